@@ -1,0 +1,3 @@
+#include "about/About.h"
+
+void About::ShowAbout() {}

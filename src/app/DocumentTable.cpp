@@ -1,0 +1,59 @@
+#include "app/DocumentTable.h"
+
+#include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
+
+QList<QPointer<frmNotePad>> DocWindows;
+QList<DocState> DocStates;
+
+void SetUpDocumentTable()
+{
+    DocWindows = QList<QPointer<frmNotePad>>(2);
+    DocStates = QList<DocState>(2);
+}
+
+int DocumentTableBound() { return int(DocWindows.size()) - 1; }
+
+int AllocateSlot()
+{
+    const int bound = DocumentTableBound();
+    for (int i = 1; i <= bound; ++i) {
+        if (DocStates[i].Closed) {
+            DocStates[i].Closed = false;
+            return i;
+        }
+    }
+    DocWindows.append(nullptr);
+    DocStates.append(DocState{});
+    return bound + 1;
+}
+
+bool AnyDocumentOpen()
+{
+    for (int i = 1; i <= DocumentTableBound(); ++i) {
+        if (!DocStates[i].Closed)
+            return true;
+    }
+    return false;
+}
+
+frmNotePad *SetDocumentTag(int slot)
+{
+    // A slot's window that has unloaded is gone; a fresh one takes its place.
+    if (DocWindows[slot] && !DocWindows[slot]->isUnloaded())
+        return DocWindows[slot];
+    auto *window = new frmNotePad(QString::number(slot));
+    DocWindows[slot] = window;
+    frmMDI::instance()->addDocumentWindow(window);
+    return window;
+}
+
+QList<frmNotePad *> OpenDocuments()
+{
+    QList<frmNotePad *> documents;
+    for (int i = 1; i <= DocumentTableBound(); ++i) {
+        if (!DocStates[i].Closed && DocWindows[i])
+            documents.append(DocWindows[i]);
+    }
+    return documents;
+}

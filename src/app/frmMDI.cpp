@@ -1,0 +1,229 @@
+#include "app/frmMDI.h"
+
+#include "about/About.h"
+#include "app/DocumentTable.h"
+#include "documents/FileCommands.h"
+#include "documents/frmNotePad.h"
+#include "platform/Program.h"
+#include "platform/Twips.h"
+#include "platform/WindowArrange.h"
+#include "recent/RecentFiles.h"
+#include "search/Search.h"
+#include "toolbar/Toolbar.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+bool EditButtonsHidden = false;
+
+namespace {
+
+frmMDI *runningFrame = nullptr;
+
+const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
+
+QFont designFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+frmMDI::frmMDI(QWidget *parent)
+    : QMainWindow(parent)
+{
+    runningFrame = this;
+    setWindowTitle(FrameCaption);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createToolbarStrip();
+    layout->addWidget(picToolbar);
+    // The workspace keeps Qt's own background: the system's application-workspace colour.
+    m_area = new QMdiArea(client);
+    layout->addWidget(m_area, 1);
+    setCentralWidget(client);
+
+    CMDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    CMDialog1.DefaultExt = QStringLiteral("TXT");
+
+    m_menuHost = new MenuBarHost(this);
+    createMenus();
+    connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::updateMenuBar);
+    updateMenuBar();
+    placeOnScreen();
+}
+
+frmMDI::~frmMDI()
+{
+    // The workspace still reports activations while its windows are destroyed after this.
+    disconnect(m_area, nullptr, this, nullptr);
+    delete m_menuHost;
+    if (runningFrame == this)
+        runningFrame = nullptr;
+}
+
+frmMDI *frmMDI::instance() { return runningFrame; }
+
+void frmMDI::createToolbarStrip()
+{
+    picToolbar = new QFrame;
+    picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    picToolbar->setFrameShape(QFrame::Box);
+    picToolbar->setFrameShadow(QFrame::Plain);
+    picToolbar->setFixedHeight(Twips::toPixels(405));
+    picToolbar->setFont(designFont());
+    Toolbar::Build(picToolbar);
+}
+
+void frmMDI::createMenus()
+{
+    mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
+    mnuFNew = Menus::addItem(mnuFile, tr("&New"));
+    mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
+    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
+    mnuSeparator = Menus::addItem(mnuFile, QStringLiteral("-"));
+    mnuRecentFile[0] = Menus::addItem(mnuFile, QStringLiteral("-"));
+    for (int i = 1; i <= 4; ++i)
+        mnuRecentFile[i] = Menus::addItem(mnuFile, QStringLiteral("RecentFile%1").arg(i));
+    for (QAction *item : mnuRecentFile)
+        item->setVisible(false);
+
+    mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
+    mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
+    mnuOToolbar->setCheckable(true);
+
+    H = Menus::addMenu(m_menus, this, tr("Help"));
+    Ab = Menus::addItem(H, tr("About"));
+
+    connect(mnuFNew, &QAction::triggered, this, &frmMDI::mnuFNew_Click);
+    connect(mnuFOpen, &QAction::triggered, this, &frmMDI::mnuFOpen_Click);
+    connect(mnuFExit, &QAction::triggered, this, &frmMDI::mnuFExit_Click);
+    for (int i = 1; i <= 4; ++i)
+        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
+    Menus::onClick(mnuOptions, this, [this] { mnuOptions_Click(); });
+    connect(mnuOToolbar, &QAction::triggered, this, &frmMDI::mnuOToolbar_Click);
+    connect(Ab, &QAction::triggered, this, &frmMDI::Ab_Click);
+}
+
+void frmMDI::placeOnScreen()
+{
+    // The design size is the client area: below the menu bar, toolbar strip included.
+    const QSize client = Twips::size(5520, 3495);
+    setGeometry(QRect(Twips::point(2625, 2430),
+                      QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+}
+
+void frmMDI::Form_Load()
+{
+    Program::resetEnding();
+    EditButtonsHidden = false;
+    Search::ResetSearchState();
+
+    show();
+    QDir::setCurrent(Program::Folder());
+    SetUpDocumentTable();
+    SetDocumentTag(1);
+    DocStates[1].Modified = false;
+    RecentFiles::RefreshRecentMenus();
+    Search::SearchDirection = 1;
+}
+
+void frmMDI::Arrange(int mode) { WindowArrange::Arrange(m_area, mode); }
+
+void frmMDI::SetEditButtonsVisible(bool visible) { Toolbar::SetEditButtonsVisible(visible); }
+
+void frmMDI::addDocumentWindow(frmNotePad *document)
+{
+    const QSize client = document->size();
+    QMdiSubWindow *window = m_area->addSubWindow(document);
+    // The design size is the client area; the sub-window adds its own title bar and border.
+    const QMargins frame = window->contentsMargins();
+    window->resize(client.grownBy(frame));
+    connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
+    document->show();
+    window->show();
+    m_area->setActiveSubWindow(window);
+}
+
+frmNotePad *frmMDI::activeDocument() const
+{
+    QMdiSubWindow *window = m_area->currentSubWindow();
+    return window ? qobject_cast<frmNotePad *>(window->widget()) : nullptr;
+}
+
+void frmMDI::updateMenuBar()
+{
+    frmNotePad *document = activeDocument();
+    m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
+}
+
+void frmMDI::closeEvent(QCloseEvent *event)
+{
+    if (Program::isEnding()) {
+        event->accept();
+        return;
+    }
+    if (!askDocumentsToClose()) {
+        event->ignore();
+        return;
+    }
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents)
+        document->unloadAfterAsking();
+    event->accept();
+    Form_Unload();
+}
+
+bool frmMDI::askDocumentsToClose()
+{
+    // Every document is asked in turn; the first refusal keeps everything open.
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents) {
+        if (!FileCommands::QueryClose(document))
+            return false;
+    }
+    return true;
+}
+
+void frmMDI::Form_Unload()
+{
+    if (!AnyDocumentOpen())
+        Program::End();
+}
+
+void frmMDI::mnuFNew_Click() { FileCommands::NewDocument(); }
+
+void frmMDI::mnuFOpen_Click() { FileCommands::OpenFromDialog(); }
+
+void frmMDI::mnuFExit_Click() { Program::End(); }
+
+void frmMDI::mnuRecentFile_Click(int index)
+{
+    RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
+}
+
+void frmMDI::mnuOptions_Click() { Toolbar::OptionsMenuOpened(mnuOToolbar); }
+
+void frmMDI::mnuOToolbar_Click() { Toolbar::ToggleToolbar(this); }
+
+void frmMDI::Ab_Click() { About::ShowAbout(); }
+
+frmMDI *StartProgram()
+{
+    auto *frame = new frmMDI;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->Form_Load();
+    return frame;
+}

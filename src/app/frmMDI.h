@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/FileDialog.h"
+#include "platform/Menus.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QFrame;
+class QMdiArea;
+class QMdiSubWindow;
+class frmNotePad;
+
+// The program's frame: holds every document window, the toolbar strip and the file dialog, shows
+// its own short menu while no document window is open, and ends the program when it closes.
+class frmMDI : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMDI(QWidget *parent = nullptr);
+    ~frmMDI() override;
+
+    // The running program's frame, or nullptr before start-up and after the end.
+    static frmMDI *instance();
+
+    // Runs the start-up sequence.
+    void Form_Load();
+
+    // 0 cascades the document windows, 1 tiles them horizontally, 3 lines up minimised ones.
+    void Arrange(int mode);
+    void SetEditButtonsVisible(bool visible);
+
+    void addDocumentWindow(frmNotePad *document);
+    frmNotePad *activeDocument() const;
+    QMdiArea *workspace() const { return m_area; }
+
+    QFrame *picToolbar = nullptr;
+    FileDialog CMDialog1;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFNew = nullptr;
+    QAction *mnuFOpen = nullptr;
+    QAction *mnuFExit = nullptr;
+    QAction *mnuSeparator = nullptr;
+    std::array<QAction *, 5> mnuRecentFile{};
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuOToolbar = nullptr;
+    QMenu *H = nullptr;
+    QAction *Ab = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createToolbarStrip();
+    void createMenus();
+    void placeOnScreen();
+    void updateMenuBar();
+    bool askDocumentsToClose();
+    void Form_Unload();
+
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFExit_Click();
+    void mnuRecentFile_Click(int index);
+    void mnuOptions_Click();
+    void mnuOToolbar_Click();
+    void Ab_Click();
+
+    QMdiArea *m_area = nullptr;
+    QList<QMenu *> m_menus;
+    MenuBarHost *m_menuHost = nullptr;
+};
+
+// Whether the Cut, Copy and Paste buttons were hidden when the last document closed.
+extern bool EditButtonsHidden;
+
+// Starts the program: creates the frame and runs its start-up sequence.
+frmMDI *StartProgram();

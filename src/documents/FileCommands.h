@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class frmNotePad;
+
+// The File commands of the frame and the document windows, and the close prompt.
+namespace FileCommands {
+
+// The name chosen in the Save dialog, or "" when the user cancelled.
+QString AskSaveName(const QString &defaultName);
+// Lets the user pick a file and opens it as a new document.
+void OpenFromDialog();
+// Opens a new, empty, untitled document.
+void NewDocument();
+
+void Save(frmNotePad *document);
+void SaveAs(frmNotePad *document);
+
+// The close request: asks whether to save a modified document. Returns false to refuse.
+bool QueryClose(frmNotePad *document);
+
+} // namespace FileCommands

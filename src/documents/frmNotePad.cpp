@@ -1,0 +1,277 @@
+#include "documents/frmNotePad.h"
+
+#include "about/About.h"
+#include "app/DocumentTable.h"
+#include "app/frmMDI.h"
+#include "documents/EditCommands.h"
+#include "documents/FileCommands.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "platform/WindowArrange.h"
+#include "recent/RecentFiles.h"
+#include "search/frmFind.h"
+#include "toolbar/Toolbar.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+namespace {
+
+QFont designFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
+    : QWidget(parent)
+    , m_tag(tag)
+{
+    setCaption(tr("Untitled"));
+    setFont(designFont());
+    resize(Twips::size(5670, 3990));
+    createText1();
+    createMenus();
+    Form_Load();
+}
+
+void frmNotePad::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    // "[*]" would be taken for Qt's modified-marker placeholder; doubled it shows as itself.
+    QString title = caption;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title);
+}
+
+void frmNotePad::createText1()
+{
+    Text1 = new TextBox(this);
+    Text1->setGeometry(QRect(QPoint(0, 0), Twips::size(5655, 3975)));
+    Text1->setFont(font());
+    connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
+    connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
+    setFocusProxy(Text1);
+}
+
+void frmNotePad::createMenus()
+{
+    createFileMenu();
+    createEditMenu();
+    createSearchMenu();
+    createOptionsMenu();
+    createWindowMenu();
+    createHelpMenu();
+
+    // The text box leaves the menus' own shortcuts to the menus.
+    QList<QKeySequence> shortcuts;
+    for (QMenu *menu : std::as_const(m_menus)) {
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            if (!item->shortcut().isEmpty())
+                shortcuts << item->shortcut();
+        }
+    }
+    Text1->setReservedShortcuts(shortcuts);
+}
+
+void frmNotePad::createFileMenu()
+{
+    mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
+    mnuFNew = Menus::addItem(mnuFile, tr("&New"));
+    mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."));
+    mnuFClose = Menus::addItem(mnuFile, tr("&Close"));
+    mnuFSave = Menus::addItem(mnuFile, tr("&Save"));
+    mnuFSaveAs = Menus::addItem(mnuFile, tr("Save &As..."));
+    mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
+    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
+    mnuRecentFile[0] = Menus::addItem(mnuFile, QStringLiteral("-"));
+    for (int i = 1; i <= 4; ++i)
+        mnuRecentFile[i] = Menus::addItem(mnuFile, QStringLiteral("RecentFile%1").arg(i));
+    for (QAction *item : mnuRecentFile)
+        item->setVisible(false);
+    if (frmMDI *frame = frmMDI::instance())
+        Menus::listWindowsAtEnd(mnuFile, frame->workspace());
+
+    connect(mnuFNew, &QAction::triggered, this, [] { FileCommands::NewDocument(); });
+    connect(mnuFOpen, &QAction::triggered, this, [] { FileCommands::OpenFromDialog(); });
+    connect(mnuFClose, &QAction::triggered, this, [this] { closeWindow(); });
+    connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(this); });
+    connect(mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(this); });
+    connect(mnuFExit, &QAction::triggered, this, [] {
+        if (frmMDI *frame = frmMDI::instance())
+            frame->close();
+    });
+    for (int i = 1; i <= 4; ++i)
+        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
+}
+
+void frmNotePad::createEditMenu()
+{
+    mnuEdit = Menus::addMenu(m_menus, this, tr("&Edit"));
+    mnuECut = Menus::addItem(mnuEdit, tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuECopy = Menus::addItem(mnuEdit, tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEPaste = Menus::addItem(mnuEdit, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEDelete = Menus::addItem(mnuEdit, tr("De&lete"), QKeySequence(Qt::Key_Delete));
+    mnuESep1 = Menus::addItem(mnuEdit, QStringLiteral("-"));
+    mnuESelectAll = Menus::addItem(mnuEdit, tr("Select &All"));
+    mnuETime = Menus::addItem(mnuEdit, tr("Time/&Date"));
+
+    connect(mnuECut, &QAction::triggered, this, [] { EditCommands::CutSelection(); });
+    connect(mnuECopy, &QAction::triggered, this, [] { EditCommands::CopySelection(); });
+    connect(mnuEPaste, &QAction::triggered, this, [] { EditCommands::PasteClipboard(); });
+    connect(mnuEDelete, &QAction::triggered, this, [] { EditCommands::Delete(); });
+    connect(mnuESelectAll, &QAction::triggered, this, [] { EditCommands::SelectAll(); });
+    connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(this); });
+}
+
+void frmNotePad::createSearchMenu()
+{
+    mnuSearch = Menus::addMenu(m_menus, this, tr("&Search"));
+    mnuSFind = Menus::addItem(mnuSearch, tr("&Find"));
+    mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
+
+    connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(this); });
+    connect(mnuSFindNext, &QAction::triggered, this, [this] { FindCommands::FindNext(this); });
+}
+
+void frmNotePad::createOptionsMenu()
+{
+    mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
+    mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
+    mnuOToolbar->setCheckable(true);
+    mnuFont = mnuOptions->addMenu(tr("&Font"));
+    mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
+
+    Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
+    connect(mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(this); });
+    connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
+}
+
+void frmNotePad::createWindowMenu()
+{
+    mnuWindow = Menus::addMenu(m_menus, this, tr("&Window"));
+    mnuWCascade = Menus::addItem(mnuWindow, tr("&Cascade"));
+    mnuWTile = Menus::addItem(mnuWindow, tr("&Tile"));
+    mnuWArrange = Menus::addItem(mnuWindow, tr("&Arrange Icons"));
+
+    auto arrange = [](int mode) {
+        return [mode] {
+            if (frmMDI *frame = frmMDI::instance())
+                frame->Arrange(mode);
+        };
+    };
+    connect(mnuWCascade, &QAction::triggered, this, arrange(WindowArrange::Cascade));
+    connect(mnuWTile, &QAction::triggered, this, arrange(WindowArrange::TileHorizontal));
+    connect(mnuWArrange, &QAction::triggered, this, arrange(WindowArrange::ArrangeIcons));
+}
+
+void frmNotePad::createHelpMenu()
+{
+    H = Menus::addMenu(m_menus, this, tr("Help"));
+    Ab1 = Menus::addItem(H, tr("About"));
+    connect(Ab1, &QAction::triggered, this, [] { About::ShowAbout(); });
+}
+
+void frmNotePad::Form_Load()
+{
+    const QStringList fonts = Screen::FontNames();
+    if (fonts.isEmpty())
+        return;
+    auto setFontItem = [](QAction *item, const QString &name) {
+        item->setText(Menus::literalCaption(name));
+        item->setData(name);
+    };
+    setFontItem(mnuFontName[0], fonts.at(0));
+    for (int i = 1; i < fonts.size(); ++i) {
+        QAction *item = Menus::addItem(mnuFont, QString());
+        setFontItem(item, fonts.at(i));
+        connect(item, &QAction::triggered, this, [this, i] { mnuFontName_Click(i); });
+        mnuFontName.append(item);
+    }
+}
+
+void frmNotePad::mnuFontName_Click(int index)
+{
+    QFont font = Text1->font();
+    font.setFamily(mnuFontName.at(index)->data().toString());
+    Text1->setFont(font);
+}
+
+void frmNotePad::mnuRecentFile_Click(int index)
+{
+    RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
+}
+
+QMdiSubWindow *frmNotePad::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+bool frmNotePad::closeWindow()
+{
+    QWidget *window = subWindow();
+    return window ? window->close() : close();
+}
+
+void frmNotePad::unloadAfterAsking()
+{
+    m_closeAgreed = true;
+    closeWindow();
+}
+
+void frmNotePad::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmNotePad::Form_Resize()
+{
+    const QMdiSubWindow *window = subWindow();
+    if ((window && window->isMinimized()) || height() == 0)
+        return;
+    // Updates pause instead of hiding the text box, which would take the focus away from it.
+    Text1->setUpdatesEnabled(false);
+    Text1->setGeometry(rect());
+    Text1->setUpdatesEnabled(true);
+}
+
+void frmNotePad::Text1_Change()
+{
+    if (!m_unloaded)
+        DocStates[slot()].Modified = true;
+}
+
+void frmNotePad::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (!m_closeAgreed && !FileCommands::QueryClose(this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Form_Unload();
+}
+
+void frmNotePad::Form_Unload()
+{
+    m_unloaded = true;
+    DocStates[slot()].Closed = true;
+    if (AnyDocumentOpen())
+        return;
+    frmMDI *frame = frmMDI::instance();
+    if (frame)
+        frame->SetEditButtonsVisible(false);
+    EditButtonsHidden = true;
+    RecentFiles::RefreshRecentMenus();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/Menus.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+
+class QMdiSubWindow;
+class TextBox;
+
+// A document window: a child window of the frame that edits one document in one text box.
+// Its slot in the document table is written in its Tag.
+class frmNotePad : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmNotePad(const QString &tag, QWidget *parent = nullptr);
+
+    const QString &Tag() const { return m_tag; }
+    int slot() const { return m_tag.toInt(); }
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    // The menus the frame shows while this window is active.
+    const QList<QMenu *> &menus() const { return m_menus; }
+
+    // Builds the font menu: one item per screen font, in the screen's order.
+    void Form_Load();
+
+    // Closes this window through the frame; the close request runs first and may refuse.
+    bool closeWindow();
+    // Closes without asking again: the frame has already asked (its close protocol).
+    void unloadAfterAsking();
+    bool isUnloaded() const { return m_unloaded; }
+
+    QMdiSubWindow *subWindow() const;
+
+    TextBox *Text1 = nullptr;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFNew = nullptr;
+    QAction *mnuFOpen = nullptr;
+    QAction *mnuFClose = nullptr;
+    QAction *mnuFSave = nullptr;
+    QAction *mnuFSaveAs = nullptr;
+    QAction *mnuFSep = nullptr;
+    QAction *mnuFExit = nullptr;
+    std::array<QAction *, 5> mnuRecentFile{};
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuECut = nullptr;
+    QAction *mnuECopy = nullptr;
+    QAction *mnuEPaste = nullptr;
+    QAction *mnuEDelete = nullptr;
+    QAction *mnuESep1 = nullptr;
+    QAction *mnuESelectAll = nullptr;
+    QAction *mnuETime = nullptr;
+    QMenu *mnuSearch = nullptr;
+    QAction *mnuSFind = nullptr;
+    QAction *mnuSFindNext = nullptr;
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuOToolbar = nullptr;
+    QMenu *mnuFont = nullptr;
+    QList<QAction *> mnuFontName;
+    QMenu *mnuWindow = nullptr;
+    QAction *mnuWCascade = nullptr;
+    QAction *mnuWTile = nullptr;
+    QAction *mnuWArrange = nullptr;
+    QMenu *H = nullptr;
+    QAction *Ab1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createText1();
+    void createMenus();
+    void createFileMenu();
+    void createEditMenu();
+    void createSearchMenu();
+    void createOptionsMenu();
+    void createWindowMenu();
+    void createHelpMenu();
+
+    void Form_Resize();
+    void Form_Unload();
+    void Text1_Change();
+    void mnuFontName_Click(int index);
+    void mnuRecentFile_Click(int index);
+
+    QString m_tag;
+    QString m_caption;
+    QList<QMenu *> m_menus;
+    bool m_closeAgreed = false;
+    bool m_unloaded = false;
+};

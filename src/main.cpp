@@ -1,0 +1,13 @@
+#include "app/frmMDI.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pelwick"));
+    QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    StartProgram();
+    return QApplication::exec();
+}

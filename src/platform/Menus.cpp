@@ -1,0 +1,109 @@
+#include "platform/Menus.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace {
+
+const char *const WindowListItem = "windowListItem";
+
+void rebuildWindowList(QMenu *menu, QMdiArea *area)
+{
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->property(WindowListItem).toBool()) {
+            menu->removeAction(action);
+            delete action;
+        }
+    }
+    const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    auto mark = [](QAction *action) { action->setProperty(WindowListItem, true); };
+    mark(menu->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow *window : windows) {
+        QString caption = Menus::literalCaption(window->windowTitle());
+        if (number < 10)
+            caption = QStringLiteral("&%1 %2").arg(number).arg(caption);
+        else
+            caption = QStringLiteral("%1 %2").arg(number).arg(caption);
+        QAction *item = menu->addAction(caption);
+        mark(item);
+        item->setCheckable(true);
+        item->setChecked(window == area->currentSubWindow());
+        QObject::connect(item, &QAction::triggered, area, [area, window = QPointer(window)] {
+            if (window)
+                area->setActiveSubWindow(window);
+        });
+        ++number;
+    }
+}
+
+} // namespace
+
+QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption)
+{
+    auto *menu = new QMenu(caption, owner);
+    bar.append(menu);
+    return menu;
+}
+
+QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *item = new QAction(caption, menu);
+    if (caption == QLatin1String("-"))
+        item->setSeparator(true);
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    menu->addAction(item);
+    return item;
+}
+
+QString Menus::literalCaption(const QString &text)
+{
+    QString caption = text;
+    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return caption;
+}
+
+void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+                     [menu, area = QPointer(area)] {
+                         if (area)
+                             rebuildWindowList(menu, area);
+                     });
+}
+
+MenuBarHost::MenuBarHost(QMainWindow *window)
+    : m_bar(window->menuBar())
+{
+}
+
+void MenuBarHost::show(const QList<QMenu *> &menus)
+{
+    if (shown() == menus)
+        return;
+    for (const QPointer<QMenu> &menu : std::as_const(m_shown)) {
+        if (menu)
+            m_bar->removeAction(menu->menuAction());
+    }
+    m_shown.clear();
+    for (QMenu *menu : menus) {
+        m_bar->addMenu(menu);
+        m_shown.append(menu);
+    }
+}
+
+QList<QMenu *> MenuBarHost::shown() const
+{
+    QList<QMenu *> menus;
+    for (const QPointer<QMenu> &menu : m_shown) {
+        if (menu)
+            menus.append(menu);
+    }
+    return menus;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+
+class QMainWindow;
+class QMdiArea;
+class QMenuBar;
+
+// Menus as the program's windows build them: captions with "&" for the access key, "-" for a
+// separator, optional shortcuts. Each window owns its own top-level menus; the frame's one menu
+// bar shows those of the active document window or the frame's own.
+namespace Menus {
+
+// A top-level menu owned by `owner`.
+QMenu *addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption);
+
+// An item of `menu`; a caption of "-" makes a separator.
+QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {});
+
+// Escapes "&" so that a name is shown as it is, with no access key.
+QString literalCaption(const QString &text);
+
+// Runs `handler` whenever `menu` is about to drop down: the top-level menu's click.
+template <typename Handler> void onClick(QMenu *menu, QObject *context, Handler handler)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, context, handler);
+}
+
+// Makes `menu` list the open child windows of `area` at its end, the active one checked;
+// choosing one activates it.
+void listWindowsAtEnd(QMenu *menu, QMdiArea *area);
+
+} // namespace Menus
+
+// Keeps one menu bar and changes which menus it shows. QMainWindow::setMenuBar() would delete the
+// old bar, so the bar stays and only its top-level actions change. Menus that are not shown take
+// no shortcuts.
+class MenuBarHost
+{
+public:
+    explicit MenuBarHost(QMainWindow *window);
+
+    void show(const QList<QMenu *> &menus);
+    QList<QMenu *> shown() const;
+
+private:
+    QMenuBar *m_bar;
+    QList<QPointer<QMenu>> m_shown;
+};

@@ -1,0 +1,57 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+MessageBoxes::Handler &installedHandler()
+{
+    static MessageBoxes::Handler handler;
+    return handler;
+}
+
+int showRealMessageBox(const MessageBoxes::Request &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.prompt);
+    switch (request.buttons) {
+    case MessageBoxes::YesNoCancelExclamation:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case MessageBoxes::OkExclamation:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageBoxes::Yes;
+    case QMessageBox::No:
+        return MessageBoxes::No;
+    case QMessageBox::Cancel:
+        return MessageBoxes::Cancel;
+    default:
+        // Closing a Yes/No/Cancel box through its title bar means Cancel.
+        return request.buttons == MessageBoxes::YesNoCancelExclamation ? MessageBoxes::Cancel
+                                                                       : MessageBoxes::Ok;
+    }
+}
+
+} // namespace
+
+void MessageBoxes::setHandler(Handler handler) { installedHandler() = std::move(handler); }
+
+int MessageBox(const QString &prompt, int buttons, const QString &title)
+{
+    const MessageBoxes::Request request{prompt, buttons,
+                                        title.isEmpty() ? MessageBoxes::ApplicationTitle : title};
+    const auto &handler = installedHandler();
+    return handler ? handler(request) : showRealMessageBox(request);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The per-user settings store, addressed by application, section and key, holding text.
+// It lives in QSettings' native per-user format: an INI file under $XDG_CONFIG_HOME on Linux,
+// the user's part of the registry on Windows.
+namespace SettingsStore {
+
+using Pairs = QList<QPair<QString, QString>>;
+
+enum class Status { Ok, Unreadable, Unwritable };
+
+// Returns the value, or "" when the key is missing.
+QString Get(const QString &application, const QString &section, const QString &key);
+
+// Returns the section's (key, value) pairs in the order the keys were created.
+Pairs GetAll(const QString &application, const QString &section);
+
+// Creates or replaces a key. Returns the store's state afterwards; nothing is written to a store
+// that could not be read, so a damaged file is never replaced by a partial one.
+Status Save(const QString &application, const QString &section, const QString &key,
+            const QString &value);
+
+// Whether the application's store can be read (Unreadable for a damaged file).
+Status Check(const QString &application);
+
+// Where the application's store lives, for messages.
+QString Location(const QString &application);
+
+} // namespace SettingsStore

@@ -1,0 +1,126 @@
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "platform/Program.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+
+ProgramFixture::ProgramFixture() { installHandlers(); }
+
+ProgramFixture::~ProgramFixture()
+{
+    end();
+    MessageBoxes::setHandler({});
+    FileDialog::setHandler({});
+    Program::setStartHandler({});
+    Screen::setFontsForTesting({});
+}
+
+void ProgramFixture::installHandlers()
+{
+    MessageBoxes::setHandler([this](const MessageBoxes::Request &request) {
+        messages.append(request);
+        if (messageAnswers.isEmpty()) {
+            unexpectedDialog = true;
+            return int(MessageBoxes::Ok);
+        }
+        return messageAnswers.dequeue();
+    });
+    FileDialog::setHandler([this](const FileDialog::Request &request) {
+        fileRequests.append(request);
+        if (fileAnswers.isEmpty()) {
+            unexpectedDialog = true;
+            return std::optional<QString>();
+        }
+        return fileAnswers.dequeue();
+    });
+}
+
+frmMDI *ProgramFixture::start()
+{
+    end();
+    m_settings = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+    return restart();
+}
+
+frmMDI *ProgramFixture::restart()
+{
+    end();
+    frmMDI *started = StartProgram();
+    if (!QTest::qWaitForWindowExposed(started))
+        qWarning("the frame was not exposed");
+    return started;
+}
+
+void ProgramFixture::end()
+{
+    QList<QPointer<QWidget>> windows;
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    for (QWidget *window : topLevels) {
+        if (!window->parentWidget())
+            windows.append(window);
+    }
+    // Deleting one window can delete others in the list.
+    for (const QPointer<QWidget> &window : std::as_const(windows))
+        delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+frmMDI *ProgramFixture::frame() const { return frmMDI::instance(); }
+
+frmNotePad *ProgramFixture::activeDocument() const
+{
+    return frame() ? frame()->activeDocument() : nullptr;
+}
+
+QList<QWidget *> ProgramFixture::visibleTopLevels()
+{
+    QList<QWidget *> visible;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            visible.append(window);
+    }
+    return visible;
+}
+
+void dropDown(QMenu *menu)
+{
+    menu->popup(QPoint(0, 0));
+    QTest::qWait(1);
+    menu->hide();
+}
+
+QStringList visibleCaptions(QMenu *menu)
+{
+    QStringList captions;
+    const QList<QAction *> items = menu->actions();
+    for (QAction *item : items) {
+        if (item->isVisible())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    return captions;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
