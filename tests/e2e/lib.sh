@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Shared steps of the real-window scenarios. Each scenario runs under its own Xvfb display
+# (started by CTest through xvfb-run) with an isolated home, so no settings leak in or out.
+set -euo pipefail
+
+PELWICK=${1:?usage: scenario.sh path/to/pelwick}
+E2E_HOME=$(mktemp -d)
+export HOME=$E2E_HOME
+export XDG_CONFIG_HOME=$E2E_HOME/.config
+export XDG_RUNTIME_DIR=$E2E_HOME/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+EDITOR_PID=
+
+cleanup() {
+    [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
+    rm -rf "$E2E_HOME"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${E2E_SHOTS:-}" ] && screenshot "failure-$(basename "$0" .sh)"
+    exit 1
+}
+
+# Starts the editor in the background and waits for its frame to be mapped.
+start_editor() {
+    (cd "$E2E_HOME" && exec "$PELWICK") &
+    EDITOR_PID=$!
+    FRAME=$(wait_window "Tarmicon MDI Text Editor")
+}
+
+# Prints the id of the visible window whose name is exactly $1, waiting up to 10 s.
+wait_window() {
+    local name=$1 id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no window named '$name'"
+}
+
+# Waits until no visible window is named exactly $1.
+wait_window_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "window '$1' is still there"
+}
+
+# Sends keys (xdotool key names) to the focused window, with a short pause for the program.
+keys() {
+    xdotool key --delay 60 "$@"
+    sleep 0.3
+}
+
+type_text() {
+    xdotool type --delay 20 "$1"
+    sleep 0.3
+}
+
+# Waits up to 10 s for the editor to end and checks that it ended cleanly.
+wait_editor_exit() {
+    for _ in $(seq 100); do
+        if ! kill -0 "$EDITOR_PID" 2>/dev/null; then
+            wait "$EDITOR_PID" || fail "the editor exited with status $?"
+            EDITOR_PID=
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the editor did not end"
+}
+
+# Saves a screenshot of the whole screen as $E2E_SHOTS/$1.png when E2E_SHOTS is set.
+screenshot() {
+    [ -n "${E2E_SHOTS:-}" ] || return 0
+    mkdir -p "$E2E_SHOTS"
+    xwd -root -silent | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null ||
+        xwd -root -silent -out "$E2E_SHOTS/$1.xwd"
+}
