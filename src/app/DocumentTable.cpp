@@ -6,16 +6,16 @@
 QList<QPointer<frmNotePad>> DocWindows;
 QList<DocState> DocStates;
 
-void SetUpDocumentTable()
-{
+void SetUpDocumentTable() {
     DocWindows = QList<QPointer<frmNotePad>>(2);
     DocStates = QList<DocState>(2);
 }
 
-int DocumentTableBound() { return int(DocWindows.size()) - 1; }
+int DocumentTableBound() {
+    return int(DocWindows.size()) - 1;
+}
 
-int AllocateSlot()
-{
+int AllocateSlot() {
     const int bound = DocumentTableBound();
     for (int i = 1; i <= bound; ++i) {
         if (DocStates[i].Closed) {
@@ -28,8 +28,7 @@ int AllocateSlot()
     return bound + 1;
 }
 
-bool AnyDocumentOpen()
-{
+bool AnyDocumentOpen() {
     for (int i = 1; i <= DocumentTableBound(); ++i) {
         if (!DocStates[i].Closed)
             return true;
@@ -37,8 +36,7 @@ bool AnyDocumentOpen()
     return false;
 }
 
-frmNotePad *SetDocumentTag(int slot)
-{
+frmNotePad *SetDocumentTag(int slot) {
     // A slot's window that has unloaded is gone; a fresh one takes its place.
     if (DocWindows[slot] && !DocWindows[slot]->isUnloaded())
         return DocWindows[slot];
@@ -48,8 +46,7 @@ frmNotePad *SetDocumentTag(int slot)
     return window;
 }
 
-QList<frmNotePad *> OpenDocuments()
-{
+QList<frmNotePad *> OpenDocuments() {
     QList<frmNotePad *> documents;
     for (int i = 1; i <= DocumentTableBound(); ++i) {
         if (!DocStates[i].Closed && DocWindows[i])

@@ -14,8 +14,7 @@ class frmNotePad;
 
 // The program's frame: holds every document window, the toolbar strip and the file dialog, shows
 // its own short menu while no document window is open, and ends the program when it closes.
-class frmMDI : public QMainWindow
-{
+class frmMDI : public QMainWindow {
     Q_OBJECT
 
 public:

@@ -12,8 +12,7 @@ class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
 // Its slot in the document table is written in its Tag.
-class frmNotePad : public QWidget
-{
+class frmNotePad : public QWidget {
     Q_OBJECT
 
 public:

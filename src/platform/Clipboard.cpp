@@ -3,6 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-QString Clipboard::GetText() { return QGuiApplication::clipboard()->text(); }
+QString Clipboard::GetText() {
+    return QGuiApplication::clipboard()->text();
+}
 
-void Clipboard::SetText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+void Clipboard::SetText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+}

@@ -5,14 +5,12 @@
 
 namespace {
 
-FileDialog::Handler &installedHandler()
-{
+FileDialog::Handler &installedHandler() {
     static FileDialog::Handler handler;
     return handler;
 }
 
-std::optional<QString> showRealDialog(const FileDialog::Request &request)
-{
+std::optional<QString> showRealDialog(const FileDialog::Request &request) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setNameFilters(nameFiltersFrom(request.filter));
     dialog.setDefaultSuffix(request.defaultExt);
@@ -29,14 +27,19 @@ std::optional<QString> showRealDialog(const FileDialog::Request &request)
 
 } // namespace
 
-void FileDialog::setHandler(Handler handler) { installedHandler() = std::move(handler); }
+void FileDialog::setHandler(Handler handler) {
+    installedHandler() = std::move(handler);
+}
 
-bool FileDialog::ShowOpen() { return show(Kind::Open); }
+bool FileDialog::ShowOpen() {
+    return show(Kind::Open);
+}
 
-bool FileDialog::ShowSave() { return show(Kind::Save); }
+bool FileDialog::ShowSave() {
+    return show(Kind::Save);
+}
 
-bool FileDialog::show(Kind kind)
-{
+bool FileDialog::show(Kind kind) {
     const Request request{kind, Filter, DefaultExt, FileName};
     const auto &handler = installedHandler();
     const std::optional<QString> chosen = handler ? handler(request) : showRealDialog(request);
@@ -46,8 +49,7 @@ bool FileDialog::show(Kind kind)
     return true;
 }
 
-QStringList nameFiltersFrom(const QString &filter)
-{
+QStringList nameFiltersFrom(const QString &filter) {
     // The filter alternates descriptions and patterns; Qt shows the description, which already
     // names the patterns, and needs them in parentheses, as they are here.
     QStringList filters;

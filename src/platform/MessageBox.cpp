@@ -5,14 +5,12 @@
 
 namespace {
 
-MessageBoxes::Handler &installedHandler()
-{
+MessageBoxes::Handler &installedHandler() {
     static MessageBoxes::Handler handler;
     return handler;
 }
 
-int showRealMessageBox(const MessageBoxes::Request &request)
-{
+int showRealMessageBox(const MessageBoxes::Request &request) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
@@ -46,10 +44,11 @@ int showRealMessageBox(const MessageBoxes::Request &request)
 
 } // namespace
 
-void MessageBoxes::setHandler(Handler handler) { installedHandler() = std::move(handler); }
+void MessageBoxes::setHandler(Handler handler) {
+    installedHandler() = std::move(handler);
+}
 
-int MessageBox(const QString &prompt, int buttons, const QString &title)
-{
+int MessageBox(const QString &prompt, int buttons, const QString &title) {
     const MessageBoxes::Request request{prompt, buttons,
                                         title.isEmpty() ? MessageBoxes::ApplicationTitle : title};
     const auto &handler = installedHandler();

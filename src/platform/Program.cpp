@@ -6,22 +6,19 @@
 
 namespace {
 
-bool &ending()
-{
+bool &ending() {
     static bool flag = false;
     return flag;
 }
 
-Program::StartHandler &startHandler()
-{
+Program::StartHandler &startHandler() {
     static Program::StartHandler handler;
     return handler;
 }
 
 } // namespace
 
-void Program::End()
-{
+void Program::End() {
     ending() = true;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -31,12 +28,15 @@ void Program::End()
     QCoreApplication::quit();
 }
 
-bool Program::isEnding() { return ending(); }
+bool Program::isEnding() {
+    return ending();
+}
 
-void Program::resetEnding() { ending() = false; }
+void Program::resetEnding() {
+    ending() = false;
+}
 
-bool Program::Start(const QString &program, const QStringList &arguments, int windowStyle)
-{
+bool Program::Start(const QString &program, const QStringList &arguments, int windowStyle) {
     const StartRequest request{program, arguments, windowStyle};
     if (const auto &handler = startHandler())
         return handler(request);
@@ -44,6 +44,10 @@ bool Program::Start(const QString &program, const QStringList &arguments, int wi
     return QProcess::startDetached(program, arguments);
 }
 
-void Program::setStartHandler(StartHandler handler) { startHandler() = std::move(handler); }
+void Program::setStartHandler(StartHandler handler) {
+    startHandler() = std::move(handler);
+}
 
-QString Program::Folder() { return QCoreApplication::applicationDirPath(); }
+QString Program::Folder() {
+    return QCoreApplication::applicationDirPath();
+}

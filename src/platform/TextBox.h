@@ -10,8 +10,7 @@
 // It raises changed() for every change of its text, also by program, and focusReceived() when it
 // gets the focus. Key sequences marked as reserved belong to the window's menus: the text box
 // lets them through to the menu shortcuts instead of handling them itself.
-class TextBox : public QPlainTextEdit
-{
+class TextBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
@@ -47,6 +46,7 @@ private:
     void keepSelectionVisibleWithoutFocus();
 
     QList<QKeySequence> m_reserved;
+    bool m_replacingText = false;
 };
 
 // The text box's characters for line and paragraph breaks, turned into line feeds.

@@ -5,8 +5,7 @@
 
 namespace {
 
-QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised)
-{
+QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised) {
     QList<QMdiSubWindow *> result;
     const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : windows) {
@@ -18,8 +17,7 @@ QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised)
 
 } // namespace
 
-void WindowArrange::Arrange(QMdiArea *area, int mode)
-{
+void WindowArrange::Arrange(QMdiArea *area, int mode) {
     switch (mode) {
     case Cascade:
         area->cascadeSubWindows();
@@ -35,8 +33,7 @@ void WindowArrange::Arrange(QMdiArea *area, int mode)
     }
 }
 
-void WindowArrange::tileHorizontally(QMdiArea *area)
-{
+void WindowArrange::tileHorizontally(QMdiArea *area) {
     const QList<QMdiSubWindow *> windows = windowsWhere(area, false);
     if (windows.isEmpty())
         return;
@@ -53,8 +50,7 @@ void WindowArrange::tileHorizontally(QMdiArea *area)
     }
 }
 
-void WindowArrange::arrangeIcons(QMdiArea *area)
-{
+void WindowArrange::arrangeIcons(QMdiArea *area) {
     const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
     const QRect space = area->viewport()->rect();
     int x = 0;

@@ -6,8 +6,7 @@ int Search::SearchDirection = 1;
 int Search::LastMatchStart = 0;
 bool Search::SearchFromCaret = false;
 
-void Search::ResetSearchState()
-{
+void Search::ResetSearchState() {
     SearchText.clear();
     SearchMatchCase = 0;
     SearchDirection = 1;

@@ -1,0 +1,227 @@
+#include "platform/FileDialog.h"
+#include "platform/Menus.h"
+#include "platform/MessageBox.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_Platform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twipsRoundToPixels_data();
+    void twipsRoundToPixels();
+    void textBoxSelection_data();
+    void textBoxSelection();
+    void textBoxSelTextReplacesTheSelection();
+    void textBoxRaisesChangeForProgramAndUser();
+    void textBoxShiftReturnTypesALineBreak();
+    void reservedShortcutsBeatTheTextBox();
+    void menuBarHostShowsOnlyOneSetOfMenus();
+    void messageBoxShowsTheApplicationTitle();
+    void fileDialogFilterBecomesNameFilters();
+    void generalDateTimeHasNoTimeZone();
+    void busyPointerStaysBalanced();
+};
+
+void tst_Platform::twipsRoundToPixels_data() {
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("toolbar strip") << 405 << 27;
+    QTest::newRow("frame width") << 5520 << 368;
+    QTest::newRow("edit button") << 375 << 25;
+    QTest::newRow("rounds half up") << 2625 << 175;
+}
+
+void tst_Platform::twipsRoundToPixels() {
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(Twips::toPixels(twips), pixels);
+}
+
+void tst_Platform::textBoxSelection_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("selText");
+    QTest::newRow("inside") << 1 << 3 << 1 << 3 << "b\nc";
+    QTest::newRow("line break is one character") << 2 << 1 << 2 << 1 << "\n";
+    QTest::newRow("length clamped at the end") << 4 << 10 << 4 << 2 << "de";
+    QTest::newRow("start clamped at the end") << 99 << 1 << 6 << 0 << "";
+}
+
+void tst_Platform::textBoxSelection() {
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, selText);
+
+    TextBox box;
+    box.setText(QStringLiteral("ab\ncde"));
+    QCOMPARE(box.Text(), QStringLiteral("ab\ncde"));
+    QCOMPARE(box.textLength(), 6);
+    box.setSelStart(start);
+    box.setSelLength(length);
+    QCOMPARE(box.SelStart(), selStart);
+    QCOMPARE(box.SelLength(), selLength);
+    QCOMPARE(box.SelText(), selText);
+}
+
+void tst_Platform::textBoxSelTextReplacesTheSelection() {
+    TextBox box;
+    box.setText(QStringLiteral("one two"));
+    box.setSelStart(4);
+    box.setSelLength(3);
+    box.setSelText(QStringLiteral("2\n3"));
+    QCOMPARE(box.Text(), QStringLiteral("one 2\n3"));
+    QCOMPARE(box.SelStart(), 7);
+    QCOMPARE(box.SelLength(), 0);
+    // A no-break space must survive: the raw text keeps it.
+    box.setText(QStringLiteral("a\u00a0b"));
+    QCOMPARE(box.Text(), QStringLiteral("a\u00a0b"));
+}
+
+void tst_Platform::textBoxRaisesChangeForProgramAndUser() {
+    TextBox box;
+    box.show();
+    QSignalSpy changes(&box, &TextBox::changed);
+    box.setText(QStringLiteral("abc"));
+    QCOMPARE(changes.size(), 1);
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("d"));
+    QCOMPARE(changes.size(), 2);
+    QFont font = box.font();
+    font.setBold(!font.bold());
+    box.setFont(font);
+    QCOMPARE(changes.size(), 2);
+}
+
+void tst_Platform::textBoxShiftReturnTypesALineBreak() {
+    TextBox box;
+    box.show();
+    box.setText(QStringLiteral("ab"));
+    box.setSelStart(1);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(box.Text(), QStringLiteral("a\nb"));
+    QCOMPARE(box.document()->blockCount(), 2);
+    QCOMPARE(box.SelStart(), 2);
+}
+
+void tst_Platform::reservedShortcutsBeatTheTextBox() {
+    QMainWindow window;
+    auto *box = new TextBox(&window);
+    window.setCentralWidget(box);
+    QMenu *menu = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction *del = Menus::addItem(menu, QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete));
+    QSignalSpy fired(del, &QAction::triggered);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    box->setText(QStringLiteral("abc"));
+
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(fired.size(), 0);
+    QCOMPARE(box->Text(), QStringLiteral("bc"));
+
+    box->setReservedShortcuts({QKeySequence(Qt::Key_Delete)});
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(fired.size(), 1);
+    QCOMPARE(box->Text(), QStringLiteral("bc"));
+}
+
+void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus() {
+    QMainWindow window;
+    QMenuBar *bar = window.menuBar();
+    MenuBarHost host(&window);
+    QList<QMenu *> first, second;
+    Menus::addMenu(first, &window, QStringLiteral("&File"));
+    QAction *find = Menus::addItem(Menus::addMenu(second, &window, QStringLiteral("&Search")),
+                                   QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    QSignalSpy fired(find, &QAction::triggered);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    host.show(first);
+    QCOMPARE(bar->actions(), QList<QAction *>{first.at(0)->menuAction()});
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(fired.size(), 0);
+
+    host.show(second);
+    QCOMPARE(bar->actions(), QList<QAction *>{second.at(0)->menuAction()});
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(fired.size(), 1);
+    // The bar that shows the menus is never replaced.
+    QCOMPARE(window.menuBar(), bar);
+}
+
+void tst_Platform::messageBoxShowsTheApplicationTitle() {
+    QList<MessageBoxes::Request> asked;
+    MessageBoxes::setHandler([&asked](const MessageBoxes::Request &request) {
+        asked.append(request);
+        return int(MessageBoxes::No);
+    });
+    QCOMPARE(MessageBox(QStringLiteral("one"), 51, QStringLiteral("Frame")), int(MessageBoxes::No));
+    MessageBox(QStringLiteral("two"));
+    MessageBoxes::setHandler({});
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(0).title, QStringLiteral("Frame"));
+    QCOMPARE(asked.at(0).buttons, 51);
+    QCOMPARE(asked.at(1).title, QStringLiteral("MDI"));
+    QCOMPARE(asked.at(1).buttons, 0);
+}
+
+void tst_Platform::fileDialogFilterBecomesNameFilters() {
+    QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
+             (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+
+    FileDialog dialog;
+    dialog.FileName = QStringLiteral("keep.txt");
+    FileDialog::setHandler([](const FileDialog::Request &) { return std::optional<QString>(); });
+    QVERIFY(!dialog.ShowSave());
+    QCOMPARE(dialog.FileName, QStringLiteral("keep.txt"));
+    FileDialog::setHandler([](const FileDialog::Request &request) {
+        return std::optional<QString>(request.fileName + QStringLiteral(".TXT"));
+    });
+    QVERIFY(dialog.ShowOpen());
+    QCOMPARE(dialog.FileName, QStringLiteral("keep.txt.TXT"));
+    FileDialog::setHandler({});
+}
+
+void tst_Platform::generalDateTimeHasNoTimeZone() {
+    const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
+    const QString text = Screen::GeneralDateTime(when);
+    const QLocale locale = QLocale::system();
+    QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + ' '),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("07")) && text.contains(QStringLiteral("03")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
+}
+
+void tst_Platform::busyPointerStaysBalanced() {
+    QVERIFY(!Screen::BusyPointer::isShowing());
+    {
+        Screen::BusyPointer outer;
+        {
+            Screen::BusyPointer inner;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(Screen::BusyPointer::isShowing());
+    }
+    QVERIFY(!Screen::BusyPointer::isShowing());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(tst_Platform)
+#include "tst_platform.moc"
