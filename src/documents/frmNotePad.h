@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/TextFile.h"
 #include "platform/Menus.h"
 
 #include <QList>
@@ -37,6 +38,12 @@ public:
     bool isUnloaded() const { return m_unloaded; }
 
     QMdiSubWindow *subWindow() const;
+
+    // The file the document was read from or last written to, "" while it has none. The caption
+    // shows it upper-cased, which names another file where case matters.
+    QString filePath;
+    // How the document goes back into a file.
+    TextFile::Format fileFormat;
 
     TextBox *Text1 = nullptr;
 

@@ -1,0 +1,171 @@
+#include "documents/TextFile.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
+
+namespace {
+
+using TextFile::Encoding;
+using TextFile::LineBreak;
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+const char *const CodePageName = "windows-1252";
+
+// Qt's decoders accept some sequences they would encode differently, so a decoding counts only
+// when encoding its text gives back the very bytes.
+std::optional<QString> decodeExactly(QStringDecoder &&decoder, QStringEncoder &&encoder,
+                                     const QByteArray &bytes) {
+    if (!decoder.isValid() || !encoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    const QByteArray again = encoder.encode(text);
+    if (encoder.hasError() || again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes) {
+    // A byte-order mark has been taken off already; a second one is a character of the text.
+    return decodeExactly(
+        QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(QStringConverter::Utf8), bytes);
+}
+
+std::optional<QString> decodeCodePage(const QByteArray &bytes) {
+    return decodeExactly(QStringDecoder(CodePageName), QStringEncoder(CodePageName), bytes);
+}
+
+QString decodeText(const QByteArray &bytes, TextFile::Format &format) {
+    if (bytes.startsWith(Utf8Bom)) {
+        if (auto text = decodeUtf8(bytes.sliced(Utf8Bom.size()))) {
+            format.encoding = Encoding::Utf8;
+            format.byteOrderMark = true;
+            return *text;
+        }
+    } else if (auto text = decodeUtf8(bytes)) {
+        format.encoding = Encoding::Utf8;
+        return *text;
+    }
+    if (auto text = decodeCodePage(bytes)) {
+        format.encoding = Encoding::Windows1252;
+        return *text;
+    }
+    // Where the code page is missing, Latin-1 still keeps every byte.
+    format.encoding = Encoding::Latin1;
+    return QString::fromLatin1(bytes);
+}
+
+std::optional<LineBreak> breakAt(const QChar *at, const QChar *end) {
+    switch (at->unicode()) {
+    case u'\r':
+        return at + 1 != end && at[1] == u'\n' ? LineBreak::CrLf : LineBreak::Cr;
+    case u'\n':
+        return LineBreak::Lf;
+    case 0x2029:
+        return LineBreak::ParagraphSeparator;
+    case 0xFDD0:
+        return LineBreak::FrameStart;
+    case 0xFDD1:
+        return LineBreak::FrameEnd;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Turns every line break into one line feed in place, noting each break's kind.
+void splitLines(QString &text, TextFile::Content &content) {
+    QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    QChar *out = begin;
+    for (const QChar *in = begin; in != end; ++in) {
+        const std::optional<LineBreak> lineBreak = breakAt(in, end);
+        if (!lineBreak) {
+            *out++ = *in;
+            continue;
+        }
+        if (*lineBreak == LineBreak::CrLf)
+            ++in;
+        *out++ = QLatin1Char('\n');
+        content.breaks.append(*lineBreak);
+    }
+    text.truncate(out - begin);
+}
+
+LineBreak typedBreak(const QList<LineBreak> &breaks) {
+    for (LineBreak lineBreak : breaks) {
+        if (TextFile::endsLine(lineBreak))
+            return lineBreak;
+    }
+    return LineBreak::CrLf;
+}
+
+std::optional<QByteArray> encodeCodePage(const QString &text) {
+    QStringEncoder encoder(CodePageName);
+    QStringDecoder decoder(CodePageName);
+    if (!encoder.isValid() || !decoder.isValid())
+        return std::nullopt;
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError() || QString(decoder.decode(bytes)) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> encodeLatin1(const QString &text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    }
+    return text.toLatin1();
+}
+
+} // namespace
+
+TextFile::Content TextFile::decode(const QByteArray &bytes) {
+    Content content;
+    content.text = decodeText(bytes, content.format);
+    splitLines(content.text, content);
+    content.format.lineBreak = typedBreak(content.breaks);
+    return content;
+}
+
+QString TextFile::breakCharacters(LineBreak kind) {
+    switch (kind) {
+    case LineBreak::CrLf:
+        return QStringLiteral("\r\n");
+    case LineBreak::Lf:
+        return QStringLiteral("\n");
+    case LineBreak::Cr:
+        return QStringLiteral("\r");
+    case LineBreak::ParagraphSeparator:
+        return QString(QChar(0x2029));
+    case LineBreak::FrameStart:
+        return QString(QChar(0xFDD0));
+    case LineBreak::FrameEnd:
+        return QString(QChar(0xFDD1));
+    }
+    return QStringLiteral("\r\n");
+}
+
+bool TextFile::endsLine(LineBreak kind) {
+    return kind == LineBreak::CrLf || kind == LineBreak::Lf || kind == LineBreak::Cr;
+}
+
+QByteArray TextFile::encode(const QString &text, Format &format) {
+    std::optional<QByteArray> bytes;
+    if (format.encoding == Encoding::Windows1252)
+        bytes = encodeCodePage(text);
+    else if (format.encoding == Encoding::Latin1)
+        bytes = encodeLatin1(text);
+    if (bytes)
+        return *bytes;
+    if (format.encoding != Encoding::Utf8) {
+        format.encoding = Encoding::Utf8;
+        format.byteOrderMark = false;
+    }
+    return format.byteOrderMark ? Utf8Bom + text.toUtf8() : text.toUtf8();
+}

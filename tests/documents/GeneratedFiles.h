@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <iterator>
+
+// QString::fromUcs4() would drop a leading U+FEFF.
+inline void appendCodePoint(QString &text, char32_t c) {
+    if (QChar::requiresSurrogates(c)) {
+        text += QChar(QChar::highSurrogate(c));
+        text += QChar(QChar::lowSurrogate(c));
+    } else {
+        text += QChar(char16_t(c));
+    }
+}
+
+// Generated file contents for the round-trip tests: random bytes, valid UTF-8 with and without a
+// byte-order mark, 8-bit text, every kind of line break mixed, NUL and other control bytes, with
+// and without a final line break.
+class GeneratedFiles {
+public:
+    explicit GeneratedFiles(quint32 seed)
+        : m_random(seed) {}
+
+    QByteArray next() {
+        QByteArray bytes;
+        switch (m_random.bounded(4)) {
+        case 0:
+            bytes = randomBytes();
+            break;
+        case 1:
+            bytes = utf8Text();
+            break;
+        case 2:
+            bytes = QByteArray("\xEF\xBB\xBF") + utf8Text();
+            break;
+        default:
+            bytes = eightBitText();
+            break;
+        }
+        if (m_random.bounded(2))
+            bytes += lineBreak();
+        return bytes;
+    }
+
+    int bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
+
+private:
+    QByteArray randomBytes() {
+        QByteArray bytes;
+        const int length = bounded(120);
+        for (int i = 0; i < length; ++i)
+            bytes += char(bounded(256));
+        return bytes;
+    }
+
+    QByteArray lineBreak() {
+        static const char *const breaks[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
+        return breaks[bounded(5)];
+    }
+
+    char32_t codePoint() {
+        static const char32_t specials[] = {0x00,   0x01,   0x09,   0x0B,   0x0C,   0x1B,    0x7F,
+                                            0x85,   0xA0,   0xAD,   0x2028, 0x2029, 0xFDD0,  0xFDD1,
+                                            0xFEFF, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x10FFFF};
+        switch (bounded(6)) {
+        case 0:
+            return specials[bounded(std::size(specials))];
+        case 1:
+            return char32_t(0x80 + bounded(0x780));
+        case 2: {
+            const char32_t c = char32_t(0x800 + bounded(0xF800));
+            return c >= 0xD800 && c <= 0xDFFF ? U'?' : c;
+        }
+        case 3:
+            return char32_t(0x10000 + bounded(0x100000));
+        default:
+            return char32_t(0x20 + bounded(0x5F));
+        }
+    }
+
+    QByteArray utf8Text() {
+        QString text;
+        const int length = bounded(60);
+        for (int i = 0; i < length; ++i) {
+            if (bounded(6) == 0) {
+                text += QString::fromLatin1(lineBreak());
+                continue;
+            }
+            appendCodePoint(text, codePoint());
+        }
+        return text.toUtf8();
+    }
+
+    QByteArray eightBitText() {
+        static const char undefinedIn1252[] = {'\x81', '\x8D', '\x8F', '\x90', '\x9D'};
+        QByteArray bytes;
+        const int length = bounded(80);
+        for (int i = 0; i < length; ++i) {
+            switch (bounded(5)) {
+            case 0:
+                bytes += lineBreak();
+                break;
+            case 1:
+                bytes += undefinedIn1252[bounded(5)];
+                break;
+            case 2:
+                bytes += char(0x80 + bounded(0x80));
+                break;
+            default:
+                bytes += char(bounded(0x80));
+                break;
+            }
+        }
+        return bytes;
+    }
+
+    QRandomGenerator m_random;
+};
+
+// What a file must look like after it was read and written unchanged: the same bytes, plus one
+// line break of the file's first kind (CR LF when it has none) unless it ends with CR or LF. In
+// every encoding the program writes, CR and LF are the single bytes 13 and 10.
+inline QByteArray expectedAfterSaving(const QByteArray &bytes) {
+    if (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        return bytes;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n')
+            return bytes + "\n";
+        if (bytes.at(i) == '\r')
+            return bytes + (bytes.mid(i, 2) == "\r\n" ? "\r\n" : "\r");
+    }
+    return bytes + "\r\n";
+}

@@ -1,0 +1,438 @@
+#include "ProgramFixture.h"
+
+#include "app/DocumentTable.h"
+#include "app/frmMDI.h"
+#include "documents/DocumentFiles.h"
+#include "documents/frmNotePad.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTest>
+#include <QTextDocument>
+
+#include <cerrno>
+#include <system_error>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString systemError(int code) {
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+frmNotePad *loaded(ProgramFixture &program, const QString &path) {
+    LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    if (!document || document->filePath != path)
+        return nullptr;
+    return document;
+}
+
+int openWindowCount(const ProgramFixture &program) {
+    return int(program.frame()->workspace()->subWindowList().size());
+}
+
+bool isSuperuser() {
+#ifdef Q_OS_LINUX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+// A tmpfs this small fills up at once. Only the superuser may mount one.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &folder)
+        : m_folder(folder) {
+        QDir().mkpath(folder);
+        if (!isSuperuser() ||
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
+            return;
+        m_mounted = true;
+    }
+    ~FullDisk() {
+        if (m_mounted)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool isMounted() const { return m_mounted; }
+
+    // Writes a filler file until the disk has no room left.
+    void fill() {
+        QFile filler(m_folder + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray chunk(1024, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class tst_Files : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadCaptionsWithTheUpperCasedPath_data();
+    void loadCaptionsWithTheUpperCasedPath();
+    void loadEmptyFileGivesAnEmptyDocument();
+    void loadRefusesWhatItCantRead_data();
+    void loadRefusesWhatItCantRead();
+    void sameFileTwiceOpensTwoWindows();
+    void writeAbcWritesFiveBytes();
+    void writeFailureKeepsFileAndDocument_data();
+    void writeFailureKeepsFileAndDocument();
+    void fullDiskKeepsTheOldFile();
+    void savedUnchangedFileIsByteIdentical_data();
+    void savedUnchangedFileIsByteIdentical();
+    void editsKeepEachLineBreak_data();
+    void editsKeepEachLineBreak();
+    void newDocumentTypesCrLf();
+    void textTheCodePageCantHoldIsWrittenAsUtf8();
+    void noBreakSpaceSurvives();
+
+private:
+    ProgramFixture program;
+};
+
+void tst_Files::init() {
+    program.messages.clear();
+    program.messageAnswers.clear();
+}
+
+void tst_Files::cleanup() {
+    program.end();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+    QVERIFY(!Screen::BusyPointer::isShowing());
+}
+
+void tst_Files::loadCaptionsWithTheUpperCasedPath_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Note.txt") << "Note.txt"
+                              << "NOTE.TXT";
+    QTest::newRow("Windows path as a name") << "c:\\docs\\Note.txt"
+                                            << "C:\\DOCS\\NOTE.TXT";
+    QTest::newRow("accented letters") << "r\u00e9sum\u00e9.txt"
+                                      << "R\u00c9SUM\u00c9.TXT";
+}
+
+void tst_Files::loadCaptionsWithTheUpperCasedPath() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    program.start();
+    const QString path = program.tempPath(name);
+    writeFile(path, "text\r\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->Caption(), program.tempFolder().toUpper() + '/' + caption);
+    QCOMPARE(document->windowTitle(), document->Caption());
+    QCOMPARE(document->Text1->Text(), QStringLiteral("text\n"));
+    QCOMPARE(document->slot(), 2);
+    QVERIFY(!DocStates[2].Modified);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Files::loadEmptyFileGivesAnEmptyDocument() {
+    program.start();
+    const QString path = program.tempPath("empty.txt");
+    writeFile(path, {});
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QVERIFY(document->Text1->Text().isEmpty());
+    QCOMPARE(document->Caption(), path.toUpper());
+    QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+void tst_Files::loadRefusesWhatItCantRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "missing.txt";
+    QTest::newRow("directory") << "folder";
+    // Refused for the superuser too, whom the system would let read it.
+    QTest::newRow("no read permission") << "secret.txt";
+}
+
+void tst_Files::loadRefusesWhatItCantRead() {
+    QFETCH(QString, name);
+
+    program.start();
+    QDir(program.tempFolder()).mkdir("folder");
+    writeFile(program.tempPath("secret.txt"), "secret");
+    QFile::setPermissions(program.tempPath("secret.txt"), {});
+    const int windows = openWindowCount(program);
+    const QString path = program.tempPath(name);
+
+    program.messageAnswers << MessageBoxes::Ok;
+    LoadDocument(path);
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, "Can't open file: " + path);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkOnly));
+    QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
+    QCOMPARE(DocumentTableBound(), 1);
+    QCOMPARE(openWindowCount(program), windows);
+    QVERIFY(!Screen::BusyPointer::isShowing());
+}
+
+void tst_Files::sameFileTwiceOpensTwoWindows() {
+    program.start();
+    const QString path = program.tempPath("twice.txt");
+    writeFile(path, "same\n");
+    frmNotePad *first = loaded(program, path);
+    frmNotePad *second = loaded(program, path);
+    QVERIFY(first && second && first != second);
+    QTest::keyClicks(second->Text1, "x");
+    QCOMPARE(first->Text1->Text(), QStringLiteral("same\n"));
+    QVERIFY(!DocStates[first->slot()].Modified);
+    QVERIFY(DocStates[second->slot()].Modified);
+}
+
+void tst_Files::writeAbcWritesFiveBytes() {
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QTest::keyClicks(document->Text1, "abc");
+    const QString path = program.tempPath("abc.txt");
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+    QCOMPARE(document->Caption(), path.toUpper());
+    QCOMPARE(document->filePath, path);
+    QVERIFY(!DocStates[1].Modified);
+    QVERIFY(program.messages.isEmpty());
+    QVERIFY(!Screen::BusyPointer::isShowing());
+
+    // Saving again leaves the file as it was: the text already ends with its line break.
+    QTest::keyClick(document->Text1, Qt::Key_Return);
+    QVERIFY(WriteDocument(document, path));
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+}
+
+void tst_Files::writeFailureKeepsFileAndDocument_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    // Refused for the superuser too, whom QSaveFile would let replace the file.
+    QTest::newRow("read-only file") << "readonly.txt" << systemError(EACCES);
+    QTest::newRow("missing folder") << "missing/new.txt" << systemError(ENOENT);
+    QTest::newRow("directory") << "folder"
+                               << "Filename refers to a directory";
+}
+
+void tst_Files::writeFailureKeepsFileAndDocument() {
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+
+    program.start();
+    const QString old = program.tempPath("old.txt");
+    writeFile(old, "old\r\n");
+    QDir(program.tempFolder()).mkdir("folder");
+    const QString target = program.tempPath(name);
+    if (name == "readonly.txt") {
+        writeFile(target, "kept\r\n");
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const QByteArray before = readFile(target);
+    frmNotePad *document = loaded(program, old);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "new ");
+    const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    program.messageAnswers << MessageBoxes::Ok;
+    QVERIFY(!WriteDocument(document, target));
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, error);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+    QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
+    QCOMPARE(readFile(target), before);
+    QCOMPARE(document->Caption(), old.toUpper());
+    QCOMPARE(document->filePath, old);
+    QVERIFY(DocStates[document->slot()].Modified);
+    QVERIFY(!Screen::BusyPointer::isShowing());
+    QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void tst_Files::fullDiskKeepsTheOldFile() {
+    const FullDisk disk(program.tempPath("disk"));
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs needs the superuser");
+    program.start();
+    const QString path = program.tempPath("disk/old.txt");
+    writeFile(path, "old\r\n");
+    const_cast<FullDisk &>(disk).fill();
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    document->Text1->setText(QString(100000, QLatin1Char('x')));
+
+    program.messageAnswers << MessageBoxes::Ok;
+    QVERIFY(!WriteDocument(document, path));
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+    QCOMPARE(readFile(path), QByteArray("old\r\n"));
+    QVERIFY(DocStates[document->slot()].Modified);
+    QCOMPARE(QDir(program.tempPath("disk")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"filler", "old.txt"}));
+}
+
+void tst_Files::savedUnchangedFileIsByteIdentical_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("mixed breaks") << QByteArray("1\n2\r\n3\r4\n\r\n")
+                                  << QByteArray("1\n2\r\n3\r4\n\r\n");
+    QTest::newRow("no final break gets the first kind")
+        << QByteArray("1\r2\n3") << QByteArray("1\r2\n3\r");
+    QTest::newRow("code page text")
+        << QByteArray("caf\xE9\x80\x81\n") << QByteArray("caf\xE9\x80\x81\n");
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBFx\n") << QByteArray("\xEF\xBB\xBFx\n");
+    QTest::newRow("NUL and control bytes")
+        << QByteArray("a\0b\x01\x1B\x0C\r\n", 8) << QByteArray("a\0b\x01\x1B\x0C\r\n", 8);
+    QTest::newRow("characters the text box breaks at") << QByteArray("a\xE2\x80\xA9"
+                                                                     "b\xEF\xB7\x90\xEF\xB7\x91\n")
+                                                       << QByteArray("a\xE2\x80\xA9"
+                                                                     "b\xEF\xB7\x90\xEF\xB7\x91\n");
+    QTest::newRow("empty file gets one break") << QByteArray() << QByteArray("\r\n");
+}
+
+void tst_Files::savedUnchangedFileIsByteIdentical() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("file.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), written);
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), written);
+}
+
+void tst_Files::editsKeepEachLineBreak_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+
+    // In the text box: "one\ntwo\nthree\nfour\n"; "two" starts at 4, "three" at 8, "four" at 14.
+    const QByteArray mixed("one\r\ntwo\nthree\rfour\n");
+    QTest::newRow("typing inside a line")
+        << mixed << "type" << 5 << 5 << "X" << QByteArray("one\r\ntXwo\nthree\rfour\n");
+    QTest::newRow("Enter takes the first kind")
+        << mixed << "enter" << 7 << 7 << "" << QByteArray("one\r\ntwo\r\n\nthree\rfour\n");
+    QTest::newRow("Enter splits a line after a break of another kind")
+        << mixed << "enter" << 10 << 10 << "" << QByteArray("one\r\ntwo\nth\r\nree\rfour\n");
+    QTest::newRow("joining keeps the break before")
+        << mixed << "backspace" << 8 << 8 << "" << QByteArray("one\r\ntwothree\rfour\n");
+    QTest::newRow("joining removes a lone CR")
+        << mixed << "backspace" << 14 << 14 << "" << QByteArray("one\r\ntwo\nthreefour\n");
+    QTest::newRow("deleting across a break")
+        << mixed << "backspace" << 5 << 10 << "" << QByteArray("one\r\ntree\rfour\n");
+    QTest::newRow("pasted lines take the first kind")
+        << mixed << "paste" << 5 << 5 << "a\nb" << QByteArray("one\r\nta\r\nbwo\nthree\rfour\n");
+    QTest::newRow("inserted lines take the first kind")
+        << mixed << "insert" << 10 << 10 << "a\nb" << QByteArray("one\r\ntwo\ntha\r\nbree\rfour\n");
+    QTest::newRow("undo brings a joined break back")
+        << mixed << "join and undo" << 14 << 14 << "" << mixed;
+    QTest::newRow("removing the final break adds one of the first kind")
+        << QByteArray("a\r\nb\r") << "backspace" << 4 << 4 << "" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("Enter in an LF file types LF")
+        << QByteArray("x\ny\n") << "enter" << 1 << 1 << "" << QByteArray("x\n\ny\n");
+}
+
+void tst_Files::editsKeepEachLineBreak() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, edit);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("mixed.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    TextBox *box = document->Text1;
+    box->setFocus();
+    box->setSelStart(from);
+    box->setSelLength(to - from);
+    if (edit == "type") {
+        QTest::keyClicks(box, text);
+    } else if (edit == "enter") {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (edit == "backspace") {
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (edit == "paste") {
+        QGuiApplication::clipboard()->setText(text);
+        box->paste();
+    } else if (edit == "insert") {
+        box->setSelText(text);
+    } else if (edit == "join and undo") {
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    }
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), written);
+}
+
+void tst_Files::newDocumentTypesCrLf() {
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QTest::keyClicks(document->Text1, "ab");
+    QTest::keyClick(document->Text1, Qt::Key_Return);
+    QTest::keyClicks(document->Text1, "c");
+    const QString path = program.tempPath("new.txt");
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
+}
+
+void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8() {
+    program.start();
+    const QString path = program.tempPath("cafe.txt");
+    writeFile(path, "caf\xE9\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Windows1252);
+    document->Text1->setSelText(QString(QChar(0x3A9)));
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), QByteArray("\xCE\xA9"
+                                        "caf\xC3\xA9\n"));
+    QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Utf8);
+}
+
+void tst_Files::noBreakSpaceSurvives() {
+    program.start();
+    const QString path = program.tempPath("nbsp.txt");
+    writeFile(path, "a\xC2\xA0"
+                    "b\r\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "x");
+    QVERIFY(WriteDocument(document, path));
+    QCOMPARE(readFile(path), QByteArray("xa\xC2\xA0"
+                                        "b\r\n"));
+}
+
+QTEST_MAIN(tst_Files)
+#include "tst_files.moc"

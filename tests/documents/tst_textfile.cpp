@@ -1,0 +1,215 @@
+#include "GeneratedFiles.h"
+
+#include "documents/TextFile.h"
+
+#include <QMap>
+#include <QTest>
+
+using TextFile::Encoding;
+using TextFile::LineBreak;
+
+Q_DECLARE_METATYPE(TextFile::Encoding)
+Q_DECLARE_METATYPE(TextFile::LineBreak)
+
+namespace {
+
+// The text a file's lines make with each break written out in its own characters.
+QString withBreaks(const TextFile::Content &content) {
+    const QStringList lines = content.text.split(QLatin1Char('\n'));
+    QString text = lines.first();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        text += TextFile::breakCharacters(content.breaks.at(i - 1)) + lines.at(i);
+    return text;
+}
+
+QString fromUcs4(std::initializer_list<char32_t> codePoints) {
+    QString text;
+    for (char32_t c : codePoints)
+        appendCodePoint(text, c);
+    return text;
+}
+
+} // namespace
+
+class tst_TextFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodeFindsTheEncoding_data();
+    void decodeFindsTheEncoding();
+    void decodeNotesEveryLineBreak_data();
+    void decodeNotesEveryLineBreak();
+    void encodeWritesTheFileEncoding_data();
+    void encodeWritesTheFileEncoding();
+    void everyByteSequenceComesBack();
+};
+
+void tst_TextFile::decodeFindsTheEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << QByteArray() << Encoding::Utf8 << false << QString();
+    QTest::newRow("ASCII") << QByteArray("plain") << Encoding::Utf8 << false << "plain";
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")
+                           << Encoding::Utf8 << false
+                           << fromUcs4({'c', 'a', 'f', 0xE9, ' ', 0x20AC, ' ', 0x1F600});
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBFx") << Encoding::Utf8 << true << "x";
+    QTest::newRow("byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << Encoding::Utf8 << true << QString();
+    QTest::newRow("second byte-order mark is text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << Encoding::Utf8 << true
+        << fromUcs4({0xFEFF, 'x'});
+    QTest::newRow("mark later is text")
+        << QByteArray("x\xEF\xBB\xBF") << Encoding::Utf8 << false << fromUcs4({'x', 0xFEFF});
+    QTest::newRow("NUL and control bytes") << QByteArray("\0\x01\x1B\x7F", 4) << Encoding::Utf8
+                                           << false << fromUcs4({0, 1, 0x1B, 0x7F});
+    QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9") << Encoding::Windows1252 << false
+                                    << fromUcs4({'c', 'a', 'f', 0xE9});
+    QTest::newRow("code page letters")
+        << QByteArray("\x80\x9F") << Encoding::Windows1252 << false << fromUcs4({0x20AC, 0x178});
+    QTest::newRow("bytes the code page leaves undefined")
+        << QByteArray("\x81\x8D\x8F\x90\x9D") << Encoding::Windows1252 << false
+        << fromUcs4({0x81, 0x8D, 0x8F, 0x90, 0x9D});
+    QTest::newRow("overlong sequence")
+        << QByteArray("\xC0\x80") << Encoding::Windows1252 << false << fromUcs4({0xC0, 0x20AC});
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << Encoding::Windows1252
+                                       << false << fromUcs4({0xED, 0xA0, 0x20AC});
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << Encoding::Windows1252
+                                     << false << fromUcs4({0xF4, 0x90, 0x20AC, 0x20AC});
+    QTest::newRow("cut-off sequence") << QByteArray("a\xE2\x82") << Encoding::Windows1252 << false
+                                      << fromUcs4({'a', 0xE2, 0x201A});
+    QTest::newRow("mark before invalid bytes")
+        << QByteArray("\xEF\xBB\xBF\xFF") << Encoding::Windows1252 << false
+        << fromUcs4({0xEF, 0xBB, 0xBF, 0xFF});
+}
+
+void tst_TextFile::decodeFindsTheEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Encoding, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, text);
+
+    const TextFile::Content content = TextFile::decode(bytes);
+    QCOMPARE(content.format.encoding, encoding);
+    QCOMPARE(content.format.byteOrderMark, byteOrderMark);
+    QCOMPARE(content.text, text);
+}
+
+void tst_TextFile::decodeNotesEveryLineBreak_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<LineBreak>>("breaks");
+    QTest::addColumn<LineBreak>("typed");
+
+    using B = LineBreak;
+    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B>{} << B::CrLf;
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n"
+                           << QList<B>{B::CrLf, B::CrLf} << B::CrLf;
+    QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QList<B>{B::Lf} << B::Lf;
+    QTest::newRow("lone CR at the end") << QByteArray("a\r") << "a\n" << QList<B>{B::Cr} << B::Cr;
+    QTest::newRow("LF CR is two breaks")
+        << QByteArray("a\n\rb") << "a\n\nb" << QList<B>{B::Lf, B::Cr} << B::Lf;
+    QTest::newRow("CR before CR LF")
+        << QByteArray("a\r\r\nb") << "a\n\nb" << QList<B>{B::Cr, B::CrLf} << B::Cr;
+    QTest::newRow("mixed, first kind wins")
+        << QByteArray("1\n2\r\n3\r4") << "1\n2\n3\n4" << QList<B>{B::Lf, B::CrLf, B::Cr} << B::Lf;
+    QTest::newRow("characters the text box breaks at")
+        << QByteArray("a\xE2\x80\xA9"
+                      "b\xEF\xB7\x90"
+                      "c\xEF\xB7\x91"
+                      "d\n")
+        << "a\nb\nc\nd\n"
+        << QList<B>{B::ParagraphSeparator, B::FrameStart, B::FrameEnd, B::Lf} << B::Lf;
+    QTest::newRow("line separator is no break")
+        << QByteArray("a\xE2\x80\xA8"
+                      "b")
+        << fromUcs4({'a', 0x2028, 'b'}) << QList<B>{} << B::CrLf;
+}
+
+void tst_TextFile::decodeNotesEveryLineBreak() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QList<LineBreak>, breaks);
+    QFETCH(LineBreak, typed);
+
+    const TextFile::Content content = TextFile::decode(bytes);
+    QCOMPARE(content.text, text);
+    QCOMPARE(content.breaks, breaks);
+    QCOMPARE(content.format.lineBreak, typed);
+}
+
+void tst_TextFile::encodeWritesTheFileEncoding_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Encoding>("written");
+
+    const QString cafe = fromUcs4({'c', 'a', 'f', 0xE9, 0x20AC, '\r', '\n'});
+    const QString omega = fromUcs4({0xE9, 0x3A9});
+    QTest::newRow("UTF-8") << cafe << Encoding::Utf8 << false
+                           << QByteArray("caf\xC3\xA9\xE2\x82\xAC\r\n") << Encoding::Utf8;
+    QTest::newRow("UTF-8 with its mark") << cafe << Encoding::Utf8 << true
+                                         << QByteArray("\xEF\xBB\xBF"
+                                                       "caf\xC3\xA9\xE2\x82\xAC\r\n")
+                                         << Encoding::Utf8;
+    QTest::newRow("code page") << cafe << Encoding::Windows1252 << false
+                               << QByteArray("caf\xE9\x80\r\n") << Encoding::Windows1252;
+    QTest::newRow("undefined bytes back")
+        << fromUcs4({0x81, 0x9D}) << Encoding::Windows1252 << false << QByteArray("\x81\x9D")
+        << Encoding::Windows1252;
+    QTest::newRow("code page can't hold omega") << omega << Encoding::Windows1252 << false
+                                                << QByteArray("\xC3\xA9\xCE\xA9") << Encoding::Utf8;
+    QTest::newRow("Latin-1") << fromUcs4({0xFF, 0x80}) << Encoding::Latin1 << false
+                             << QByteArray("\xFF\x80") << Encoding::Latin1;
+    QTest::newRow("Latin-1 can't hold the euro sign")
+        << fromUcs4({0x20AC}) << Encoding::Latin1 << false << QByteArray("\xE2\x82\xAC")
+        << Encoding::Utf8;
+}
+
+void tst_TextFile::encodeWritesTheFileEncoding() {
+    QFETCH(QString, text);
+    QFETCH(Encoding, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Encoding, written);
+
+    TextFile::Format format{encoding, byteOrderMark, LineBreak::Lf};
+    QCOMPARE(TextFile::encode(text, format), bytes);
+    QCOMPARE(format.encoding, written);
+    QCOMPARE(format.byteOrderMark, byteOrderMark && written == encoding);
+    QCOMPARE(format.lineBreak, LineBreak::Lf);
+}
+
+void tst_TextFile::everyByteSequenceComesBack() {
+    const quint32 seed = 20240601;
+    GeneratedFiles files(seed);
+    QMap<std::pair<Encoding, bool>, int> kinds;
+    int mixed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray bytes = files.next();
+        const TextFile::Content content = TextFile::decode(bytes);
+        ++kinds[{content.format.encoding, content.format.byteOrderMark}];
+        if (content.breaks.size() > 1 &&
+            content.breaks.count(content.breaks.first()) < content.breaks.size())
+            ++mixed;
+        QCOMPARE(content.breaks.size(), content.text.count(QLatin1Char('\n')));
+        TextFile::Format format = content.format;
+        const QByteArray written = TextFile::encode(withBreaks(content), format);
+        if (written != bytes)
+            qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());
+        QCOMPARE(written, bytes);
+        QCOMPARE(format, content.format);
+    }
+    // The generator reaches every encoding and mixes line breaks.
+    QVERIFY(kinds.value({Encoding::Utf8, false}) > 2000);
+    QVERIFY(kinds.value({Encoding::Utf8, true}) > 2000);
+    QVERIFY(kinds.value({Encoding::Windows1252, false}) > 2000);
+    QVERIFY(mixed > 2000);
+}
+
+QTEST_APPLESS_MAIN(tst_TextFile)
+#include "tst_textfile.moc"
