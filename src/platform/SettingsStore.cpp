@@ -1,5 +1,8 @@
 #include "platform/SettingsStore.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 
 #include <memory>
@@ -10,8 +13,25 @@ namespace {
 // kept beside them, in a section of its own that names each section once.
 const QString OrderSection = QStringLiteral("Key Order");
 
+// QSettings reports a damaged file only to the first object that reads it; the objects after it
+// share what that one parsed and report no error. So the damage is remembered, with the file's
+// time stamp, until the file changes.
+QHash<QString, QDateTime> damagedFiles;
+
 std::unique_ptr<QSettings> open(const QString &application) {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+    auto settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+    const QString file = settings->fileName();
+    const QDateTime stamp = QFileInfo(file).lastModified();
+    if (settings->status() == QSettings::FormatError)
+        damagedFiles.insert(file, stamp);
+    else if (damagedFiles.contains(file) && damagedFiles.value(file) != stamp)
+        damagedFiles.remove(file);
+    return settings;
+}
+
+bool isReadable(const QSettings &settings) {
+    return settings.status() == QSettings::NoError && !damagedFiles.contains(settings.fileName());
 }
 
 QString keyPath(const QString &section, const QString &key) {
@@ -54,7 +74,7 @@ SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QSt
 SettingsStore::Status SettingsStore::Save(const QString &application, const QString &section,
                                           const QString &key, const QString &value) {
     auto settings = open(application);
-    if (settings->status() != QSettings::NoError)
+    if (!isReadable(*settings))
         return Status::Unreadable;
     const QString path = keyPath(section, key);
     if (!settings->contains(path)) {
@@ -69,7 +89,7 @@ SettingsStore::Status SettingsStore::Save(const QString &application, const QStr
 }
 
 SettingsStore::Status SettingsStore::Check(const QString &application) {
-    return open(application)->status() == QSettings::NoError ? Status::Ok : Status::Unreadable;
+    return isReadable(*open(application)) ? Status::Ok : Status::Unreadable;
 }
 
 QString SettingsStore::Location(const QString &application) {

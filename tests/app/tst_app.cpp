@@ -213,7 +213,11 @@ void tst_App::reusedSlotStartsFromDesignValues() {
     frmNotePad *second = openSlot();
     second->Text1->setText(QStringLiteral("old text"));
     second->setCaption(QStringLiteral("/tmp/OLD.TXT"));
+    // The close prompt asks about the modified text; No closes without saving.
+    program.messageAnswers << MessageBoxes::No;
     closeSlot(2);
+    QCOMPARE(program.messages.size(), 1);
+    program.messages.clear();
     QTRY_VERIFY(!DocWindows[2]);
 
     QCOMPARE(AllocateSlot(), 2);

@@ -1,0 +1,367 @@
+#include "ProgramFixture.h"
+
+#include "app/DocumentTable.h"
+#include "app/frmMDI.h"
+#include "documents/DocumentFiles.h"
+#include "documents/FileCommands.h"
+#include "documents/frmNotePad.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextBox.h"
+#include "recent/RecentFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+const QString Application = QStringLiteral("Pelwick");
+const QString Section = QStringLiteral("Recent Files");
+
+QString key(int number) {
+    return QStringLiteral("RecentFile%1").arg(number);
+}
+
+QStringList storedEntries() {
+    QStringList entries;
+    for (int i = 1; i <= 4; ++i)
+        entries << SettingsStore::Get(Application, Section, key(i));
+    return entries;
+}
+
+void store(const QStringList &entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        SettingsStore::Save(Application, Section, key(int(i) + 1), entries.at(i));
+}
+
+// The captions the recent-file items of a window show: separator first.
+QStringList shownEntries(const std::array<QAction *, 5> &items) {
+    QStringList shown;
+    for (const QAction *item : items) {
+        if (item->isVisible())
+            shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    return shown;
+}
+
+QList<std::array<QAction *, 5>> everyOpenWindowsEntries() {
+    QList<std::array<QAction *, 5>> windows{frmMDI::instance()->mnuRecentFile};
+    for (frmNotePad *document : OpenDocuments())
+        windows << document->mnuRecentFile;
+    return windows;
+}
+
+} // namespace
+
+class tst_Recent : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fiveFilesThroughTheDialogLeaveTheLastFour();
+    void reopeningAListedFileLeavesTheStoreAlone();
+    void comparisonIsExactAndCaseSignificant();
+    void oneStoredEntryShowsOneItem();
+    void frameMenuShowsTwoSeparatorsInARow();
+    void nothingIsEverHiddenOrReset();
+    void emptyFirstEntryStopsTheRefresh();
+    void newDocumentShowsNoEntriesUntilARefresh();
+    void clickingAnEntryReopensTheFile_data();
+    void clickingAnEntryReopensTheFile();
+    void goneFileKeepsItsEntry();
+    void ampersandInAPathIsShownAsItIs();
+    void largeFileOpensFromTheList();
+    void storeKeepsTheOrderOfCreation();
+    void moreThanFourKeysShowTheFirstFour();
+    void storeLivesInTheSettingsFolder();
+    void damagedStoreIsLeftAsItIs();
+    void unwritableStoreIsReported();
+
+private:
+    QString fileWith(const QString &name, const QByteArray &bytes);
+    void openThroughTheDialog(const QString &path);
+
+    ProgramFixture program;
+};
+
+void tst_Recent::init() {
+    program.messages.clear();
+    program.messageAnswers.clear();
+    program.fileRequests.clear();
+    program.fileAnswers.clear();
+    program.unexpectedDialog = false;
+}
+
+void tst_Recent::cleanup() {
+    QVERIFY(!program.unexpectedDialog);
+    program.end();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+QString tst_Recent::fileWith(const QString &name, const QByteArray &bytes) {
+    const QString path = program.tempPath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+void tst_Recent::openThroughTheDialog(const QString &path) {
+    program.fileAnswers << path;
+    FileCommands::OpenFromDialog();
+}
+
+void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour() {
+    program.start();
+    QStringList paths;
+    for (const QString name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt"}) {
+        paths << fileWith(name, name.toLatin1());
+        openThroughTheDialog(paths.last());
+    }
+    QCOMPARE(storedEntries(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+    const QStringList shown{"-", paths[4], paths[3], paths[2], paths[1]};
+    const auto windows = everyOpenWindowsEntries();
+    QCOMPARE(windows.size(), 7);
+    for (const auto &items : windows)
+        QCOMPARE(shownEntries(items), shown);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recent::reopeningAListedFileLeavesTheStoreAlone() {
+    program.start();
+    const QString a = fileWith("A.txt", "a");
+    const QString b = fileWith("B.txt", "b");
+    openThroughTheDialog(a);
+    openThroughTheDialog(b);
+    const QByteArray before = readFile(SettingsStore::Location(Application));
+
+    FileCommands::NewDocument();
+    frmNotePad *fresh = program.activeDocument();
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), QStringList());
+    openThroughTheDialog(a);
+    QCOMPARE(readFile(SettingsStore::Location(Application)), before);
+    QCOMPARE(storedEntries(), (QStringList{b, a, "", ""}));
+    // The menus were still refreshed.
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList{"-", b, a}));
+    QCOMPARE(program.activeDocument()->Caption(), a.toUpper());
+}
+
+void tst_Recent::comparisonIsExactAndCaseSignificant() {
+    program.start();
+    RecentFiles::RecordRecentFile("c:\\a.txt");
+    QVERIFY(RecentFiles::IsRecentFile("c:\\a.txt"));
+    QVERIFY(!RecentFiles::IsRecentFile("C:\\A.TXT"));
+    QVERIFY(!RecentFiles::IsRecentFile("c:\\a.txt "));
+    RecentFiles::RecordRecentFile("C:\\A.TXT");
+    QCOMPARE(storedEntries(), (QStringList{"C:\\A.TXT", "c:\\a.txt", "", ""}));
+    // The captions are compared, so an item never filled matches its design caption; the dialog
+    // returns full paths, which never look like that.
+    QVERIFY(RecentFiles::IsRecentFile("RecentFile4"));
+}
+
+void tst_Recent::oneStoredEntryShowsOneItem() {
+    program.start();
+    store({"/only/one.txt"});
+    program.restart();
+    for (const auto &items : everyOpenWindowsEntries()) {
+        QCOMPARE(shownEntries(items), (QStringList{"-", "/only/one.txt"}));
+        for (int i = 2; i <= 4; ++i)
+            QCOMPARE(items[i]->text(), key(i));
+    }
+}
+
+void tst_Recent::frameMenuShowsTwoSeparatorsInARow() {
+    frmMDI *frame = program.start();
+    store({"/only/one.txt"});
+    frame = program.restart();
+    QVERIFY(program.activeDocument()->closeWindow());
+    QCOMPARE(visibleCaptions(frame->mnuFile),
+             (QStringList{"&New", "&Open", "E&xit", "-", "-", "/only/one.txt"}));
+}
+
+void tst_Recent::nothingIsEverHiddenOrReset() {
+    program.start();
+    store({"/one", "/two", "/three"});
+    program.restart();
+    // Another writer leaves one entry in the store.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Application);
+        settings.remove(Section);
+    }
+    store({"/new"});
+    RecentFiles::RefreshRecentMenus();
+    for (const auto &items : everyOpenWindowsEntries())
+        QCOMPARE(shownEntries(items), (QStringList{"-", "/new", "/two", "/three"}));
+}
+
+void tst_Recent::emptyFirstEntryStopsTheRefresh() {
+    program.start();
+    store({"", "/second"});
+    program.restart();
+    for (const auto &items : everyOpenWindowsEntries())
+        QCOMPARE(shownEntries(items), QStringList());
+}
+
+void tst_Recent::newDocumentShowsNoEntriesUntilARefresh() {
+    program.start();
+    store({"/listed"});
+    program.restart();
+    FileCommands::NewDocument();
+    frmNotePad *fresh = program.activeDocument();
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), QStringList());
+    RecentFiles::RecordRecentFile("/listed");
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList{"-", "/listed"}));
+}
+
+void tst_Recent::clickingAnEntryReopensTheFile_data() {
+    QTest::addColumn<bool>("fromFrame");
+    QTest::newRow("frame") << true;
+    QTest::newRow("document") << false;
+}
+
+void tst_Recent::clickingAnEntryReopensTheFile() {
+    QFETCH(bool, fromFrame);
+
+    program.start();
+    // Over the Open dialog's limit: the list applies none.
+    const QString big = fileWith("big.txt", QByteArray(70000, 'b'));
+    store({"/first", big});
+    frmMDI *frame = program.restart();
+    const QByteArray before = readFile(SettingsStore::Location(Application));
+    if (fromFrame) {
+        QVERIFY(program.activeDocument()->closeWindow());
+        QVERIFY(EditButtonsHidden);
+        frame->mnuRecentFile[2]->trigger();
+    } else {
+        program.activeDocument()->mnuRecentFile[2]->trigger();
+    }
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->Caption(), big.toUpper());
+    QCOMPARE(document->Text1->textLength(), 70000);
+    QVERIFY(!DocStates[document->slot()].Modified);
+    QCOMPARE(readFile(SettingsStore::Location(Application)), before);
+    QCOMPARE(shownEntries(document->mnuRecentFile), (QStringList{"-", "/first", big}));
+    // Only File > Open through the dialog brings hidden edit buttons back.
+    QCOMPARE(EditButtonsHidden, fromFrame);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recent::goneFileKeepsItsEntry() {
+    program.start();
+    const QString gone = program.tempPath("gone.txt");
+    store({gone});
+    program.restart();
+    program.messageAnswers << MessageBoxes::Ok;
+    program.activeDocument()->mnuRecentFile[1]->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, "Can't open file: " + gone);
+    QCOMPARE(DocumentTableBound(), 1);
+    QCOMPARE(storedEntries(), (QStringList{gone, "", "", ""}));
+    QCOMPARE(shownEntries(program.activeDocument()->mnuRecentFile), (QStringList{"-", gone}));
+}
+
+void tst_Recent::ampersandInAPathIsShownAsItIs() {
+    program.start();
+    const QString path = fileWith("R&D.txt", "research\n");
+    openThroughTheDialog(path);
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->mnuRecentFile[1]->text(), program.tempFolder() + "/R&&D.txt");
+    QVERIFY(RecentFiles::IsRecentFile(path));
+    document->mnuRecentFile[1]->trigger();
+    QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
+    QCOMPARE(program.activeDocument()->Text1->Text(), QStringLiteral("research\n"));
+}
+
+void tst_Recent::largeFileOpensFromTheList() {
+    program.start();
+    QByteArray bytes;
+    bytes.reserve(20 * 1024 * 1024 + 100);
+    for (int line = 0; bytes.size() < 20 * 1024 * 1024; ++line)
+        bytes += QByteArray::number(line).rightJustified(78, '.') + "\r\n";
+    const QString path = fileWith("large.txt", bytes);
+    store({path});
+    program.restart();
+    program.activeDocument()->mnuRecentFile[1]->trigger();
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->Caption(), path.toUpper());
+    QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
+    QVERIFY(WriteDocument(document, path));
+    QVERIFY(readFile(path) == bytes);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recent::storeKeepsTheOrderOfCreation() {
+    program.start();
+    const QStringList created{"RecentFile3", "RecentFile10", "RecentFile1", "b", "A"};
+    for (const QString &name : created)
+        QCOMPARE(SettingsStore::Save(Application, "Order", name, "v" + name),
+                 SettingsStore::Status::Ok);
+    // Replacing a value keeps the key's place.
+    SettingsStore::Save(Application, "Order", "RecentFile10", "again");
+    const SettingsStore::Pairs pairs = SettingsStore::GetAll(Application, "Order");
+    QStringList keys;
+    for (const auto &pair : pairs)
+        keys << pair.first;
+    QCOMPARE(keys, created);
+    QCOMPARE(pairs.at(1).second, QStringLiteral("again"));
+    QCOMPARE(pairs.at(0).second, QStringLiteral("vRecentFile3"));
+}
+
+void tst_Recent::moreThanFourKeysShowTheFirstFour() {
+    program.start();
+    store({"/1", "/2", "/3", "/4", "/5", "/6"});
+    program.restart();
+    for (const auto &items : everyOpenWindowsEntries())
+        QCOMPARE(shownEntries(items), (QStringList{"-", "/1", "/2", "/3", "/4"}));
+}
+
+void tst_Recent::storeLivesInTheSettingsFolder() {
+    program.start();
+    RecentFiles::RecordRecentFile("/some/file.txt");
+    const QString location = SettingsStore::Location(Application);
+    QCOMPARE(location, program.settingsFolder() + "/Pelwick.conf");
+    const QByteArray content = readFile(location);
+    QVERIFY(content.contains("[Recent%20Files]\nRecentFile1=/some/file.txt\n"));
+}
+
+void tst_Recent::damagedStoreIsLeftAsItIs() {
+    program.start();
+    const QString location = SettingsStore::Location(Application);
+    const QByteArray damaged("[Recent%20Files\nRecentFile1=/old.txt\n");
+    writeFile(location, damaged);
+    const QString path = fileWith("opened.txt", "opened\n");
+    program.messageAnswers << MessageBoxes::Ok;
+    openThroughTheDialog(path);
+
+    QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, "The list of recent files in " + location +
+                                             " can't be read, so it was left as it is.");
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+    QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
+    QCOMPARE(readFile(location), damaged);
+}
+
+void tst_Recent::unwritableStoreIsReported() {
+    program.start();
+    // A file where the settings folder should be: nothing can be written there, not even by the
+    // superuser.
+    const QString folder = program.settingsFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder, "not a folder");
+    const QString path = fileWith("opened.txt", "opened\n");
+    program.messageAnswers << MessageBoxes::Ok;
+    openThroughTheDialog(path);
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+
+    QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+             "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+}
+
+QTEST_MAIN(tst_Recent)
+#include "tst_recent.moc"
