@@ -6,7 +6,8 @@
 #include <QTextDocument>
 
 TextBox::TextBox(QWidget *parent)
-    : QPlainTextEdit(parent) {
+    : QPlainTextEdit(parent)
+{
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -17,11 +18,13 @@ TextBox::TextBox(QWidget *parent)
     });
 }
 
-QString TextBox::Text() const {
+QString TextBox::Text() const
+{
     return withLineFeeds(document()->toRawText());
 }
 
-void TextBox::setText(const QString &text) {
+void TextBox::setText(const QString &text)
+{
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
     setPlainText(text);
@@ -29,50 +32,59 @@ void TextBox::setText(const QString &text) {
     emit changed();
 }
 
-int TextBox::SelStart() const {
+int TextBox::SelStart() const
+{
     return textCursor().selectionStart();
 }
 
-int TextBox::SelLength() const {
+int TextBox::SelLength() const
+{
     const QTextCursor cursor = textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
-QString TextBox::SelText() const {
+QString TextBox::SelText() const
+{
     return withLineFeeds(textCursor().selectedText());
 }
 
-void TextBox::setSelStart(int start) {
+void TextBox::setSelStart(int start)
+{
     QTextCursor cursor = textCursor();
     cursor.setPosition(qBound(0, start, textLength()));
     setTextCursor(cursor);
 }
 
-void TextBox::setSelLength(int length) {
+void TextBox::setSelLength(int length)
+{
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
-    cursor.setPosition(qBound(start, start + qMax(0, length), textLength()),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(
+        qBound(start, start + qMax(0, length), textLength()), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
-void TextBox::setSelText(const QString &text) {
+void TextBox::setSelText(const QString &text)
+{
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
 }
 
-int TextBox::textLength() const {
+int TextBox::textLength() const
+{
     // The document counts one more position than characters: the final block's end.
     return document()->characterCount() - 1;
 }
 
-void TextBox::setReservedShortcuts(const QList<QKeySequence> &shortcuts) {
+void TextBox::setReservedShortcuts(const QList<QKeySequence> &shortcuts)
+{
     m_reserved = shortcuts;
 }
 
-bool TextBox::event(QEvent *event) {
+bool TextBox::event(QEvent *event)
+{
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -85,10 +97,11 @@ bool TextBox::event(QEvent *event) {
     return QPlainTextEdit::event(event);
 }
 
-void TextBox::keyPressEvent(QKeyEvent *event) {
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
     // Shift+Return would type a line separator that is not a line break in a file.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers().testFlag(Qt::ShiftModifier)) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers().testFlag(Qt::ShiftModifier)) {
         textCursor().insertBlock();
         ensureCursorVisible();
         return;
@@ -96,21 +109,24 @@ void TextBox::keyPressEvent(QKeyEvent *event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TextBox::focusInEvent(QFocusEvent *event) {
+void TextBox::focusInEvent(QFocusEvent *event)
+{
     QPlainTextEdit::focusInEvent(event);
     emit focusReceived();
 }
 
-void TextBox::keepSelectionVisibleWithoutFocus() {
+void TextBox::keepSelectionVisibleWithoutFocus()
+{
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight,
-                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(
+        QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
+        pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
 }
 
-QString withLineFeeds(QString text) {
+QString withLineFeeds(QString text)
+{
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }

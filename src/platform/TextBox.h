@@ -10,7 +10,8 @@
 // It raises changed() for every change of its text, also by program, and focusReceived() when it
 // gets the focus. Key sequences marked as reserved belong to the window's menus: the text box
 // lets them through to the menu shortcuts instead of handling them itself.
-class TextBox : public QPlainTextEdit {
+class TextBox : public QPlainTextEdit
+{
     Q_OBJECT
 
 public:

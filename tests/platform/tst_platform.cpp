@@ -11,7 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class tst_Platform : public QObject {
+class tst_Platform : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -30,7 +31,8 @@ private slots:
     void busyPointerStaysBalanced();
 };
 
-void tst_Platform::twipsRoundToPixels_data() {
+void tst_Platform::twipsRoundToPixels_data()
+{
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("pixels");
     QTest::newRow("zero") << 0 << 0;
@@ -40,13 +42,15 @@ void tst_Platform::twipsRoundToPixels_data() {
     QTest::newRow("rounds half up") << 2625 << 175;
 }
 
-void tst_Platform::twipsRoundToPixels() {
+void tst_Platform::twipsRoundToPixels()
+{
     QFETCH(int, twips);
     QFETCH(int, pixels);
     QCOMPARE(Twips::toPixels(twips), pixels);
 }
 
-void tst_Platform::textBoxSelection_data() {
+void tst_Platform::textBoxSelection_data()
+{
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("selStart");
@@ -58,7 +62,8 @@ void tst_Platform::textBoxSelection_data() {
     QTest::newRow("start clamped at the end") << 99 << 1 << 6 << 0 << "";
 }
 
-void tst_Platform::textBoxSelection() {
+void tst_Platform::textBoxSelection()
+{
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(int, selStart);
@@ -76,7 +81,8 @@ void tst_Platform::textBoxSelection() {
     QCOMPARE(box.SelText(), selText);
 }
 
-void tst_Platform::textBoxSelTextReplacesTheSelection() {
+void tst_Platform::textBoxSelTextReplacesTheSelection()
+{
     TextBox box;
     box.setText(QStringLiteral("one two"));
     box.setSelStart(4);
@@ -90,7 +96,8 @@ void tst_Platform::textBoxSelTextReplacesTheSelection() {
     QCOMPARE(box.Text(), QStringLiteral("a\u00a0b"));
 }
 
-void tst_Platform::textBoxRaisesChangeForProgramAndUser() {
+void tst_Platform::textBoxRaisesChangeForProgramAndUser()
+{
     TextBox box;
     box.show();
     QSignalSpy changes(&box, &TextBox::changed);
@@ -105,7 +112,8 @@ void tst_Platform::textBoxRaisesChangeForProgramAndUser() {
     QCOMPARE(changes.size(), 2);
 }
 
-void tst_Platform::textBoxShiftReturnTypesALineBreak() {
+void tst_Platform::textBoxShiftReturnTypesALineBreak()
+{
     TextBox box;
     box.show();
     box.setText(QStringLiteral("ab"));
@@ -116,7 +124,8 @@ void tst_Platform::textBoxShiftReturnTypesALineBreak() {
     QCOMPARE(box.SelStart(), 2);
 }
 
-void tst_Platform::reservedShortcutsBeatTheTextBox() {
+void tst_Platform::reservedShortcutsBeatTheTextBox()
+{
     QMainWindow window;
     auto *box = new TextBox(&window);
     window.setCentralWidget(box);
@@ -139,33 +148,35 @@ void tst_Platform::reservedShortcutsBeatTheTextBox() {
     QCOMPARE(box->Text(), QStringLiteral("bc"));
 }
 
-void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus() {
+void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus()
+{
     QMainWindow window;
     QMenuBar *bar = window.menuBar();
     MenuBarHost host(&window);
     QList<QMenu *> first, second;
     Menus::addMenu(first, &window, QStringLiteral("&File"));
     QAction *find = Menus::addItem(Menus::addMenu(second, &window, QStringLiteral("&Search")),
-                                   QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+        QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     QSignalSpy fired(find, &QAction::triggered);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     host.show(first);
-    QCOMPARE(bar->actions(), QList<QAction *>{first.at(0)->menuAction()});
+    QCOMPARE(bar->actions(), QList<QAction *> {first.at(0)->menuAction()});
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(fired.size(), 0);
 
     host.show(second);
-    QCOMPARE(bar->actions(), QList<QAction *>{second.at(0)->menuAction()});
+    QCOMPARE(bar->actions(), QList<QAction *> {second.at(0)->menuAction()});
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(fired.size(), 1);
     // The bar that shows the menus is never replaced.
     QCOMPARE(window.menuBar(), bar);
 }
 
-void tst_Platform::messageBoxShowsTheApplicationTitle() {
+void tst_Platform::messageBoxShowsTheApplicationTitle()
+{
     QList<MessageBoxes::Request> asked;
     MessageBoxes::setHandler([&asked](const MessageBoxes::Request &request) {
         asked.append(request);
@@ -181,9 +192,10 @@ void tst_Platform::messageBoxShowsTheApplicationTitle() {
     QCOMPARE(asked.at(1).buttons, 0);
 }
 
-void tst_Platform::fileDialogFilterBecomesNameFilters() {
+void tst_Platform::fileDialogFilterBecomesNameFilters()
+{
     QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-             (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+        (QStringList {"Text Files (*.txt)", "All Files (*.*)"}));
 
     FileDialog dialog;
     dialog.FileName = QStringLiteral("keep.txt");
@@ -198,18 +210,20 @@ void tst_Platform::fileDialogFilterBecomesNameFilters() {
     FileDialog::setHandler({});
 }
 
-void tst_Platform::generalDateTimeHasNoTimeZone() {
+void tst_Platform::generalDateTimeHasNoTimeZone()
+{
     const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
     const QString text = Screen::GeneralDateTime(when);
     const QLocale locale = QLocale::system();
     QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + ' '),
-             qPrintable(text));
+        qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("07")) && text.contains(QStringLiteral("03")),
-             qPrintable(text));
+        qPrintable(text));
     QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
 }
 
-void tst_Platform::busyPointerStaysBalanced() {
+void tst_Platform::busyPointerStaysBalanced()
+{
     QVERIFY(!Screen::BusyPointer::isShowing());
     {
         Screen::BusyPointer outer;
