@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 class tst_Platform : public QObject
 {
@@ -24,6 +26,11 @@ private slots:
     void textBoxRaisesChangeForProgramAndUser();
     void textBoxShiftReturnTypesALineBreak();
     void reservedShortcutsBeatTheTextBox();
+    void longLinesKeepTheirText_data();
+    void longLinesKeepTheirText();
+    void longLineSelectionCountsOnlyText_data();
+    void longLineSelectionCountsOnlyText();
+    void longLineEditsNeverLoseABreak();
     void menuBarHostShowsOnlyOneSetOfMenus();
     void messageBoxShowsTheApplicationTitle();
     void fileDialogFilterBecomesNameFilters();
@@ -146,6 +153,112 @@ void tst_Platform::reservedShortcutsBeatTheTextBox()
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(fired.size(), 1);
     QCOMPARE(box->Text(), QStringLiteral("bc"));
+}
+
+namespace {
+
+QString longLine(int length, bool spaces)
+{
+    QString line;
+    for (int i = 0; i < length; ++i)
+        line += (spaces && i % 9 == 8) ? QChar(' ') : QChar('a' + i % 26);
+    return line;
+}
+
+} // namespace
+
+void tst_Platform::longLinesKeepTheirText_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString words = longLine(5000, true);
+    const QString letters = longLine(5000, false);
+    QTest::newRow("one long line of words") << words;
+    QTest::newRow("one long line without spaces") << letters;
+    QTest::newRow("long line between short ones") << "short\n" + letters + "\nend\n";
+    QTest::newRow("exactly one piece") << longLine(TextBox::MaxBlockLength, false);
+    QTest::newRow("surrogate pairs at the cut")
+        << QStringLiteral("a") + QStringLiteral("\U0001F600").repeated(TextBox::MaxBlockLength);
+}
+
+void tst_Platform::longLinesKeepTheirText()
+{
+    QFETCH(QString, text);
+    TextBox box;
+    box.setText(text);
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.textLength(), text.size());
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.text().isEmpty() || !block.text().front().isLowSurrogate());
+    box.selectAll();
+    QCOMPARE(box.SelText(), text);
+    QScopedPointer<QMimeData> copied(box.createMimeDataFromSelection());
+    QCOMPARE(copied->text(), text);
+
+    TextBox pasted;
+    pasted.insertFromMimeData(copied.data());
+    QCOMPARE(pasted.Text(), text);
+}
+
+void tst_Platform::longLineSelectionCountsOnlyText_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    const int piece = TextBox::MaxBlockLength;
+    QTest::newRow("inside the first piece") << 10 << 20;
+    QTest::newRow("across a piece boundary") << piece - 5 << 10;
+    QTest::newRow("starting on a boundary") << piece << 3;
+    QTest::newRow("ending on a boundary") << piece - 3 << 3;
+    QTest::newRow("over several pieces") << 7 << 3 * piece;
+    QTest::newRow("to the end") << 4000 << 1000;
+}
+
+void tst_Platform::longLineSelectionCountsOnlyText()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    const QString text = longLine(5000, false);
+    TextBox box;
+    box.setText(text);
+    QVERIFY(box.document()->blockCount() > 1);
+    box.setSelStart(start);
+    box.setSelLength(length);
+    QCOMPARE(box.SelStart(), start);
+    QCOMPARE(box.SelLength(), length);
+    QCOMPARE(box.SelText(), text.mid(start, length));
+    box.setSelText(QStringLiteral("#"));
+    QCOMPARE(box.Text(), text.left(start) + '#' + text.mid(start + length));
+    QCOMPARE(box.SelStart(), start + 1);
+}
+
+void tst_Platform::longLineEditsNeverLoseABreak()
+{
+    const QString text = longLine(3000, false);
+    const int piece = TextBox::MaxBlockLength;
+    TextBox box;
+    box.show();
+    box.setFocus();
+    box.setText(text);
+
+    // Backspace at the start of a piece takes the character before the display break.
+    QTextCursor cursor(box.document()->findBlockByNumber(1));
+    box.setTextCursor(cursor);
+    QCOMPARE(box.SelStart(), piece);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.Text(), text.left(piece - 1) + text.mid(piece));
+    box.undo();
+    QCOMPARE(box.Text(), text);
+
+    // Return inside a piece is a real line break, also after undo and redo.
+    box.setSelStart(piece + 5);
+    QTest::keyClick(&box, Qt::Key_Return);
+    const QString broken = text.left(piece + 5) + '\n' + text.mid(piece + 5);
+    QCOMPARE(box.Text(), broken);
+    box.undo();
+    QCOMPARE(box.Text(), text);
+    box.redo();
+    QCOMPARE(box.Text(), broken);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(box.Text(), text.left(piece + 5) + "\n\n" + text.mid(piece + 5));
 }
 
 void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus()
