@@ -1,3 +1,3 @@
 #include "about/About.h"
 
-void About::ShowAbout() {}
+void About::ShowAbout() { }

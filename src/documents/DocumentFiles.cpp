@@ -23,42 +23,52 @@ using TextFile::LineBreak;
 namespace {
 
 // A line that still follows the break it was read with carries that break's kind and number in
-// its block format, which the document keeps through edits, undo and redo. Splitting a line
-// copies its format to the new second part, so a line carrying the same number as the line
-// before it follows a typed break, as does a line carrying none.
-constexpr int BreakKindProperty = QTextFormat::UserProperty;
-constexpr int BreakNumberProperty = QTextFormat::UserProperty + 1;
+// its block format, which the document keeps through edits, undo and redo. Code that splits a line
+// through Qt's own calls copies its format to the new second part, so a line carrying the same
+// number as the line before it follows a typed break, as does a line carrying none. (The text
+// box's display-only breaks use a property of their own.)
+constexpr int BreakKindProperty = QTextFormat::UserProperty + 2;
+constexpr int BreakNumberProperty = QTextFormat::UserProperty + 3;
 
-LineBreak breakBefore(const QTextBlock &block, LineBreak typed) {
+// The line break before `block`, or nothing where the text box only shows a long line in pieces.
+// Every decision between the text box's blocks and a file's line breaks goes through here.
+std::optional<LineBreak> breakBefore(const QTextBlock &block, LineBreak typed)
+{
+    if (TextBox::startsInsideLine(block))
+        return std::nullopt;
     const QTextBlockFormat format = block.blockFormat();
     if (!format.hasProperty(BreakNumberProperty))
         return typed;
     const QTextBlockFormat previous = block.previous().blockFormat();
-    if (previous.hasProperty(BreakNumberProperty) &&
-        previous.intProperty(BreakNumberProperty) == format.intProperty(BreakNumberProperty))
+    if (previous.hasProperty(BreakNumberProperty)
+        && previous.intProperty(BreakNumberProperty) == format.intProperty(BreakNumberProperty))
         return typed;
     return LineBreak(format.intProperty(BreakKindProperty));
 }
 
-bool mayRead(const QFileInfo &file) {
+bool mayRead(const QFileInfo &file)
+{
     // Permission bits that let nobody read hold for the superuser too, whom the system would let.
     constexpr auto anyRead = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     return file.isFile() && (file.permissions() & anyRead);
 }
 
-bool mayReplace(const QFileInfo &file) {
+bool mayReplace(const QFileInfo &file)
+{
     // A read-only file stays unwritten, also for the superuser, whom QSaveFile would let replace
     // it.
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return file.isWritable() && (file.permissions() & anyWrite);
 }
 
-QString permissionDenied() {
+QString permissionDenied()
+{
     return QString::fromStdString(std::generic_category().message(EACCES));
 }
 
 // The whole file, or nothing when it can't be read to its end.
-std::optional<QByteArray> readWholeFile(const QString &path) {
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
     QFile file(path);
     if (!mayRead(QFileInfo(path)) || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -71,7 +81,8 @@ std::optional<QByteArray> readWholeFile(const QString &path) {
 
 // Replaces the file only once the new content is whole on disk. Returns the system's error text,
 // or "" when the file was written.
-QString replaceFile(const QString &path, const QByteArray &bytes) {
+QString replaceFile(const QString &path, const QByteArray &bytes)
+{
     const QFileInfo target(path);
     if (target.exists() && !target.isDir() && !mayReplace(target))
         return permissionDenied();
@@ -90,8 +101,9 @@ QString replaceFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-void DocumentFiles::SetLineBreaks(QTextDocument *document, const QList<LineBreak> &breaks,
-                                  LineBreak typed) {
+void DocumentFiles::SetLineBreaks(
+    QTextDocument *document, const QList<LineBreak> &breaks, LineBreak typed)
+{
     // Lines that follow a typed kind of break need no mark, which spares most files any work.
     if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; }))
         return;
@@ -100,39 +112,48 @@ void DocumentFiles::SetLineBreaks(QTextDocument *document, const QList<LineBreak
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    QTextBlock block = document->begin().next();
-    for (int i = 0; i < breaks.size() && block.isValid(); ++i, block = block.next()) {
-        if (breaks.at(i) == typed)
+    int number = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid() && number < breaks.size();
+         block = block.next()) {
+        if (TextBox::startsInsideLine(block))
             continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setProperty(BreakKindProperty, int(breaks.at(i)));
-        format.setProperty(BreakNumberProperty, i);
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(format);
+        const LineBreak lineBreak = breaks.at(number);
+        if (lineBreak != typed) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setProperty(BreakKindProperty, int(lineBreak));
+            format.setProperty(BreakNumberProperty, number);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
+        ++number;
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undo);
 }
 
-QString DocumentFiles::FileText(const QTextDocument *document, LineBreak typed) {
+QString DocumentFiles::FileText(const QTextDocument *document, LineBreak typed)
+{
+    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
+    const QTextBlock first = document->begin();
     QString text;
     text.reserve(document->characterCount() + document->blockCount());
-    const QTextBlock first = document->begin();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block != first)
-            text += TextFile::breakCharacters(breakBefore(block, typed));
-        // The block's own text, not toPlainText(), which would turn no-break spaces into spaces.
+    text += first.text();
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+        if (const std::optional<LineBreak> lineBreak = breakBefore(block, typed))
+            text += TextFile::breakCharacters(*lineBreak);
         text += block.text();
     }
     const QTextBlock last = document->lastBlock();
-    const bool endsWithBreak =
-        last != first && last.length() == 1 && TextFile::endsLine(breakBefore(last, typed));
+    const std::optional<LineBreak> lastBreak = breakBefore(last, typed);
+    const bool endsWithBreak
+        = last != first && last.length() == 1 && lastBreak && TextFile::endsLine(*lastBreak);
     if (!endsWithBreak)
         text += TextFile::breakCharacters(typed);
     return text;
 }
 
-void LoadDocument(const QString &path) {
+void LoadDocument(const QString &path)
+{
     std::optional<QByteArray> bytes = readWholeFile(path);
     if (!bytes) {
         MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
@@ -148,12 +169,13 @@ void LoadDocument(const QString &path) {
     document->filePath = path;
     document->fileFormat = content.format;
     document->Text1->setText(content.text);
-    DocumentFiles::SetLineBreaks(document->Text1->document(), content.breaks,
-                                 content.format.lineBreak);
+    DocumentFiles::SetLineBreaks(
+        document->Text1->document(), content.breaks, content.format.lineBreak);
     DocStates[slot].Modified = false;
 }
 
-bool WriteDocument(frmNotePad *document, const QString &path) {
+bool WriteDocument(frmNotePad *document, const QString &path)
+{
     TextFile::Format format = document->fileFormat;
     QString error;
     {

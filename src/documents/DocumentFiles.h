@@ -22,8 +22,8 @@ namespace DocumentFiles {
 
 // Gives the text box's lines the line breaks they were read with (`breaks`, in order). Lines
 // split or joined later keep the breaks that remain; a break typed later is a `typed` one.
-void SetLineBreaks(QTextDocument *document, const QList<TextFile::LineBreak> &breaks,
-                   TextFile::LineBreak typed);
+void SetLineBreaks(
+    QTextDocument *document, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
 
 // The text box's text as it goes into the file: each line break in its own characters, and one
 // `typed` break at the end unless the text already ends with a line break.

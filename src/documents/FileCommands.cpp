@@ -14,27 +14,31 @@ namespace {
 // The largest file File > Open takes.
 constexpr qint64 OpenSizeLimit = 65000;
 
-bool isUntitled(const frmNotePad *document) {
+bool isUntitled(const frmNotePad *document)
+{
     return document->Caption().startsWith(QLatin1String("Untitled"));
 }
 
 // The file a titled document is written to: its real path, which its upper-cased caption names
 // only where case does not matter.
-QString savePath(const frmNotePad *document) {
+QString savePath(const frmNotePad *document)
+{
     return document->filePath.isEmpty() ? document->Caption() : document->filePath;
 }
 
 // Asks for a name when the document has none (proposing `untitledName`) and writes it.
 // Returns false when the user cancelled or the write failed.
-bool saveDocument(frmNotePad *document, const QString &untitledName) {
-    const QString name =
-        isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
+bool saveDocument(frmNotePad *document, const QString &untitledName)
+{
+    const QString name
+        = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
     return !name.isEmpty() && WriteDocument(document, name);
 }
 
 } // namespace
 
-QString FileCommands::AskSaveName(const QString &defaultName) {
+QString FileCommands::AskSaveName(const QString &defaultName)
+{
     FileDialog &dialog = frmMDI::instance()->CMDialog1;
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
@@ -42,7 +46,8 @@ QString FileCommands::AskSaveName(const QString &defaultName) {
     return dialog.FileName;
 }
 
-void FileCommands::OpenFromDialog() {
+void FileCommands::OpenFromDialog()
+{
     frmMDI *frame = frmMDI::instance();
     FileDialog &dialog = frame->CMDialog1;
     dialog.FileName.clear();
@@ -66,7 +71,8 @@ void FileCommands::OpenFromDialog() {
     }
 }
 
-void FileCommands::NewDocument() {
+void FileCommands::NewDocument()
+{
     const int slot = AllocateSlot();
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
@@ -74,27 +80,30 @@ void FileCommands::NewDocument() {
     frmMDI::instance()->SetEditButtonsVisible(true);
 }
 
-void FileCommands::Save(frmNotePad *document) {
+void FileCommands::Save(frmNotePad *document)
+{
     saveDocument(document, QString());
 }
 
-void FileCommands::SaveAs(frmNotePad *document) {
-    const QString name =
-        AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
+void FileCommands::SaveAs(frmNotePad *document)
+{
+    const QString name
+        = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty())
         return;
     WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 
-bool FileCommands::QueryClose(frmNotePad *document) {
+bool FileCommands::QueryClose(frmNotePad *document)
+{
     if (!DocStates[document->slot()].Modified)
         return true;
-    const QString prompt = QStringLiteral("The text in [") + document->Caption() +
-                           QStringLiteral("] has changed.") + QStringLiteral("\n\r") +
-                           QStringLiteral("Do you want to save the changes?");
-    switch (MessageBox(prompt, MessageBoxes::YesNoCancelExclamation,
-                       frmMDI::instance()->windowTitle())) {
+    const QString prompt = QStringLiteral("The text in [") + document->Caption()
+        + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
+        + QStringLiteral("Do you want to save the changes?");
+    switch (MessageBox(
+        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

@@ -15,8 +15,9 @@ const char *const CodePageName = "windows-1252";
 
 // Qt's decoders accept some sequences they would encode differently, so a decoding counts only
 // when encoding its text gives back the very bytes.
-std::optional<QString> decodeExactly(QStringDecoder &&decoder, QStringEncoder &&encoder,
-                                     const QByteArray &bytes) {
+std::optional<QString> decodeExactly(
+    QStringDecoder &&decoder, QStringEncoder &&encoder, const QByteArray &bytes)
+{
     if (!decoder.isValid() || !encoder.isValid())
         return std::nullopt;
     QString text = decoder.decode(bytes);
@@ -28,19 +29,22 @@ std::optional<QString> decodeExactly(QStringDecoder &&decoder, QStringEncoder &&
     return text;
 }
 
-std::optional<QString> decodeUtf8(const QByteArray &bytes) {
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
     // A byte-order mark has been taken off already; a second one is a character of the text.
     return decodeExactly(
-        QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                   QStringConverter::Flag::ConvertInitialBom),
+        QStringDecoder(QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
         QStringEncoder(QStringConverter::Utf8), bytes);
 }
 
-std::optional<QString> decodeCodePage(const QByteArray &bytes) {
+std::optional<QString> decodeCodePage(const QByteArray &bytes)
+{
     return decodeExactly(QStringDecoder(CodePageName), QStringEncoder(CodePageName), bytes);
 }
 
-QString decodeText(const QByteArray &bytes, TextFile::Format &format) {
+QString decodeText(const QByteArray &bytes, TextFile::Format &format)
+{
     if (bytes.startsWith(Utf8Bom)) {
         if (auto text = decodeUtf8(bytes.sliced(Utf8Bom.size()))) {
             format.encoding = Encoding::Utf8;
@@ -60,7 +64,8 @@ QString decodeText(const QByteArray &bytes, TextFile::Format &format) {
     return QString::fromLatin1(bytes);
 }
 
-std::optional<LineBreak> breakAt(const QChar *at, const QChar *end) {
+std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
+{
     switch (at->unicode()) {
     case u'\r':
         return at + 1 != end && at[1] == u'\n' ? LineBreak::CrLf : LineBreak::Cr;
@@ -78,7 +83,8 @@ std::optional<LineBreak> breakAt(const QChar *at, const QChar *end) {
 }
 
 // Turns every line break into one line feed in place, noting each break's kind.
-void splitLines(QString &text, TextFile::Content &content) {
+void splitLines(QString &text, TextFile::Content &content)
+{
     QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
     QChar *out = begin;
@@ -96,7 +102,8 @@ void splitLines(QString &text, TextFile::Content &content) {
     text.truncate(out - begin);
 }
 
-LineBreak typedBreak(const QList<LineBreak> &breaks) {
+LineBreak typedBreak(const QList<LineBreak> &breaks)
+{
     for (LineBreak lineBreak : breaks) {
         if (TextFile::endsLine(lineBreak))
             return lineBreak;
@@ -104,7 +111,8 @@ LineBreak typedBreak(const QList<LineBreak> &breaks) {
     return LineBreak::CrLf;
 }
 
-std::optional<QByteArray> encodeCodePage(const QString &text) {
+std::optional<QByteArray> encodeCodePage(const QString &text)
+{
     QStringEncoder encoder(CodePageName);
     QStringDecoder decoder(CodePageName);
     if (!encoder.isValid() || !decoder.isValid())
@@ -115,7 +123,8 @@ std::optional<QByteArray> encodeCodePage(const QString &text) {
     return bytes;
 }
 
-std::optional<QByteArray> encodeLatin1(const QString &text) {
+std::optional<QByteArray> encodeLatin1(const QString &text)
+{
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
             return std::nullopt;
@@ -125,7 +134,8 @@ std::optional<QByteArray> encodeLatin1(const QString &text) {
 
 } // namespace
 
-TextFile::Content TextFile::decode(const QByteArray &bytes) {
+TextFile::Content TextFile::decode(const QByteArray &bytes)
+{
     Content content;
     content.text = decodeText(bytes, content.format);
     splitLines(content.text, content);
@@ -133,7 +143,8 @@ TextFile::Content TextFile::decode(const QByteArray &bytes) {
     return content;
 }
 
-QString TextFile::breakCharacters(LineBreak kind) {
+QString TextFile::breakCharacters(LineBreak kind)
+{
     switch (kind) {
     case LineBreak::CrLf:
         return QStringLiteral("\r\n");
@@ -151,11 +162,13 @@ QString TextFile::breakCharacters(LineBreak kind) {
     return QStringLiteral("\r\n");
 }
 
-bool TextFile::endsLine(LineBreak kind) {
+bool TextFile::endsLine(LineBreak kind)
+{
     return kind == LineBreak::CrLf || kind == LineBreak::Lf || kind == LineBreak::Cr;
 }
 
-QByteArray TextFile::encode(const QString &text, Format &format) {
+QByteArray TextFile::encode(const QString &text, Format &format)
+{
     std::optional<QByteArray> bytes;
     if (format.encoding == Encoding::Windows1252)
         bytes = encodeCodePage(text);

@@ -18,12 +18,13 @@ enum class LineBreak {
     Lf,
     Cr,
     ParagraphSeparator, // U+2029
-    FrameStart,         // U+FDD0, which the text box takes for the start of a frame
-    FrameEnd,           // U+FDD1
+    FrameStart, // U+FDD0, which the text box takes for the start of a frame
+    FrameEnd, // U+FDD1
 };
 
 // How a document goes into its file.
-struct Format {
+struct Format
+{
     Encoding encoding = Encoding::Utf8;
     bool byteOrderMark = false;
     // The kind of the line breaks the user types, and of the one that ends the file.
@@ -33,7 +34,8 @@ struct Format {
 };
 
 // A file's text with every line break turned into one line feed, and each break's kind in order.
-struct Content {
+struct Content
+{
     QString text;
     QList<LineBreak> breaks;
     Format format;

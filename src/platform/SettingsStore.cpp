@@ -18,9 +18,10 @@ const QString OrderSection = QStringLiteral("Key Order");
 // time stamp, until the file changes.
 QHash<QString, QDateTime> damagedFiles;
 
-std::unique_ptr<QSettings> open(const QString &application) {
-    auto settings =
-        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+std::unique_ptr<QSettings> open(const QString &application)
+{
+    auto settings
+        = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
     const QString file = settings->fileName();
     const QDateTime stamp = QFileInfo(file).lastModified();
     if (settings->status() == QSettings::FormatError)
@@ -30,25 +31,30 @@ std::unique_ptr<QSettings> open(const QString &application) {
     return settings;
 }
 
-bool isReadable(const QSettings &settings) {
+bool isReadable(const QSettings &settings)
+{
     return settings.status() == QSettings::NoError && !damagedFiles.contains(settings.fileName());
 }
 
-QString keyPath(const QString &section, const QString &key) {
+QString keyPath(const QString &section, const QString &key)
+{
     return section + '/' + key;
 }
 
-QStringList recordedOrder(QSettings &settings, const QString &section) {
+QStringList recordedOrder(QSettings &settings, const QString &section)
+{
     return settings.value(keyPath(OrderSection, section)).toStringList();
 }
 
 } // namespace
 
-QString SettingsStore::Get(const QString &application, const QString &section, const QString &key) {
+QString SettingsStore::Get(const QString &application, const QString &section, const QString &key)
+{
     return open(application)->value(keyPath(section, key)).toString();
 }
 
-SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QString &section) {
+SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QString &section)
+{
     auto settings = open(application);
     settings->beginGroup(section);
     const QStringList present = settings->childKeys();
@@ -71,8 +77,9 @@ SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QSt
     return pairs;
 }
 
-SettingsStore::Status SettingsStore::Save(const QString &application, const QString &section,
-                                          const QString &key, const QString &value) {
+SettingsStore::Status SettingsStore::Save(
+    const QString &application, const QString &section, const QString &key, const QString &value)
+{
     auto settings = open(application);
     if (!isReadable(*settings))
         return Status::Unreadable;
@@ -88,10 +95,12 @@ SettingsStore::Status SettingsStore::Save(const QString &application, const QStr
     return settings->status() == QSettings::NoError ? Status::Ok : Status::Unwritable;
 }
 
-SettingsStore::Status SettingsStore::Check(const QString &application) {
+SettingsStore::Status SettingsStore::Check(const QString &application)
+{
     return isReadable(*open(application)) ? Status::Ok : Status::Unreadable;
 }
 
-QString SettingsStore::Location(const QString &application) {
+QString SettingsStore::Location(const QString &application)
+{
     return open(application)->fileName();
 }

@@ -16,18 +16,21 @@ const QString Application = QStringLiteral("Pelwick");
 const QString Section = QStringLiteral("Recent Files");
 constexpr int EntryCount = 4;
 
-QString entryKey(int number) {
+QString entryKey(int number)
+{
     return QStringLiteral("RecentFile%1").arg(number);
 }
 
-QString storedEntry(int number) {
+QString storedEntry(int number)
+{
     return SettingsStore::Get(Application, Section, entryKey(number));
 }
 
 using Entries = std::array<QAction *, EntryCount + 1>;
 
 // Shows `path` as entry `position` (from 0) of a window's recent-file items.
-void showEntry(const Entries &items, int position, const QString &path) {
+void showEntry(const Entries &items, int position, const QString &path)
+{
     items[0]->setVisible(true);
     QAction *item = items[position + 1];
     item->setText(Menus::literalCaption(path));
@@ -36,35 +39,39 @@ void showEntry(const Entries &items, int position, const QString &path) {
 }
 
 // The path an entry shows: the stored one, or the design caption of an entry never filled.
-QString entryCaption(const QAction *item) {
+QString entryCaption(const QAction *item)
+{
     return item->data().isValid() ? item->data().toString() : item->text();
 }
 
-QString storeProblem(SettingsStore::Status status) {
+QString storeProblem(SettingsStore::Status status)
+{
     const QString location = SettingsStore::Location(Application);
     if (status == SettingsStore::Status::Unreadable)
-        return QStringLiteral("The list of recent files in ") + location +
-               QStringLiteral(" can't be read, so it was left as it is.");
-    return QStringLiteral("The list of recent files can't be saved in ") + location +
-           QStringLiteral(".");
+        return QStringLiteral("The list of recent files in ") + location
+            + QStringLiteral(" can't be read, so it was left as it is.");
+    return QStringLiteral("The list of recent files can't be saved in ") + location
+        + QStringLiteral(".");
 }
 
 } // namespace
 
-SettingsStore::Status RecentFiles::PushRecentFile(const QString &path) {
+SettingsStore::Status RecentFiles::PushRecentFile(const QString &path)
+{
     for (int i = EntryCount - 1; i >= 1; --i) {
         const QString value = storedEntry(i);
         if (value.isEmpty())
             continue;
-        const SettingsStore::Status status =
-            SettingsStore::Save(Application, Section, entryKey(i + 1), value);
+        const SettingsStore::Status status
+            = SettingsStore::Save(Application, Section, entryKey(i + 1), value);
         if (status != SettingsStore::Status::Ok)
             return status;
     }
     return SettingsStore::Save(Application, Section, entryKey(1), path);
 }
 
-void RecentFiles::RefreshRecentMenus() {
+void RecentFiles::RefreshRecentMenus()
+{
     frmMDI *frame = frmMDI::instance();
     if (!frame || storedEntry(1).isEmpty())
         return;
@@ -81,7 +88,8 @@ void RecentFiles::RefreshRecentMenus() {
     }
 }
 
-bool RecentFiles::IsRecentFile(const QString &path) {
+bool RecentFiles::IsRecentFile(const QString &path)
+{
     const frmMDI *frame = frmMDI::instance();
     if (!frame)
         return false;
@@ -92,7 +100,8 @@ bool RecentFiles::IsRecentFile(const QString &path) {
     return false;
 }
 
-void RecentFiles::RecordRecentFile(const QString &path) {
+void RecentFiles::RecordRecentFile(const QString &path)
+{
     if (!IsRecentFile(path)) {
         const SettingsStore::Status status = PushRecentFile(path);
         if (status != SettingsStore::Status::Ok)
@@ -101,7 +110,8 @@ void RecentFiles::RecordRecentFile(const QString &path) {
     RefreshRecentMenus();
 }
 
-void RecentFiles::OpenRecentFile(const QString &path) {
+void RecentFiles::OpenRecentFile(const QString &path)
+{
     LoadDocument(path);
     RefreshRecentMenus();
 }

@@ -7,7 +7,8 @@
 #include <iterator>
 
 // QString::fromUcs4() would drop a leading U+FEFF.
-inline void appendCodePoint(QString &text, char32_t c) {
+inline void appendCodePoint(QString &text, char32_t c)
+{
     if (QChar::requiresSurrogates(c)) {
         text += QChar(QChar::highSurrogate(c));
         text += QChar(QChar::lowSurrogate(c));
@@ -17,14 +18,17 @@ inline void appendCodePoint(QString &text, char32_t c) {
 }
 
 // Generated file contents for the round-trip tests: random bytes, valid UTF-8 with and without a
-// byte-order mark, 8-bit text, every kind of line break mixed, NUL and other control bytes, with
-// and without a final line break.
-class GeneratedFiles {
+// byte-order mark, 8-bit text, every kind of line break mixed, NUL and other control bytes, long
+// lines, with and without a final line break.
+class GeneratedFiles
+{
 public:
     explicit GeneratedFiles(quint32 seed)
-        : m_random(seed) {}
+        : m_random(seed)
+    { }
 
-    QByteArray next() {
+    QByteArray next()
+    {
         QByteArray bytes;
         switch (m_random.bounded(4)) {
         case 0:
@@ -40,6 +44,9 @@ public:
             bytes = eightBitText();
             break;
         }
+        // Now and then a line longer than the text box keeps in one block.
+        if (m_random.bounded(8) == 0)
+            bytes.insert(bounded(int(bytes.size()) + 1), longLine());
         if (m_random.bounded(2))
             bytes += lineBreak();
         return bytes;
@@ -48,7 +55,8 @@ public:
     int bounded(int limit) { return limit > 0 ? int(m_random.bounded(limit)) : 0; }
 
 private:
-    QByteArray randomBytes() {
+    QByteArray randomBytes()
+    {
         QByteArray bytes;
         const int length = bounded(120);
         for (int i = 0; i < length; ++i)
@@ -56,15 +64,27 @@ private:
         return bytes;
     }
 
-    QByteArray lineBreak() {
+    QByteArray longLine()
+    {
+        QString line;
+        const int length = 1000 + bounded(2500);
+        while (line.size() < length)
+            appendCodePoint(line, bounded(10) == 0 ? U' ' : codePoint());
+        line.remove(QChar(u'\n'));
+        line.remove(QChar(u'\r'));
+        return line.toUtf8();
+    }
+
+    QByteArray lineBreak()
+    {
         static const char *const breaks[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
         return breaks[bounded(5)];
     }
 
-    char32_t codePoint() {
-        static const char32_t specials[] = {0x00,   0x01,   0x09,   0x0B,   0x0C,   0x1B,    0x7F,
-                                            0x85,   0xA0,   0xAD,   0x2028, 0x2029, 0xFDD0,  0xFDD1,
-                                            0xFEFF, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x10FFFF};
+    char32_t codePoint()
+    {
+        static const char32_t specials[] = {0x00, 0x01, 0x09, 0x0B, 0x0C, 0x1B, 0x7F, 0x85, 0xA0,
+            0xAD, 0x2028, 0x2029, 0xFDD0, 0xFDD1, 0xFEFF, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x10FFFF};
         switch (bounded(6)) {
         case 0:
             return specials[bounded(std::size(specials))];
@@ -81,7 +101,8 @@ private:
         }
     }
 
-    QByteArray utf8Text() {
+    QByteArray utf8Text()
+    {
         QString text;
         const int length = bounded(60);
         for (int i = 0; i < length; ++i) {
@@ -94,7 +115,8 @@ private:
         return text.toUtf8();
     }
 
-    QByteArray eightBitText() {
+    QByteArray eightBitText()
+    {
         static const char undefinedIn1252[] = {'\x81', '\x8D', '\x8F', '\x90', '\x9D'};
         QByteArray bytes;
         const int length = bounded(80);
@@ -123,7 +145,8 @@ private:
 // What a file must look like after it was read and written unchanged: the same bytes, plus one
 // line break of the file's first kind (CR LF when it has none) unless it ends with CR or LF. In
 // every encoding the program writes, CR and LF are the single bytes 13 and 10.
-inline QByteArray expectedAfterSaving(const QByteArray &bytes) {
+inline QByteArray expectedAfterSaving(const QByteArray &bytes)
+{
     if (bytes.endsWith('\n') || bytes.endsWith('\r'))
         return bytes;
     for (qsizetype i = 0; i < bytes.size(); ++i) {

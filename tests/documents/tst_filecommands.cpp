@@ -15,22 +15,26 @@
 
 namespace {
 
-QString storedEntry(int number) {
-    return SettingsStore::Get("Pelwick", "Recent Files",
-                              QStringLiteral("RecentFile%1").arg(number));
+QString storedEntry(int number)
+{
+    return SettingsStore::Get(
+        "Pelwick", "Recent Files", QStringLiteral("RecentFile%1").arg(number));
 }
 
-QString closePrompt(const QString &caption) {
+QString closePrompt(const QString &caption)
+{
     return "The text in [" + caption + "] has changed.\n\rDo you want to save the changes?";
 }
 
-void makeReadOnly(const QString &path) {
+void makeReadOnly(const QString &path)
+{
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 } // namespace
 
-class tst_FileCommands : public QObject {
+class tst_FileCommands : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,7 +66,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_FileCommands::init() {
+void tst_FileCommands::init()
+{
     program.messages.clear();
     program.messageAnswers.clear();
     program.fileRequests.clear();
@@ -70,19 +75,22 @@ void tst_FileCommands::init() {
     program.unexpectedDialog = false;
 }
 
-void tst_FileCommands::cleanup() {
+void tst_FileCommands::cleanup()
+{
     QVERIFY(!program.unexpectedDialog);
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-frmNotePad *tst_FileCommands::documentWithText(const QString &text) {
+frmNotePad *tst_FileCommands::documentWithText(const QString &text)
+{
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, text);
     return document;
 }
 
-void tst_FileCommands::newDocumentTakesTheLowestSlot() {
+void tst_FileCommands::newDocumentTakesTheLowestSlot()
+{
     program.start();
     frmNotePad *first = program.activeDocument();
     first->mnuFNew->trigger();
@@ -104,7 +112,8 @@ void tst_FileCommands::newDocumentTakesTheLowestSlot() {
     QVERIFY(!EditButtonsHidden);
 }
 
-void tst_FileCommands::openUsesTheDialogSettings() {
+void tst_FileCommands::openUsesTheDialogSettings()
+{
     program.start();
     const QString path = program.tempPath("Open Me.txt");
     writeFile(path, "opened\r\n");
@@ -123,7 +132,8 @@ void tst_FileCommands::openUsesTheDialogSettings() {
     QCOMPARE(storedEntry(1), path);
 }
 
-void tst_FileCommands::openHonoursTheSizeLimit_data() {
+void tst_FileCommands::openHonoursTheSizeLimit_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("message");
@@ -134,7 +144,8 @@ void tst_FileCommands::openHonoursTheSizeLimit_data() {
     QTest::newRow("a folder has no length of its own") << "folder" << -1 << "Can't open file: ";
 }
 
-void tst_FileCommands::openHonoursTheSizeLimit() {
+void tst_FileCommands::openHonoursTheSizeLimit()
+{
     QFETCH(QString, name);
     QFETCH(int, size);
     QFETCH(QString, message);
@@ -165,7 +176,8 @@ void tst_FileCommands::openHonoursTheSizeLimit() {
     QCOMPARE(storedEntry(1), QString());
 }
 
-void tst_FileCommands::openCancelledDoesNothing() {
+void tst_FileCommands::openCancelledDoesNothing()
+{
     program.start();
     program.fileAnswers << std::nullopt;
     FileCommands::OpenFromDialog();
@@ -175,7 +187,8 @@ void tst_FileCommands::openCancelledDoesNothing() {
     QCOMPARE(storedEntry(1), QString());
 }
 
-void tst_FileCommands::openOfAnUnreadableFileStillRecordsIt() {
+void tst_FileCommands::openOfAnUnreadableFileStillRecordsIt()
+{
     program.start();
     const QString path = program.tempPath("secret.txt");
     writeFile(path, "secret");
@@ -189,7 +202,8 @@ void tst_FileCommands::openOfAnUnreadableFileStillRecordsIt() {
     QCOMPARE(storedEntry(1), path);
 }
 
-void tst_FileCommands::frameOpenBringsTheEditButtonsBack() {
+void tst_FileCommands::frameOpenBringsTheEditButtonsBack()
+{
     frmMDI *frame = program.start();
     QVERIFY(program.activeDocument()->closeWindow());
     QVERIFY(EditButtonsHidden);
@@ -206,7 +220,8 @@ void tst_FileCommands::frameOpenBringsTheEditButtonsBack() {
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
 }
 
-void tst_FileCommands::saveProposals_data() {
+void tst_FileCommands::saveProposals_data()
+{
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("proposal");
     QTest::newRow("Save") << "save"
@@ -217,7 +232,8 @@ void tst_FileCommands::saveProposals_data() {
                                   << "untitled.txt";
 }
 
-void tst_FileCommands::saveProposals() {
+void tst_FileCommands::saveProposals()
+{
     QFETCH(QString, command);
     QFETCH(QString, proposal);
 
@@ -244,7 +260,8 @@ void tst_FileCommands::saveProposals() {
     QCOMPARE(storedEntry(1), command == "save as" ? path : QString());
 }
 
-void tst_FileCommands::saveWritesToTheRealPathWithoutAsking() {
+void tst_FileCommands::saveWritesToTheRealPathWithoutAsking()
+{
     program.start();
     const QString path = program.tempPath("Mixed Case.txt");
     writeFile(path, "old\r\n");
@@ -268,7 +285,8 @@ void tst_FileCommands::saveWritesToTheRealPathWithoutAsking() {
     QCOMPARE(program.fileRequests[0].fileName, path);
 }
 
-void tst_FileCommands::saveAsCancelledWritesNothing() {
+void tst_FileCommands::saveAsCancelledWritesNothing()
+{
     program.start();
     frmNotePad *document = documentWithText("unsaved");
     const QString settings = program.settingsFolder() + "/Pelwick.conf";
@@ -283,7 +301,8 @@ void tst_FileCommands::saveAsCancelledWritesNothing() {
     QCOMPARE(document->Caption(), QStringLiteral("Untitled"));
 }
 
-void tst_FileCommands::saveAsRecordsEvenAFailedWrite() {
+void tst_FileCommands::saveAsRecordsEvenAFailedWrite()
+{
     program.start();
     frmNotePad *document = documentWithText("text");
     const QString path = program.tempPath("missing/x.txt");
@@ -297,7 +316,8 @@ void tst_FileCommands::saveAsRecordsEvenAFailedWrite() {
     QCOMPARE(storedEntry(1), path);
 }
 
-void tst_FileCommands::closePromptAnswers_data() {
+void tst_FileCommands::closePromptAnswers_data()
+{
     QTest::addColumn<QString>("document");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("saveAnswer");
@@ -321,7 +341,8 @@ void tst_FileCommands::closePromptAnswers_data() {
         << "read-only file" << yes << "" << false << "file.txt" << old;
 }
 
-void tst_FileCommands::closePromptAnswers() {
+void tst_FileCommands::closePromptAnswers()
+{
     QFETCH(QString, document);
     QFETCH(int, answer);
     QFETCH(QString, saveAnswer);
@@ -366,21 +387,24 @@ void tst_FileCommands::closePromptAnswers() {
     QCOMPARE(QFile::exists(program.tempPath("saved.txt")), target == "saved.txt");
 }
 
-void tst_FileCommands::closingUnmodifiedAsksNothing() {
+void tst_FileCommands::closingUnmodifiedAsksNothing()
+{
     program.start();
     QVERIFY(program.activeDocument()->closeWindow());
     QVERIFY(program.messages.isEmpty());
     QVERIFY(DocStates[1].Closed);
 }
 
-void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument_data() {
+void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument_data()
+{
     QTest::addColumn<QString>("refusal");
     QTest::newRow("Cancel") << "cancel";
     QTest::newRow("Yes, Save dialog cancelled") << "dialog cancelled";
     QTest::newRow("Yes, write failed") << "write failed";
 }
 
-void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument() {
+void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument()
+{
     QFETCH(QString, refusal);
 
     frmMDI *frame = program.start();
@@ -422,7 +446,8 @@ void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument() {
     QVERIFY(DocStates[3].Modified);
 }
 
-void tst_FileCommands::exitFromADocumentEndsAfterAsking() {
+void tst_FileCommands::exitFromADocumentEndsAfterAsking()
+{
     program.start();
     FileCommands::NewDocument();
     frmNotePad *document = documentWithText("text");

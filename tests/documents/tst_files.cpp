@@ -25,11 +25,13 @@
 
 namespace {
 
-QString systemError(int code) {
+QString systemError(int code)
+{
     return QString::fromStdString(std::generic_category().message(code));
 }
 
-frmNotePad *loaded(ProgramFixture &program, const QString &path) {
+frmNotePad *loaded(ProgramFixture &program, const QString &path)
+{
     LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->filePath != path)
@@ -37,11 +39,13 @@ frmNotePad *loaded(ProgramFixture &program, const QString &path) {
     return document;
 }
 
-int openWindowCount(const ProgramFixture &program) {
+int openWindowCount(const ProgramFixture &program)
+{
     return int(program.frame()->workspace()->subWindowList().size());
 }
 
-bool isSuperuser() {
+bool isSuperuser()
+{
 #ifdef Q_OS_LINUX
     return geteuid() == 0;
 #else
@@ -50,30 +54,33 @@ bool isSuperuser() {
 }
 
 // A tmpfs this small fills up at once. Only the superuser may mount one.
-class FullDisk {
+class FullDisk
+{
 public:
     explicit FullDisk(const QString &folder)
-        : m_folder(folder) {
+        : m_folder(folder)
+    {
         QDir().mkpath(folder);
-        if (!isSuperuser() ||
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
+        if (!isSuperuser()
+            || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
             return;
         m_mounted = true;
     }
-    ~FullDisk() {
+    ~FullDisk()
+    {
         if (m_mounted)
             QProcess::execute("umount", {m_folder});
     }
     bool isMounted() const { return m_mounted; }
 
     // Writes a filler file until the disk has no room left.
-    void fill() {
+    void fill()
+    {
         QFile filler(m_folder + "/filler");
         if (!filler.open(QIODevice::WriteOnly))
             return;
         const QByteArray chunk(1024, 'f');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {
-        }
+        while (filler.write(chunk) == chunk.size() && filler.flush()) { }
     }
 
 private:
@@ -83,7 +90,8 @@ private:
 
 } // namespace
 
-class tst_Files : public QObject {
+class tst_Files : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -112,18 +120,21 @@ private:
     ProgramFixture program;
 };
 
-void tst_Files::init() {
+void tst_Files::init()
+{
     program.messages.clear();
     program.messageAnswers.clear();
 }
 
-void tst_Files::cleanup() {
+void tst_Files::cleanup()
+{
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
     QVERIFY(!Screen::BusyPointer::isShowing());
 }
 
-void tst_Files::loadCaptionsWithTheUpperCasedPath_data() {
+void tst_Files::loadCaptionsWithTheUpperCasedPath_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::newRow("Note.txt") << "Note.txt"
@@ -134,7 +145,8 @@ void tst_Files::loadCaptionsWithTheUpperCasedPath_data() {
                                       << "R\u00c9SUM\u00c9.TXT";
 }
 
-void tst_Files::loadCaptionsWithTheUpperCasedPath() {
+void tst_Files::loadCaptionsWithTheUpperCasedPath()
+{
     QFETCH(QString, name);
     QFETCH(QString, caption);
 
@@ -151,7 +163,8 @@ void tst_Files::loadCaptionsWithTheUpperCasedPath() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Files::loadEmptyFileGivesAnEmptyDocument() {
+void tst_Files::loadEmptyFileGivesAnEmptyDocument()
+{
     program.start();
     const QString path = program.tempPath("empty.txt");
     writeFile(path, {});
@@ -162,7 +175,8 @@ void tst_Files::loadEmptyFileGivesAnEmptyDocument() {
     QVERIFY(!DocStates[document->slot()].Modified);
 }
 
-void tst_Files::loadRefusesWhatItCantRead_data() {
+void tst_Files::loadRefusesWhatItCantRead_data()
+{
     QTest::addColumn<QString>("name");
     QTest::newRow("missing file") << "missing.txt";
     QTest::newRow("directory") << "folder";
@@ -170,7 +184,8 @@ void tst_Files::loadRefusesWhatItCantRead_data() {
     QTest::newRow("no read permission") << "secret.txt";
 }
 
-void tst_Files::loadRefusesWhatItCantRead() {
+void tst_Files::loadRefusesWhatItCantRead()
+{
     QFETCH(QString, name);
 
     program.start();
@@ -191,7 +206,8 @@ void tst_Files::loadRefusesWhatItCantRead() {
     QVERIFY(!Screen::BusyPointer::isShowing());
 }
 
-void tst_Files::sameFileTwiceOpensTwoWindows() {
+void tst_Files::sameFileTwiceOpensTwoWindows()
+{
     program.start();
     const QString path = program.tempPath("twice.txt");
     writeFile(path, "same\n");
@@ -204,7 +220,8 @@ void tst_Files::sameFileTwiceOpensTwoWindows() {
     QVERIFY(DocStates[second->slot()].Modified);
 }
 
-void tst_Files::writeAbcWritesFiveBytes() {
+void tst_Files::writeAbcWritesFiveBytes()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, "abc");
@@ -224,7 +241,8 @@ void tst_Files::writeAbcWritesFiveBytes() {
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
 }
 
-void tst_Files::writeFailureKeepsFileAndDocument_data() {
+void tst_Files::writeFailureKeepsFileAndDocument_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
     // Refused for the superuser too, whom QSaveFile would let replace the file.
@@ -234,7 +252,8 @@ void tst_Files::writeFailureKeepsFileAndDocument_data() {
                                << "Filename refers to a directory";
 }
 
-void tst_Files::writeFailureKeepsFileAndDocument() {
+void tst_Files::writeFailureKeepsFileAndDocument()
+{
     QFETCH(QString, name);
     QFETCH(QString, error);
 
@@ -267,7 +286,8 @@ void tst_Files::writeFailureKeepsFileAndDocument() {
     QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
-void tst_Files::fullDiskKeepsTheOldFile() {
+void tst_Files::fullDiskKeepsTheOldFile()
+{
     const FullDisk disk(program.tempPath("disk"));
     if (!disk.isMounted())
         QSKIP("a small tmpfs needs the superuser");
@@ -287,10 +307,11 @@ void tst_Files::fullDiskKeepsTheOldFile() {
     QCOMPARE(readFile(path), QByteArray("old\r\n"));
     QVERIFY(DocStates[document->slot()].Modified);
     QCOMPARE(QDir(program.tempPath("disk")).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"filler", "old.txt"}));
+        (QStringList {"filler", "old.txt"}));
 }
 
-void tst_Files::savedUnchangedFileIsByteIdentical_data() {
+void tst_Files::savedUnchangedFileIsByteIdentical_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
@@ -309,9 +330,13 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data() {
                                                        << QByteArray("a\xE2\x80\xA9"
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n");
     QTest::newRow("empty file gets one break") << QByteArray() << QByteArray("\r\n");
+    const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
+    QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
+                                                << "a\n" + longLine + "\r" + longLine + "\r\n";
 }
 
-void tst_Files::savedUnchangedFileIsByteIdentical() {
+void tst_Files::savedUnchangedFileIsByteIdentical()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, written);
 
@@ -326,7 +351,8 @@ void tst_Files::savedUnchangedFileIsByteIdentical() {
     QCOMPARE(readFile(path), written);
 }
 
-void tst_Files::editsKeepEachLineBreak_data() {
+void tst_Files::editsKeepEachLineBreak_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("from");
@@ -352,6 +378,20 @@ void tst_Files::editsKeepEachLineBreak_data() {
         << mixed << "paste" << 5 << 5 << "a\nb" << QByteArray("one\r\nta\r\nbwo\nthree\rfour\n");
     QTest::newRow("inserted lines take the first kind")
         << mixed << "insert" << 10 << 10 << "a\nb" << QByteArray("one\r\ntwo\ntha\r\nbree\rfour\n");
+    // Qt's own insertion copies the line's format to the lines it adds.
+    QTest::newRow("lines inserted by Qt take the first kind")
+        << mixed << "Qt insert" << 10 << 10 << "a\nb"
+        << QByteArray("one\r\ntwo\ntha\r\nbree\rfour\n");
+    QTest::newRow("Enter over lines takes the first kind")
+        << mixed << "enter" << 5 << 10 << "" << QByteArray("one\r\nt\r\nree\rfour\n");
+    QTest::newRow("Enter, then joining the first part up")
+        << mixed << "enter, join up" << 10 << 10 << "" << QByteArray("one\r\ntwoth\r\nree\rfour\n");
+    const QByteArray longLine = "a\n" + QByteArray(3000, 'x') + "\rb\n";
+    QTest::newRow("Enter inside a line shown in pieces")
+        << longLine << "enter" << 1500 << 1500 << ""
+        << "a\n" + QByteArray(1498, 'x') + "\n" + QByteArray(1502, 'x') + "\rb\n";
+    QTest::newRow("joining a line shown in pieces") << longLine << "backspace" << 3003 << 3003 << ""
+                                                    << "a\n" + QByteArray(3000, 'x') + "b\n";
     QTest::newRow("undo brings a joined break back")
         << mixed << "join and undo" << 14 << 14 << "" << mixed;
     QTest::newRow("removing the final break adds one of the first kind")
@@ -360,7 +400,8 @@ void tst_Files::editsKeepEachLineBreak_data() {
         << QByteArray("x\ny\n") << "enter" << 1 << 1 << "" << QByteArray("x\n\ny\n");
 }
 
-void tst_Files::editsKeepEachLineBreak() {
+void tst_Files::editsKeepEachLineBreak()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(QString, edit);
     QFETCH(int, from);
@@ -388,6 +429,12 @@ void tst_Files::editsKeepEachLineBreak() {
         box->paste();
     } else if (edit == "insert") {
         box->setSelText(text);
+    } else if (edit == "Qt insert") {
+        box->insertPlainText(text);
+    } else if (edit == "enter, join up") {
+        QTest::keyClick(box, Qt::Key_Return);
+        box->setSelStart(8);
+        QTest::keyClick(box, Qt::Key_Backspace);
     } else if (edit == "join and undo") {
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
@@ -396,7 +443,8 @@ void tst_Files::editsKeepEachLineBreak() {
     QCOMPARE(readFile(path), written);
 }
 
-void tst_Files::newDocumentTypesCrLf() {
+void tst_Files::newDocumentTypesCrLf()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, "ab");
@@ -407,7 +455,8 @@ void tst_Files::newDocumentTypesCrLf() {
     QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
 }
 
-void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8() {
+void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8()
+{
     program.start();
     const QString path = program.tempPath("cafe.txt");
     writeFile(path, "caf\xE9\n");
@@ -416,22 +465,26 @@ void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8() {
     QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Windows1252);
     document->Text1->setSelText(QString(QChar(0x3A9)));
     QVERIFY(WriteDocument(document, path));
-    QCOMPARE(readFile(path), QByteArray("\xCE\xA9"
-                                        "caf\xC3\xA9\n"));
+    QCOMPARE(readFile(path),
+        QByteArray("\xCE\xA9"
+                   "caf\xC3\xA9\n"));
     QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Utf8);
 }
 
-void tst_Files::noBreakSpaceSurvives() {
+void tst_Files::noBreakSpaceSurvives()
+{
     program.start();
     const QString path = program.tempPath("nbsp.txt");
-    writeFile(path, "a\xC2\xA0"
-                    "b\r\n");
+    writeFile(path,
+        "a\xC2\xA0"
+        "b\r\n");
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
     QTest::keyClicks(document->Text1, "x");
     QVERIFY(WriteDocument(document, path));
-    QCOMPARE(readFile(path), QByteArray("xa\xC2\xA0"
-                                        "b\r\n"));
+    QCOMPARE(readFile(path),
+        QByteArray("xa\xC2\xA0"
+                   "b\r\n"));
 }
 
 QTEST_MAIN(tst_Files)

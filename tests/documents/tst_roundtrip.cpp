@@ -13,7 +13,8 @@
 namespace {
 
 // One edit of the kinds a user makes, somewhere in the text.
-void editSomewhere(TextBox *box, GeneratedFiles &random) {
+void editSomewhere(TextBox *box, GeneratedFiles &random)
+{
     const int length = box->textLength();
     box->setSelStart(random.bounded(length + 1));
     switch (random.bounded(6)) {
@@ -44,20 +45,23 @@ void editSomewhere(TextBox *box, GeneratedFiles &random) {
 // about the files and would bury the test's own output.
 QtMessageHandler qtHandler = nullptr;
 
-void withoutShapingWarnings(QtMsgType type, const QMessageLogContext &context,
-                            const QString &message) {
+void withoutShapingWarnings(
+    QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
     if (!message.contains(QLatin1String("OpenType support missing")))
         qtHandler(type, context, message);
 }
 
-void undoEverything(TextBox *box) {
+void undoEverything(TextBox *box)
+{
     for (int i = 0; i < 10 && box->document()->isUndoAvailable(); ++i)
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
 }
 
 } // namespace
 
-class tst_RoundTrip : public QObject {
+class tst_RoundTrip : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -69,16 +73,19 @@ private:
     ProgramFixture program;
 };
 
-void tst_RoundTrip::initTestCase() {
+void tst_RoundTrip::initTestCase()
+{
     qtHandler = qInstallMessageHandler(withoutShapingWarnings);
 }
 
-void tst_RoundTrip::cleanup() {
+void tst_RoundTrip::cleanup()
+{
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit() {
+void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
+{
     program.start();
     const quint32 seed = 7321;
     GeneratedFiles files(seed);

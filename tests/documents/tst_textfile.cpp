@@ -14,7 +14,8 @@ Q_DECLARE_METATYPE(TextFile::LineBreak)
 namespace {
 
 // The text a file's lines make with each break written out in its own characters.
-QString withBreaks(const TextFile::Content &content) {
+QString withBreaks(const TextFile::Content &content)
+{
     const QStringList lines = content.text.split(QLatin1Char('\n'));
     QString text = lines.first();
     for (qsizetype i = 1; i < lines.size(); ++i)
@@ -22,7 +23,8 @@ QString withBreaks(const TextFile::Content &content) {
     return text;
 }
 
-QString fromUcs4(std::initializer_list<char32_t> codePoints) {
+QString fromUcs4(std::initializer_list<char32_t> codePoints)
+{
     QString text;
     for (char32_t c : codePoints)
         appendCodePoint(text, c);
@@ -31,7 +33,8 @@ QString fromUcs4(std::initializer_list<char32_t> codePoints) {
 
 } // namespace
 
-class tst_TextFile : public QObject {
+class tst_TextFile : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -44,7 +47,8 @@ private slots:
     void everyByteSequenceComesBack();
 };
 
-void tst_TextFile::decodeFindsTheEncoding_data() {
+void tst_TextFile::decodeFindsTheEncoding_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Encoding>("encoding");
     QTest::addColumn<bool>("byteOrderMark");
@@ -86,7 +90,8 @@ void tst_TextFile::decodeFindsTheEncoding_data() {
         << fromUcs4({0xEF, 0xBB, 0xBF, 0xFF});
 }
 
-void tst_TextFile::decodeFindsTheEncoding() {
+void tst_TextFile::decodeFindsTheEncoding()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(Encoding, encoding);
     QFETCH(bool, byteOrderMark);
@@ -98,38 +103,40 @@ void tst_TextFile::decodeFindsTheEncoding() {
     QCOMPARE(content.text, text);
 }
 
-void tst_TextFile::decodeNotesEveryLineBreak_data() {
+void tst_TextFile::decodeNotesEveryLineBreak_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<LineBreak>>("breaks");
     QTest::addColumn<LineBreak>("typed");
 
     using B = LineBreak;
-    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B>{} << B::CrLf;
+    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B> {} << B::CrLf;
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n"
-                           << QList<B>{B::CrLf, B::CrLf} << B::CrLf;
-    QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QList<B>{B::Lf} << B::Lf;
-    QTest::newRow("lone CR at the end") << QByteArray("a\r") << "a\n" << QList<B>{B::Cr} << B::Cr;
+                           << QList<B> {B::CrLf, B::CrLf} << B::CrLf;
+    QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QList<B> {B::Lf} << B::Lf;
+    QTest::newRow("lone CR at the end") << QByteArray("a\r") << "a\n" << QList<B> {B::Cr} << B::Cr;
     QTest::newRow("LF CR is two breaks")
-        << QByteArray("a\n\rb") << "a\n\nb" << QList<B>{B::Lf, B::Cr} << B::Lf;
+        << QByteArray("a\n\rb") << "a\n\nb" << QList<B> {B::Lf, B::Cr} << B::Lf;
     QTest::newRow("CR before CR LF")
-        << QByteArray("a\r\r\nb") << "a\n\nb" << QList<B>{B::Cr, B::CrLf} << B::Cr;
+        << QByteArray("a\r\r\nb") << "a\n\nb" << QList<B> {B::Cr, B::CrLf} << B::Cr;
     QTest::newRow("mixed, first kind wins")
-        << QByteArray("1\n2\r\n3\r4") << "1\n2\n3\n4" << QList<B>{B::Lf, B::CrLf, B::Cr} << B::Lf;
+        << QByteArray("1\n2\r\n3\r4") << "1\n2\n3\n4" << QList<B> {B::Lf, B::CrLf, B::Cr} << B::Lf;
     QTest::newRow("characters the text box breaks at")
         << QByteArray("a\xE2\x80\xA9"
                       "b\xEF\xB7\x90"
                       "c\xEF\xB7\x91"
                       "d\n")
         << "a\nb\nc\nd\n"
-        << QList<B>{B::ParagraphSeparator, B::FrameStart, B::FrameEnd, B::Lf} << B::Lf;
+        << QList<B> {B::ParagraphSeparator, B::FrameStart, B::FrameEnd, B::Lf} << B::Lf;
     QTest::newRow("line separator is no break")
         << QByteArray("a\xE2\x80\xA8"
                       "b")
-        << fromUcs4({'a', 0x2028, 'b'}) << QList<B>{} << B::CrLf;
+        << fromUcs4({'a', 0x2028, 'b'}) << QList<B> {} << B::CrLf;
 }
 
-void tst_TextFile::decodeNotesEveryLineBreak() {
+void tst_TextFile::decodeNotesEveryLineBreak()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(QList<LineBreak>, breaks);
@@ -141,7 +148,8 @@ void tst_TextFile::decodeNotesEveryLineBreak() {
     QCOMPARE(content.format.lineBreak, typed);
 }
 
-void tst_TextFile::encodeWritesTheFileEncoding_data() {
+void tst_TextFile::encodeWritesTheFileEncoding_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<Encoding>("encoding");
     QTest::addColumn<bool>("byteOrderMark");
@@ -170,21 +178,23 @@ void tst_TextFile::encodeWritesTheFileEncoding_data() {
         << Encoding::Utf8;
 }
 
-void tst_TextFile::encodeWritesTheFileEncoding() {
+void tst_TextFile::encodeWritesTheFileEncoding()
+{
     QFETCH(QString, text);
     QFETCH(Encoding, encoding);
     QFETCH(bool, byteOrderMark);
     QFETCH(QByteArray, bytes);
     QFETCH(Encoding, written);
 
-    TextFile::Format format{encoding, byteOrderMark, LineBreak::Lf};
+    TextFile::Format format {encoding, byteOrderMark, LineBreak::Lf};
     QCOMPARE(TextFile::encode(text, format), bytes);
     QCOMPARE(format.encoding, written);
     QCOMPARE(format.byteOrderMark, byteOrderMark && written == encoding);
     QCOMPARE(format.lineBreak, LineBreak::Lf);
 }
 
-void tst_TextFile::everyByteSequenceComesBack() {
+void tst_TextFile::everyByteSequenceComesBack()
+{
     const quint32 seed = 20240601;
     GeneratedFiles files(seed);
     QMap<std::pair<Encoding, bool>, int> kinds;
@@ -193,8 +203,8 @@ void tst_TextFile::everyByteSequenceComesBack() {
         const QByteArray bytes = files.next();
         const TextFile::Content content = TextFile::decode(bytes);
         ++kinds[{content.format.encoding, content.format.byteOrderMark}];
-        if (content.breaks.size() > 1 &&
-            content.breaks.count(content.breaks.first()) < content.breaks.size())
+        if (content.breaks.size() > 1
+            && content.breaks.count(content.breaks.first()) < content.breaks.size())
             ++mixed;
         QCOMPARE(content.breaks.size(), content.text.count(QLatin1Char('\n')));
         TextFile::Format format = content.format;

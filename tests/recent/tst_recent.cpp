@@ -19,24 +19,28 @@ namespace {
 const QString Application = QStringLiteral("Pelwick");
 const QString Section = QStringLiteral("Recent Files");
 
-QString key(int number) {
+QString key(int number)
+{
     return QStringLiteral("RecentFile%1").arg(number);
 }
 
-QStringList storedEntries() {
+QStringList storedEntries()
+{
     QStringList entries;
     for (int i = 1; i <= 4; ++i)
         entries << SettingsStore::Get(Application, Section, key(i));
     return entries;
 }
 
-void store(const QStringList &entries) {
+void store(const QStringList &entries)
+{
     for (qsizetype i = 0; i < entries.size(); ++i)
         SettingsStore::Save(Application, Section, key(int(i) + 1), entries.at(i));
 }
 
 // The captions the recent-file items of a window show: separator first.
-QStringList shownEntries(const std::array<QAction *, 5> &items) {
+QStringList shownEntries(const std::array<QAction *, 5> &items)
+{
     QStringList shown;
     for (const QAction *item : items) {
         if (item->isVisible())
@@ -45,8 +49,9 @@ QStringList shownEntries(const std::array<QAction *, 5> &items) {
     return shown;
 }
 
-QList<std::array<QAction *, 5>> everyOpenWindowsEntries() {
-    QList<std::array<QAction *, 5>> windows{frmMDI::instance()->mnuRecentFile};
+QList<std::array<QAction *, 5>> everyOpenWindowsEntries()
+{
+    QList<std::array<QAction *, 5>> windows {frmMDI::instance()->mnuRecentFile};
     for (frmNotePad *document : OpenDocuments())
         windows << document->mnuRecentFile;
     return windows;
@@ -54,7 +59,8 @@ QList<std::array<QAction *, 5>> everyOpenWindowsEntries() {
 
 } // namespace
 
-class tst_Recent : public QObject {
+class tst_Recent : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -87,7 +93,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_Recent::init() {
+void tst_Recent::init()
+{
     program.messages.clear();
     program.messageAnswers.clear();
     program.fileRequests.clear();
@@ -95,32 +102,36 @@ void tst_Recent::init() {
     program.unexpectedDialog = false;
 }
 
-void tst_Recent::cleanup() {
+void tst_Recent::cleanup()
+{
     QVERIFY(!program.unexpectedDialog);
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-QString tst_Recent::fileWith(const QString &name, const QByteArray &bytes) {
+QString tst_Recent::fileWith(const QString &name, const QByteArray &bytes)
+{
     const QString path = program.tempPath(name);
     writeFile(path, bytes);
     return path;
 }
 
-void tst_Recent::openThroughTheDialog(const QString &path) {
+void tst_Recent::openThroughTheDialog(const QString &path)
+{
     program.fileAnswers << path;
     FileCommands::OpenFromDialog();
 }
 
-void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour() {
+void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour()
+{
     program.start();
     QStringList paths;
     for (const QString name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt"}) {
         paths << fileWith(name, name.toLatin1());
         openThroughTheDialog(paths.last());
     }
-    QCOMPARE(storedEntries(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
-    const QStringList shown{"-", paths[4], paths[3], paths[2], paths[1]};
+    QCOMPARE(storedEntries(), (QStringList {paths[4], paths[3], paths[2], paths[1]}));
+    const QStringList shown {"-", paths[4], paths[3], paths[2], paths[1]};
     const auto windows = everyOpenWindowsEntries();
     QCOMPARE(windows.size(), 7);
     for (const auto &items : windows)
@@ -128,7 +139,8 @@ void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Recent::reopeningAListedFileLeavesTheStoreAlone() {
+void tst_Recent::reopeningAListedFileLeavesTheStoreAlone()
+{
     program.start();
     const QString a = fileWith("A.txt", "a");
     const QString b = fileWith("B.txt", "b");
@@ -141,46 +153,50 @@ void tst_Recent::reopeningAListedFileLeavesTheStoreAlone() {
     QCOMPARE(shownEntries(fresh->mnuRecentFile), QStringList());
     openThroughTheDialog(a);
     QCOMPARE(readFile(SettingsStore::Location(Application)), before);
-    QCOMPARE(storedEntries(), (QStringList{b, a, "", ""}));
+    QCOMPARE(storedEntries(), (QStringList {b, a, "", ""}));
     // The menus were still refreshed.
-    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList{"-", b, a}));
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList {"-", b, a}));
     QCOMPARE(program.activeDocument()->Caption(), a.toUpper());
 }
 
-void tst_Recent::comparisonIsExactAndCaseSignificant() {
+void tst_Recent::comparisonIsExactAndCaseSignificant()
+{
     program.start();
     RecentFiles::RecordRecentFile("c:\\a.txt");
     QVERIFY(RecentFiles::IsRecentFile("c:\\a.txt"));
     QVERIFY(!RecentFiles::IsRecentFile("C:\\A.TXT"));
     QVERIFY(!RecentFiles::IsRecentFile("c:\\a.txt "));
     RecentFiles::RecordRecentFile("C:\\A.TXT");
-    QCOMPARE(storedEntries(), (QStringList{"C:\\A.TXT", "c:\\a.txt", "", ""}));
+    QCOMPARE(storedEntries(), (QStringList {"C:\\A.TXT", "c:\\a.txt", "", ""}));
     // The captions are compared, so an item never filled matches its design caption; the dialog
     // returns full paths, which never look like that.
     QVERIFY(RecentFiles::IsRecentFile("RecentFile4"));
 }
 
-void tst_Recent::oneStoredEntryShowsOneItem() {
+void tst_Recent::oneStoredEntryShowsOneItem()
+{
     program.start();
     store({"/only/one.txt"});
     program.restart();
     for (const auto &items : everyOpenWindowsEntries()) {
-        QCOMPARE(shownEntries(items), (QStringList{"-", "/only/one.txt"}));
+        QCOMPARE(shownEntries(items), (QStringList {"-", "/only/one.txt"}));
         for (int i = 2; i <= 4; ++i)
             QCOMPARE(items[i]->text(), key(i));
     }
 }
 
-void tst_Recent::frameMenuShowsTwoSeparatorsInARow() {
+void tst_Recent::frameMenuShowsTwoSeparatorsInARow()
+{
     frmMDI *frame = program.start();
     store({"/only/one.txt"});
     frame = program.restart();
     QVERIFY(program.activeDocument()->closeWindow());
     QCOMPARE(visibleCaptions(frame->mnuFile),
-             (QStringList{"&New", "&Open", "E&xit", "-", "-", "/only/one.txt"}));
+        (QStringList {"&New", "&Open", "E&xit", "-", "-", "/only/one.txt"}));
 }
 
-void tst_Recent::nothingIsEverHiddenOrReset() {
+void tst_Recent::nothingIsEverHiddenOrReset()
+{
     program.start();
     store({"/one", "/two", "/three"});
     program.restart();
@@ -192,10 +208,11 @@ void tst_Recent::nothingIsEverHiddenOrReset() {
     store({"/new"});
     RecentFiles::RefreshRecentMenus();
     for (const auto &items : everyOpenWindowsEntries())
-        QCOMPARE(shownEntries(items), (QStringList{"-", "/new", "/two", "/three"}));
+        QCOMPARE(shownEntries(items), (QStringList {"-", "/new", "/two", "/three"}));
 }
 
-void tst_Recent::emptyFirstEntryStopsTheRefresh() {
+void tst_Recent::emptyFirstEntryStopsTheRefresh()
+{
     program.start();
     store({"", "/second"});
     program.restart();
@@ -203,7 +220,8 @@ void tst_Recent::emptyFirstEntryStopsTheRefresh() {
         QCOMPARE(shownEntries(items), QStringList());
 }
 
-void tst_Recent::newDocumentShowsNoEntriesUntilARefresh() {
+void tst_Recent::newDocumentShowsNoEntriesUntilARefresh()
+{
     program.start();
     store({"/listed"});
     program.restart();
@@ -211,16 +229,18 @@ void tst_Recent::newDocumentShowsNoEntriesUntilARefresh() {
     frmNotePad *fresh = program.activeDocument();
     QCOMPARE(shownEntries(fresh->mnuRecentFile), QStringList());
     RecentFiles::RecordRecentFile("/listed");
-    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList{"-", "/listed"}));
+    QCOMPARE(shownEntries(fresh->mnuRecentFile), (QStringList {"-", "/listed"}));
 }
 
-void tst_Recent::clickingAnEntryReopensTheFile_data() {
+void tst_Recent::clickingAnEntryReopensTheFile_data()
+{
     QTest::addColumn<bool>("fromFrame");
     QTest::newRow("frame") << true;
     QTest::newRow("document") << false;
 }
 
-void tst_Recent::clickingAnEntryReopensTheFile() {
+void tst_Recent::clickingAnEntryReopensTheFile()
+{
     QFETCH(bool, fromFrame);
 
     program.start();
@@ -241,13 +261,14 @@ void tst_Recent::clickingAnEntryReopensTheFile() {
     QCOMPARE(document->Text1->textLength(), 70000);
     QVERIFY(!DocStates[document->slot()].Modified);
     QCOMPARE(readFile(SettingsStore::Location(Application)), before);
-    QCOMPARE(shownEntries(document->mnuRecentFile), (QStringList{"-", "/first", big}));
+    QCOMPARE(shownEntries(document->mnuRecentFile), (QStringList {"-", "/first", big}));
     // Only File > Open through the dialog brings hidden edit buttons back.
     QCOMPARE(EditButtonsHidden, fromFrame);
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Recent::goneFileKeepsItsEntry() {
+void tst_Recent::goneFileKeepsItsEntry()
+{
     program.start();
     const QString gone = program.tempPath("gone.txt");
     store({gone});
@@ -257,11 +278,12 @@ void tst_Recent::goneFileKeepsItsEntry() {
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + gone);
     QCOMPARE(DocumentTableBound(), 1);
-    QCOMPARE(storedEntries(), (QStringList{gone, "", "", ""}));
-    QCOMPARE(shownEntries(program.activeDocument()->mnuRecentFile), (QStringList{"-", gone}));
+    QCOMPARE(storedEntries(), (QStringList {gone, "", "", ""}));
+    QCOMPARE(shownEntries(program.activeDocument()->mnuRecentFile), (QStringList {"-", gone}));
 }
 
-void tst_Recent::ampersandInAPathIsShownAsItIs() {
+void tst_Recent::ampersandInAPathIsShownAsItIs()
+{
     program.start();
     const QString path = fileWith("R&D.txt", "research\n");
     openThroughTheDialog(path);
@@ -273,7 +295,8 @@ void tst_Recent::ampersandInAPathIsShownAsItIs() {
     QCOMPARE(program.activeDocument()->Text1->Text(), QStringLiteral("research\n"));
 }
 
-void tst_Recent::largeFileOpensFromTheList() {
+void tst_Recent::largeFileOpensFromTheList()
+{
     program.start();
     QByteArray bytes;
     bytes.reserve(20 * 1024 * 1024 + 100);
@@ -291,12 +314,13 @@ void tst_Recent::largeFileOpensFromTheList() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Recent::storeKeepsTheOrderOfCreation() {
+void tst_Recent::storeKeepsTheOrderOfCreation()
+{
     program.start();
-    const QStringList created{"RecentFile3", "RecentFile10", "RecentFile1", "b", "A"};
+    const QStringList created {"RecentFile3", "RecentFile10", "RecentFile1", "b", "A"};
     for (const QString &name : created)
-        QCOMPARE(SettingsStore::Save(Application, "Order", name, "v" + name),
-                 SettingsStore::Status::Ok);
+        QCOMPARE(
+            SettingsStore::Save(Application, "Order", name, "v" + name), SettingsStore::Status::Ok);
     // Replacing a value keeps the key's place.
     SettingsStore::Save(Application, "Order", "RecentFile10", "again");
     const SettingsStore::Pairs pairs = SettingsStore::GetAll(Application, "Order");
@@ -308,15 +332,17 @@ void tst_Recent::storeKeepsTheOrderOfCreation() {
     QCOMPARE(pairs.at(0).second, QStringLiteral("vRecentFile3"));
 }
 
-void tst_Recent::moreThanFourKeysShowTheFirstFour() {
+void tst_Recent::moreThanFourKeysShowTheFirstFour()
+{
     program.start();
     store({"/1", "/2", "/3", "/4", "/5", "/6"});
     program.restart();
     for (const auto &items : everyOpenWindowsEntries())
-        QCOMPARE(shownEntries(items), (QStringList{"-", "/1", "/2", "/3", "/4"}));
+        QCOMPARE(shownEntries(items), (QStringList {"-", "/1", "/2", "/3", "/4"}));
 }
 
-void tst_Recent::storeLivesInTheSettingsFolder() {
+void tst_Recent::storeLivesInTheSettingsFolder()
+{
     program.start();
     RecentFiles::RecordRecentFile("/some/file.txt");
     const QString location = SettingsStore::Location(Application);
@@ -325,7 +351,8 @@ void tst_Recent::storeLivesInTheSettingsFolder() {
     QVERIFY(content.contains("[Recent%20Files]\nRecentFile1=/some/file.txt\n"));
 }
 
-void tst_Recent::damagedStoreIsLeftAsItIs() {
+void tst_Recent::damagedStoreIsLeftAsItIs()
+{
     program.start();
     const QString location = SettingsStore::Location(Application);
     const QByteArray damaged("[Recent%20Files\nRecentFile1=/old.txt\n");
@@ -336,14 +363,15 @@ void tst_Recent::damagedStoreIsLeftAsItIs() {
 
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, "The list of recent files in " + location +
-                                             " can't be read, so it was left as it is.");
+    QCOMPARE(program.messages[0].prompt,
+        "The list of recent files in " + location + " can't be read, so it was left as it is.");
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(readFile(location), damaged);
 }
 
-void tst_Recent::unwritableStoreIsReported() {
+void tst_Recent::unwritableStoreIsReported()
+{
     program.start();
     // A file where the settings folder should be: nothing can be written there, not even by the
     // superuser.
@@ -359,7 +387,7 @@ void tst_Recent::unwritableStoreIsReported() {
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt,
-             "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
+        "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
 }
 
