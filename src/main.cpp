@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     // Whole device pixels per logical pixel: the toolbar pictures then scale without blur or
     // uneven pixels on high-density screens.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(

@@ -33,7 +33,8 @@ const QString MakerDetails = QStringLiteral("Tarmicon Text Editor v 1.0\n"
 
 // The design's font first; where it is missing, a font of the same widths where there is one,
 // so the texts still fit their labels.
-QFont designFont(const QStringList &families, qreal points, QFont::StyleHint hint) {
+QFont designFont(const QStringList &families, qreal points, QFont::StyleHint hint)
+{
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(hint);
@@ -42,25 +43,29 @@ QFont designFont(const QStringList &families, qreal points, QFont::StyleHint hin
     return font;
 }
 
-QFont sansSerif(qreal points) {
+QFont sansSerif(qreal points)
+{
     return designFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-                      points, QFont::SansSerif);
+                          QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        points, QFont::SansSerif);
 }
 
-QFont serif(qreal points) {
+QFont serif(qreal points)
+{
     return designFont({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
-                      points, QFont::Serif);
+        points, QFont::Serif);
 }
 
-QFont heavy(qreal points) {
+QFont heavy(qreal points)
+{
     return designFont(
         {QStringLiteral("Arial Black"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
         points, QFont::SansSerif);
 }
 
 // Controls other than the labels keep the standard colours, not the window's cyan and green.
-void keepStandardColours(QWidget *control) {
+void keepStandardColours(QWidget *control)
+{
     const QPalette standard = QApplication::palette();
     QPalette palette = control->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
@@ -73,7 +78,8 @@ void keepStandardColours(QWidget *control) {
 const QString About::WebAddress = QStringLiteral("http://tarmicon.example/");
 
 About::About(QWidget *parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+{
     setObjectName(QStringLiteral("About"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("About"));
@@ -87,7 +93,8 @@ About::About(QWidget *parent)
     createControls();
 }
 
-void About::ShowAbout() {
+void About::ShowAbout()
+{
     if (!loadedBox)
         loadedBox = new About;
     loadedBox->show();
@@ -95,13 +102,15 @@ void About::ShowAbout() {
     loadedBox->activateWindow();
 }
 
-About *About::instance() {
+About *About::instance()
+{
     return loadedBox;
 }
 
-void About::createControls() {
+void About::createControls()
+{
     Label5 = addLabel(new QLabel(QStringLiteral("TARMICON  TEXT  EDITOR ver 1.0"), this),
-                      Twips::rect(0, 0, 5295, 495), serif(15.75));
+        Twips::rect(0, 0, 5295, 495), serif(15.75));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(Twips::rect(120, 600, 5055, 1695));
@@ -112,15 +121,15 @@ void About::createControls() {
     keepStandardColours(Text1);
 
     Label1 = addLabel(new QLabel(tr("Tarmicon on the web :"), this),
-                      Twips::rect(480, 2400, 3015, 255), sansSerif(12));
+        Twips::rect(480, 2400, 3015, 255), sansSerif(12));
     Label2 = new ClickLabel(QStringLiteral("tarmicon.example"), this);
     QFont addressFont = sansSerif(13.5);
     addressFont.setUnderline(false);
     addLabel(Label2, Twips::rect(720, 2760, 2655, 375), addressFont);
     Label4 = addLabel(new QLabel(QStringLiteral("Click on         This Image"), this),
-                      Twips::rect(3960, 2640, 1215, 495), sansSerif(8.25));
+        Twips::rect(3960, 2640, 1215, 495), sansSerif(8.25));
     Label3 = addLabel(new QLabel(QStringLiteral("Visit it , It's Really  "), this),
-                      Twips::rect(1080, 3240, 2775, 375), heavy(12));
+        Twips::rect(1080, 3240, 2775, 375), heavy(12));
 
     const QImage icon(QStringLiteral(":/resources/pelwick.png"));
     Picture1 = new PictureBox(this);
@@ -142,8 +151,14 @@ void About::createControls() {
     }
 
     const std::pair<QWidget *, const char *> names[] = {
-        {Label5, "Label5"}, {Text1, "Text1"},   {Label1, "Label1"},     {Label2, "Label2"},
-        {Label4, "Label4"}, {Label3, "Label3"}, {Picture1, "Picture1"}, {Command1, "Command1"},
+        {Label5, "Label5"},
+        {Text1, "Text1"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label4, "Label4"},
+        {Label3, "Label3"},
+        {Picture1, "Picture1"},
+        {Command1, "Command1"},
     };
     for (const auto &[control, name] : names)
         control->setObjectName(QLatin1String(name));
@@ -158,7 +173,8 @@ void About::createControls() {
 }
 
 // Labels have the cyan background and wrap their text at spaces, top left.
-QLabel *About::addLabel(QLabel *label, const QRect &design, const QFont &font) {
+QLabel *About::addLabel(QLabel *label, const QRect &design, const QFont &font)
+{
     label->setGeometry(design);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
@@ -168,26 +184,30 @@ QLabel *About::addLabel(QLabel *label, const QRect &design, const QFont &font) {
     return label;
 }
 
-void About::Command1_Click() {
+void About::Command1_Click()
+{
     hide();
     close();
 }
 
-void About::Label2_Click() {
+void About::Label2_Click()
+{
     StartBrowser();
 }
 
-void About::Picture1_Click() {
+void About::Picture1_Click()
+{
     StartBrowser();
 }
 
 // The browser named by the design first; where it cannot be started (it is not on most systems),
 // the user's default browser.
-void About::StartBrowser() {
+void About::StartBrowser()
+{
     if (Program::Start(Browser, {WebAddress}, Program::NormalFocus))
         return;
     if (QDesktopServices::openUrl(QUrl(WebAddress)))
         return;
     MessageBox(tr("No web browser could be started. The maker's web site is at %1").arg(WebAddress),
-               MessageBoxes::OkExclamation);
+        MessageBoxes::OkExclamation);
 }

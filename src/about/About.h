@@ -11,7 +11,8 @@ class QPushButton;
 // The About box: the product's name and version, the maker's details, and a link that starts
 // the web browser on the maker's web site. One box at a time, shown modeless; dismissing it
 // unloads it, so edits to its text are not kept.
-class About : public QWidget {
+class About : public QWidget
+{
     Q_OBJECT
 
 public:

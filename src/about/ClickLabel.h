@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A label that answers a click: the left button pressed and released over it.
-class ClickLabel : public QLabel {
+class ClickLabel : public QLabel
+{
     Q_OBJECT
 
 public:

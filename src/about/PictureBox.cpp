@@ -8,20 +8,24 @@
 #include <QPixmap>
 
 PictureBox::PictureBox(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PictureBox::setPicture(const QImage &picture) {
+void PictureBox::setPicture(const QImage &picture)
+{
     m_picture = picture;
     update();
 }
 
-void PictureBox::setDragIcon(const QImage &icon) {
+void PictureBox::setDragIcon(const QImage &icon)
+{
     m_dragIcon = icon;
 }
 
-void PictureBox::paintEvent(QPaintEvent *) {
+void PictureBox::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
     // Centred, whole pixels only.
@@ -29,14 +33,16 @@ void PictureBox::paintEvent(QPaintEvent *) {
     painter.drawImage(target.translated(rect().center() - target.center()), m_picture);
 }
 
-void PictureBox::mousePressEvent(QMouseEvent *event) {
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = true;
     m_pressedAt = event->position().toPoint();
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent *event) {
+void PictureBox::mouseMoveEvent(QMouseEvent *event)
+{
     if (!m_pressed || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint moved = event->position().toPoint() - m_pressedAt;
@@ -46,15 +52,17 @@ void PictureBox::mouseMoveEvent(QMouseEvent *event) {
     }
 }
 
-void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         emit Click();
 }
 
-void PictureBox::drag() {
+void PictureBox::drag()
+{
     auto *drag = new QDrag(this);
     // No data: the drag is only for show.
     drag->setMimeData(new QMimeData);

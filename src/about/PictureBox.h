@@ -8,7 +8,8 @@
 // icon under the pointer) and answers a click. Nothing takes the drop. A press that moves no
 // farther than the platform's drag distance before the release is a click; one that does starts
 // the drag instead.
-class PictureBox : public QWidget {
+class PictureBox : public QWidget
+{
     Q_OBJECT
 
 public:

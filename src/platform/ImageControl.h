@@ -8,7 +8,8 @@
 // twips relative to the image; the button state is 1 for the left button, 2 right, 4 middle,
 // added up while several are held. It never takes the focus, so clicking it leaves the focus
 // where it was.
-class ImageControl : public QWidget {
+class ImageControl : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -6,7 +6,8 @@ int Search::SearchDirection = 1;
 int Search::LastMatchStart = 0;
 bool Search::SearchFromCaret = false;
 
-void Search::ResetSearchState() {
+void Search::ResetSearchState()
+{
     SearchText.clear();
     SearchMatchCase = 0;
     SearchDirection = 1;
@@ -14,4 +15,4 @@ void Search::ResetSearchState() {
     SearchFromCaret = false;
 }
 
-void Search::RunSearch() {}
+void Search::RunSearch() { }

@@ -1,5 +1,5 @@
 #include "search/frmFind.h"
 
-void FindCommands::ShowFind(frmNotePad *) {}
-void FindCommands::FindNext(frmNotePad *) {}
-void FindCommands::DocumentTextFocused() {}
+void FindCommands::ShowFind(frmNotePad *) { }
+void FindCommands::FindNext(frmNotePad *) { }
+void FindCommands::DocumentTextFocused() { }

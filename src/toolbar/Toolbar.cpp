@@ -13,7 +13,8 @@
 
 namespace {
 
-struct ButtonDesign {
+struct ButtonDesign
+{
     const char *name;
     int left; // twips
     const char *pictures;
@@ -34,9 +35,10 @@ const char *const EditButtons[] = {"imgCutButton", "imgCopyButton", "imgPasteBut
 constexpr int FirstHolderLeft = 2040;
 constexpr int HolderSpacing = 360;
 
-QImage picture(const char *pictures, const char *ending) {
-    const QString path =
-        QStringLiteral(":/toolbar/pictures/%1%2.bmp").arg(QLatin1String(pictures), ending);
+QImage picture(const char *pictures, const char *ending)
+{
+    const QString path
+        = QStringLiteral(":/toolbar/pictures/%1%2.bmp").arg(QLatin1String(pictures), ending);
     QImage image(path);
     if (image.isNull())
         qWarning("The toolbar picture %s is missing", qPrintable(path));
@@ -44,7 +46,8 @@ QImage picture(const char *pictures, const char *ending) {
 }
 
 // An image on the strip at `left` twips from the left of its client area, at the top.
-ImageControl *addImage(QWidget *strip, const QString &name, int left, const QImage &shows) {
+ImageControl *addImage(QWidget *strip, const QString &name, int left, const QImage &shows)
+{
     auto *image = new ImageControl(strip);
     image->setObjectName(name);
     image->setPicture(shows);
@@ -52,24 +55,28 @@ ImageControl *addImage(QWidget *strip, const QString &name, int left, const QIma
     return image;
 }
 
-QFrame *strip() {
+QFrame *strip()
+{
     frmMDI *frame = frmMDI::instance();
     return frame ? frame->picToolbar : nullptr;
 }
 
-bool stripVisible() {
+bool stripVisible()
+{
     QFrame *toolbar = strip();
     return toolbar && !toolbar->isHidden();
 }
 
-void setStripVisible(bool visible) {
+void setStripVisible(bool visible)
+{
     if (QFrame *toolbar = strip())
         toolbar->setVisible(visible);
 }
 
 } // namespace
 
-void Toolbar::Build(QWidget *picToolbar) {
+void Toolbar::Build(QWidget *picToolbar)
+{
     int holderLeft = FirstHolderLeft;
     for (const ButtonDesign &design : Buttons) {
         const QString name = QLatin1String(design.name);
@@ -77,8 +84,8 @@ void Toolbar::Build(QWidget *picToolbar) {
         auto *button = addImage(picToolbar, name, design.left, up);
         auto *upHolder = addImage(picToolbar, name + QStringLiteral("Up"), holderLeft, up);
         holderLeft += HolderSpacing;
-        auto *dnHolder = addImage(picToolbar, name + QStringLiteral("Dn"), holderLeft,
-                                  picture(design.pictures, "Dn"));
+        auto *dnHolder = addImage(
+            picToolbar, name + QStringLiteral("Dn"), holderLeft, picture(design.pictures, "Dn"));
         holderLeft += HolderSpacing;
         upHolder->hide();
         dnHolder->hide();
@@ -86,7 +93,8 @@ void Toolbar::Build(QWidget *picToolbar) {
     }
 }
 
-void Toolbar::SetEditButtonsVisible(bool visible) {
+void Toolbar::SetEditButtonsVisible(bool visible)
+{
     QFrame *toolbar = strip();
     if (!toolbar)
         return;
@@ -96,15 +104,18 @@ void Toolbar::SetEditButtonsVisible(bool visible) {
     }
 }
 
-void Toolbar::OptionsMenuOpened(QAction *mnuOToolbar) {
+void Toolbar::OptionsMenuOpened(QAction *mnuOToolbar)
+{
     mnuOToolbar->setChecked(stripVisible());
 }
 
-void Toolbar::ToggleToolbar(frmMDI *window) {
+void Toolbar::ToggleToolbar(frmMDI *window)
+{
     setStripVisible(window->mnuOToolbar->isChecked());
 }
 
-void Toolbar::ToggleToolbar(frmNotePad *window) {
+void Toolbar::ToggleToolbar(frmNotePad *window)
+{
     const bool checked = window->mnuOToolbar->isChecked();
     if (frmMDI *frame = frmMDI::instance())
         frame->mnuOToolbar->setChecked(checked);

@@ -24,15 +24,18 @@ const QColor Cyan(0, 255, 255);
 const QColor Green(0, 128, 0);
 
 // Records the addresses the desktop was asked to open.
-class UrlRecorder : public QObject {
+class UrlRecorder : public QObject
+{
     Q_OBJECT
 
 public:
-    UrlRecorder() {
+    UrlRecorder()
+    {
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
     }
-    ~UrlRecorder() override {
+    ~UrlRecorder() override
+    {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
@@ -45,15 +48,18 @@ public slots:
 
 // A stand-in browser named iexplore.exe, first on PATH, that writes its argument count and
 // arguments to a file, one a line.
-class StandInBrowser {
+class StandInBrowser
+{
 public:
     StandInBrowser()
-        : m_oldPath(qgetenv("PATH")) {
+        : m_oldPath(qgetenv("PATH"))
+    {
         const QString script = m_folder.filePath(QStringLiteral("iexplore.exe"));
-        writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\n"
-                                         "mv '%1.tmp' '%1'\n")
-                              .arg(arguments())
-                              .toUtf8());
+        writeFile(script,
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\n"
+                           "mv '%1.tmp' '%1'\n")
+                .arg(arguments())
+                .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_oldPath);
     }
@@ -66,7 +72,8 @@ private:
     QByteArray m_oldPath;
 };
 
-About *shownBox() {
+About *shownBox()
+{
     About::ShowAbout();
     About *box = About::instance();
     if (box && !QTest::qWaitForWindowExposed(box))
@@ -74,13 +81,15 @@ About *shownBox() {
     return box;
 }
 
-QPoint centreOf(QWidget *control) {
+QPoint centreOf(QWidget *control)
+{
     return control->rect().center();
 }
 
 } // namespace
 
-class tst_About : public QObject {
+class tst_About : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -106,7 +115,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_About::cleanup() {
+void tst_About::cleanup()
+{
     program.end();
     // The fixture keeps its records from one start to the next.
     program.messages.clear();
@@ -119,7 +129,8 @@ void tst_About::cleanup() {
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_About::helpAboutShowsOneModelessBox() {
+void tst_About::helpAboutShowsOneModelessBox()
+{
     frmMDI *frame = program.start();
     frmNotePad *document = program.activeDocument();
 
@@ -142,7 +153,8 @@ void tst_About::helpAboutShowsOneModelessBox() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_About::windowHasItsDesignValues() {
+void tst_About::windowHasItsDesignValues()
+{
     program.start();
     About *box = shownBox();
     QCOMPARE(box->windowTitle(), QStringLiteral("About"));
@@ -157,7 +169,8 @@ void tst_About::windowHasItsDesignValues() {
     QVERIFY(box->font().bold());
 }
 
-void tst_About::controlsHaveTheirDesignValues_data() {
+void tst_About::controlsHaveTheirDesignValues_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("design");
     QTest::addColumn<QString>("family");
@@ -180,7 +193,8 @@ void tst_About::controlsHaveTheirDesignValues_data() {
                               << 8.25 << "&Ok";
 }
 
-void tst_About::controlsHaveTheirDesignValues() {
+void tst_About::controlsHaveTheirDesignValues()
+{
     QFETCH(QString, name);
     QFETCH(QRect, design);
     QFETCH(QString, family);
@@ -193,8 +207,8 @@ void tst_About::controlsHaveTheirDesignValues() {
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), box);
     QVERIFY(control->isVisible());
-    QCOMPARE(control->geometry(),
-             Twips::rect(design.x(), design.y(), design.width(), design.height()));
+    QCOMPARE(
+        control->geometry(), Twips::rect(design.x(), design.y(), design.width(), design.height()));
     if (!family.isEmpty()) {
         QCOMPARE(control->font().family(), family);
         QCOMPARE(control->font().pointSizeF(), points);
@@ -210,7 +224,8 @@ void tst_About::controlsHaveTheirDesignValues() {
         QCOMPARE(button->text(), text);
 }
 
-void tst_About::colours() {
+void tst_About::colours()
+{
     program.start();
     About *box = shownBox();
     QCOMPARE(box->palette().color(QPalette::Window), Cyan);
@@ -219,17 +234,16 @@ void tst_About::colours() {
 
     const QColor standardText = QApplication::palette().color(QPalette::WindowText);
     for (QLabel *label :
-         {box->Label5, box->Label1, static_cast<QLabel *>(box->Label2), box->Label4, box->Label3}) {
+        {box->Label5, box->Label1, static_cast<QLabel *>(box->Label2), box->Label4, box->Label3}) {
         QVERIFY(label->autoFillBackground());
         QCOMPARE(label->palette().color(QPalette::Window), Cyan);
         QCOMPARE(label->palette().color(QPalette::WindowText),
-                 label == box->Label5 ? Green : standardText);
+            label == box->Label5 ? Green : standardText);
     }
-    for (QWidget *control :
-         {static_cast<QWidget *>(box->Text1), static_cast<QWidget *>(box->Command1),
-          static_cast<QWidget *>(box->Picture1)}) {
+    for (QWidget *control : {static_cast<QWidget *>(box->Text1),
+             static_cast<QWidget *>(box->Command1), static_cast<QWidget *>(box->Picture1)}) {
         QCOMPARE(control->palette().color(QPalette::Window),
-                 QApplication::palette().color(QPalette::Window));
+            QApplication::palette().color(QPalette::Window));
     }
 
     // What the screen shows: cyan around the labels, green in Label5's text.
@@ -244,7 +258,8 @@ void tst_About::colours() {
     QVERIFY(greenText);
 }
 
-void tst_About::text1ShowsTheMakerAndIsEditable() {
+void tst_About::text1ShowsTheMakerAndIsEditable()
+{
     program.start();
     About *box = shownBox();
     const QStringList lines = box->Text1->toPlainText().split(QLatin1Char('\n'));
@@ -257,20 +272,22 @@ void tst_About::text1ShowsTheMakerAndIsEditable() {
     QCOMPARE(box->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void tst_About::tabOrderIsPictureTextOk() {
+void tst_About::tabOrderIsPictureTextOk()
+{
     program.start();
     About *box = shownBox();
     QApplication::setActiveWindow(box);
     QVERIFY(QTest::qWaitForWindowActive(box));
     QTRY_COMPARE(QApplication::focusWidget(), box->Picture1);
-    const QList<QWidget *> order{box->Text1, box->Command1, box->Picture1};
+    const QList<QWidget *> order {box->Text1, box->Command1, box->Picture1};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
 }
 
-void tst_About::okHidesThenUnloadsAndEditsAreNotKept() {
+void tst_About::okHidesThenUnloadsAndEditsAreNotKept()
+{
     program.start();
     About *box = shownBox();
     const QString original = box->Text1->toPlainText();
@@ -288,7 +305,8 @@ void tst_About::okHidesThenUnloadsAndEditsAreNotKept() {
     QCOMPARE(again->Text1->toPlainText(), original);
 }
 
-void tst_About::closeBoxUnloads() {
+void tst_About::closeBoxUnloads()
+{
     program.start();
     QPointer<About> box = shownBox();
     box->close();
@@ -296,13 +314,15 @@ void tst_About::closeBoxUnloads() {
     QVERIFY(!About::instance());
 }
 
-void tst_About::clickStartsTheBrowser_data() {
+void tst_About::clickStartsTheBrowser_data()
+{
     QTest::addColumn<QString>("control");
     QTest::newRow("the web address") << "Label2";
     QTest::newRow("the picture") << "Picture1";
 }
 
-void tst_About::clickStartsTheBrowser() {
+void tst_About::clickStartsTheBrowser()
+{
 #ifndef Q_OS_UNIX
     QSKIP("The stand-in browser is a shell script");
 #endif
@@ -313,14 +333,15 @@ void tst_About::clickStartsTheBrowser() {
     About *box = shownBox();
 
     QTest::mouseClick(box->findChild<QWidget *>(control), Qt::LeftButton, {},
-                      centreOf(box->findChild<QWidget *>(control)));
+        centreOf(box->findChild<QWidget *>(control)));
     QTRY_COMPARE(readFile(browser.arguments()), QByteArray("1\nhttp://tarmicon.example/\n"));
     QVERIFY(desktop.opened.isEmpty());
     QVERIFY(program.messages.isEmpty());
     QVERIFY(box->isVisible());
 }
 
-void tst_About::browserFallsBackToTheDesktop() {
+void tst_About::browserFallsBackToTheDesktop()
+{
     QList<Program::StartRequest> started;
     Program::setStartHandler([&](const Program::StartRequest &request) {
         started << request;
@@ -333,13 +354,14 @@ void tst_About::browserFallsBackToTheDesktop() {
     QTest::mouseClick(box->Label2, Qt::LeftButton, {}, centreOf(box->Label2));
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.first().program, QStringLiteral("iexplore.exe"));
-    QCOMPARE(started.first().arguments, QStringList{About::WebAddress});
+    QCOMPARE(started.first().arguments, QStringList {About::WebAddress});
     QCOMPARE(started.first().windowStyle, int(Program::NormalFocus));
-    QCOMPARE(desktop.opened, QList<QUrl>{QUrl(About::WebAddress)});
+    QCOMPARE(desktop.opened, QList<QUrl> {QUrl(About::WebAddress)});
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_About::noBrowserAtAllGivesAMessage() {
+void tst_About::noBrowserAtAllGivesAMessage()
+{
     Program::setStartHandler([](const Program::StartRequest &) { return false; });
     program.messageAnswers << MessageBoxes::Ok;
     program.start();
@@ -355,7 +377,8 @@ void tst_About::noBrowserAtAllGivesAMessage() {
     QVERIFY(box->isVisible());
 }
 
-void tst_About::draggingThePictureIsNoClick() {
+void tst_About::draggingThePictureIsNoClick()
+{
     int starts = 0;
     Program::setStartHandler([&](const Program::StartRequest &) {
         ++starts;
@@ -375,7 +398,8 @@ void tst_About::draggingThePictureIsNoClick() {
     QCOMPARE(starts, 1);
 }
 
-void tst_About::endingTheProgramClosesTheBox() {
+void tst_About::endingTheProgramClosesTheBox()
+{
     frmMDI *frame = program.start();
     QPointer<About> box = shownBox();
     frame->mnuFExit->trigger();

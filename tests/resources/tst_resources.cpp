@@ -15,25 +15,30 @@ namespace {
 
 const QString ResourceFolder = QStringLiteral(PELWICK_SOURCE_DIR "/src/resources");
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-quint16 u16(const QByteArray &bytes, qsizetype at) {
+quint16 u16(const QByteArray &bytes, qsizetype at)
+{
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
-quint32 u32(const QByteArray &bytes, qsizetype at) {
+quint32 u32(const QByteArray &bytes, qsizetype at)
+{
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
-qsizetype alignedToFour(qsizetype at) {
+qsizetype alignedToFour(qsizetype at)
+{
     return (at + 3) & ~qsizetype(3);
 }
 
 // A UTF-16 string ending in a null, as resource files store names and keys; `at` moves past it.
-QString wideString(const QByteArray &bytes, qsizetype *at) {
+QString wideString(const QByteArray &bytes, qsizetype *at)
+{
     QString text;
     while (*at + 1 < bytes.size()) {
         const char16_t c = u16(bytes, *at);
@@ -46,13 +51,15 @@ QString wideString(const QByteArray &bytes, qsizetype *at) {
 }
 
 // One block of a version resource: key, type (0 binary, 1 text), value and child blocks.
-struct VersionBlock {
+struct VersionBlock
+{
     QString key;
     int type = 0;
     QByteArray value;
     QList<VersionBlock> children;
 
-    const VersionBlock *child(const QString &name) const {
+    const VersionBlock *child(const QString &name) const
+    {
         for (const VersionBlock &block : children) {
             if (block.key == name)
                 return &block;
@@ -60,16 +67,18 @@ struct VersionBlock {
         return nullptr;
     }
     // A text value without its terminating null.
-    QString text() const {
-        QString result = QString::fromUtf16(reinterpret_cast<const char16_t *>(value.constData()),
-                                            value.size() / 2);
+    QString text() const
+    {
+        QString result = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(value.constData()), value.size() / 2);
         if (result.endsWith(QChar(0)))
             result.chop(1);
         return result;
     }
 };
 
-VersionBlock readVersionBlock(const QByteArray &bytes, qsizetype start) {
+VersionBlock readVersionBlock(const QByteArray &bytes, qsizetype start)
+{
     VersionBlock block;
     const quint16 length = u16(bytes, start);
     const quint16 valueLength = u16(bytes, start + 2);
@@ -88,13 +97,15 @@ VersionBlock readVersionBlock(const QByteArray &bytes, qsizetype start) {
     return block;
 }
 
-struct Resource {
+struct Resource
+{
     int type = 0;
     QByteArray data;
 };
 
 // The resources of a compiled .res file whose types are numbers.
-QList<Resource> readResources(const QByteArray &bytes) {
+QList<Resource> readResources(const QByteArray &bytes)
+{
     QList<Resource> resources;
     qsizetype at = 0;
     while (at + 8 <= bytes.size()) {
@@ -116,7 +127,8 @@ constexpr int ResourceVersion = 16;
 
 } // namespace
 
-class tst_Resources : public QObject {
+class tst_Resources : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -127,32 +139,34 @@ private slots:
     void installPutsFilesInTheStandardPlaces();
 };
 
-void tst_Resources::versionStringsAreExact() {
+void tst_Resources::versionStringsAreExact()
+{
     QCOMPARE(QByteArray(PELWICK_FILE_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_PRODUCT_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_FILE_DESCRIPTION),
-             QByteArray("Tarmicon Multiple Document Text File Editor ."));
-    QCOMPARE(QByteArray(PELWICK_PRODUCT_NAME),
-             QByteArray("Tarmicon Text Editor v1.0  release 1.0"));
+        QByteArray("Tarmicon Multiple Document Text File Editor ."));
+    QCOMPARE(
+        QByteArray(PELWICK_PRODUCT_NAME), QByteArray("Tarmicon Text Editor v1.0  release 1.0"));
     const QByteArray comments = PELWICK_COMMENTS;
     QCOMPARE(comments,
-             QByteArray("This Editor is supported with a Multiple Document Interface with "
-                        "Toolbar buttons   providing a easy User interface .") +
-                 QByteArray(17, ' '));
+        QByteArray("This Editor is supported with a Multiple Document Interface with "
+                   "Toolbar buttons   providing a easy User interface .")
+            + QByteArray(17, ' '));
     QVERIFY(!comments.endsWith(QByteArray(18, ' ')));
     QCOMPARE(QByteArray(PELWICK_INTERNAL_NAME), QByteArray("pelwick"));
     QCOMPARE(QByteArray(PELWICK_ORIGINAL_FILENAME), QByteArray("pelwick.exe"));
     QCOMPARE(QByteArray(PELWICK_STRING_BLOCK), QByteArray("040904B0"));
     QCOMPARE(PELWICK_LANGUAGE, 0x0409);
     QCOMPARE(PELWICK_CODE_PAGE, 1200);
-    const QList<int> numbers{PELWICK_VERSION_NUMBERS};
-    QCOMPARE(numbers, (QList<int>{1, 0, 0, 0}));
+    const QList<int> numbers {PELWICK_VERSION_NUMBERS};
+    QCOMPARE(numbers, (QList<int> {1, 0, 0, 0}));
     for (const char *maker :
-         {PELWICK_COMPANY_NAME, PELWICK_LEGAL_COPYRIGHT, PELWICK_LEGAL_TRADEMARKS})
+        {PELWICK_COMPANY_NAME, PELWICK_LEGAL_COPYRIGHT, PELWICK_LEGAL_TRADEMARKS})
         QVERIFY(QByteArray(maker).contains("Tarmicon"));
 }
 
-void tst_Resources::versionResourceCompiles() {
+void tst_Resources::versionResourceCompiles()
+{
     const QString windres = QStringLiteral(PELWICK_WINDRES);
     if (windres.isEmpty())
         QSKIP("No Windows resource compiler (windres) here");
@@ -160,8 +174,9 @@ void tst_Resources::versionResourceCompiles() {
     const QString res = out.filePath(QStringLiteral("pelwick.res"));
     QProcess compiler;
     compiler.setWorkingDirectory(ResourceFolder);
-    compiler.start(windres, {QStringLiteral("--preprocessor=cpp"), QStringLiteral("-i"),
-                             QStringLiteral("pelwick.rc"), QStringLiteral("-o"), res});
+    compiler.start(windres,
+        {QStringLiteral("--preprocessor=cpp"), QStringLiteral("-i"), QStringLiteral("pelwick.rc"),
+            QStringLiteral("-o"), res});
     QVERIFY(compiler.waitForFinished(60000));
     QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
 
@@ -193,7 +208,7 @@ void tst_Resources::versionResourceCompiles() {
     QCOMPARE(strings->children.size(), 1);
     const VersionBlock &table = strings->children.first();
     QCOMPARE(table.key, QStringLiteral("040904B0"));
-    const QList<std::pair<const char *, const char *>> expected{
+    const QList<std::pair<const char *, const char *>> expected {
         {"Comments", PELWICK_COMMENTS},
         {"CompanyName", PELWICK_COMPANY_NAME},
         {"FileDescription", PELWICK_FILE_DESCRIPTION},
@@ -222,7 +237,8 @@ void tst_Resources::versionResourceCompiles() {
     QCOMPARE(u16(translation->value, 2), quint16(1200));
 }
 
-void tst_Resources::iconHasColourAndMonochromeImages() {
+void tst_Resources::iconHasColourAndMonochromeImages()
+{
     const QString path = ResourceFolder + QStringLiteral("/pelwick.ico");
     const QByteArray ico = fileBytes(path);
     QVERIFY(ico.size() > 6 + 2 * 16);
@@ -272,10 +288,11 @@ void tst_Resources::iconHasColourAndMonochromeImages() {
     const QImage png(ResourceFolder + QStringLiteral("/pelwick.png"));
     QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), images.at(0));
     QCOMPARE(fileBytes(QStringLiteral(":/resources/pelwick.png")),
-             fileBytes(ResourceFolder + QStringLiteral("/pelwick.png")));
+        fileBytes(ResourceFolder + QStringLiteral("/pelwick.png")));
 }
 
-void tst_Resources::desktopEntry() {
+void tst_Resources::desktopEntry()
+{
     QSettings entry(ResourceFolder + QStringLiteral("/pelwick.desktop"), QSettings::IniFormat);
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value("Type").toString(), QStringLiteral("Application"));
@@ -287,15 +304,16 @@ void tst_Resources::desktopEntry() {
                 .contains("\nCategories=Utility;TextEditor;Qt;\n"));
 }
 
-void tst_Resources::installPutsFilesInTheStandardPlaces() {
+void tst_Resources::installPutsFilesInTheStandardPlaces()
+{
 #if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
     QSKIP("The desktop entry is installed on freedesktop systems only");
 #endif
     QTemporaryDir prefix;
     QProcess install;
     install.start(QStringLiteral(PELWICK_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(PELWICK_BINARY_DIR),
-                   QStringLiteral("--prefix"), prefix.path()});
+        {QStringLiteral("--install"), QStringLiteral(PELWICK_BINARY_DIR),
+            QStringLiteral("--prefix"), prefix.path()});
     QVERIFY(install.waitForFinished(60000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 
@@ -303,7 +321,7 @@ void tst_Resources::installPutsFilesInTheStandardPlaces() {
     QVERIFY(program.isFile());
     QVERIFY(program.isExecutable());
     QCOMPARE(fileBytes(prefix.filePath(QStringLiteral("share/applications/pelwick.desktop"))),
-             fileBytes(ResourceFolder + QStringLiteral("/pelwick.desktop")));
+        fileBytes(ResourceFolder + QStringLiteral("/pelwick.desktop")));
     QCOMPARE(
         fileBytes(prefix.filePath(QStringLiteral("share/icons/hicolor/32x32/apps/pelwick.png"))),
         fileBytes(ResourceFolder + QStringLiteral("/pelwick.png")));

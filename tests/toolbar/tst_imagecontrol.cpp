@@ -6,7 +6,8 @@
 namespace {
 
 // A picture whose every pixel differs from its neighbours, so that any blur or shift shows.
-QImage checkerPicture(int width, int height) {
+QImage checkerPicture(int width, int height)
+{
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
@@ -16,20 +17,23 @@ QImage checkerPicture(int width, int height) {
     return picture;
 }
 
-struct Event {
+struct Event
+{
     int button;
     qreal x;
     qreal y;
 };
 
-Event eventAt(const QSignalSpy &spy, int index) {
+Event eventAt(const QSignalSpy &spy, int index)
+{
     const QList<QVariant> arguments = spy.at(index);
     return {arguments.at(0).toInt(), arguments.at(1).toReal(), arguments.at(2).toReal()};
 }
 
 } // namespace
 
-class tst_ImageControl : public QObject {
+class tst_ImageControl : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -43,7 +47,8 @@ private slots:
     void scalesByWholePixels();
 };
 
-void tst_ImageControl::takesThePictureSize() {
+void tst_ImageControl::takesThePictureSize()
+{
     ImageControl image;
     image.setPicture(checkerPicture(24, 22));
     QCOMPARE(image.size(), QSize(24, 22));
@@ -55,7 +60,8 @@ void tst_ImageControl::takesThePictureSize() {
     QCOMPARE(image.focusPolicy(), Qt::NoFocus);
 }
 
-void tst_ImageControl::reportsButtonsAndTwips_data() {
+void tst_ImageControl::reportsButtonsAndTwips_data()
+{
     QTest::addColumn<Qt::MouseButton>("mouseButton");
     QTest::addColumn<int>("state");
     QTest::newRow("left") << Qt::LeftButton << 1;
@@ -63,7 +69,8 @@ void tst_ImageControl::reportsButtonsAndTwips_data() {
     QTest::newRow("middle") << Qt::MiddleButton << 4;
 }
 
-void tst_ImageControl::reportsButtonsAndTwips() {
+void tst_ImageControl::reportsButtonsAndTwips()
+{
     QFETCH(Qt::MouseButton, mouseButton);
     QFETCH(int, state);
 
@@ -88,7 +95,8 @@ void tst_ImageControl::reportsButtonsAndTwips() {
     QCOMPARE(up.y, -30.0);
 }
 
-void tst_ImageControl::moveReportsEveryButtonHeld() {
+void tst_ImageControl::moveReportsEveryButtonHeld()
+{
     ImageControl image;
     image.setPicture(checkerPicture(24, 22));
     image.show();
@@ -111,7 +119,8 @@ void tst_ImageControl::moveReportsEveryButtonHeld() {
     QCOMPARE(eventAt(moves, 2).button, 2);
 }
 
-void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt_data() {
+void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt_data()
+{
     QTest::addColumn<Qt::MouseButton>("mouseButton");
     QTest::addColumn<QPoint>("releaseAt");
     QTest::addColumn<bool>("click");
@@ -124,7 +133,8 @@ void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt_data() {
     QTest::newRow("right, released inside") << Qt::RightButton << QPoint(10, 10) << false;
 }
 
-void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt() {
+void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt()
+{
     QFETCH(Qt::MouseButton, mouseButton);
     QFETCH(QPoint, releaseAt);
     QFETCH(bool, click);
@@ -144,14 +154,16 @@ void tst_ImageControl::clickNeedsLeftPressAndReleaseOverIt() {
     QCOMPARE(clicks.size(), click ? 1 : 0);
 }
 
-void tst_ImageControl::scalesByWholePixels_data() {
+void tst_ImageControl::scalesByWholePixels_data()
+{
     QTest::addColumn<int>("ratio");
     QTest::newRow("1") << 1;
     QTest::newRow("2") << 2;
     QTest::newRow("3") << 3;
 }
 
-void tst_ImageControl::scalesByWholePixels() {
+void tst_ImageControl::scalesByWholePixels()
+{
     QFETCH(int, ratio);
 
     const QImage picture = checkerPicture(25, 22);

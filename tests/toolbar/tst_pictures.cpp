@@ -10,31 +10,47 @@ namespace {
 
 const QString SourceFolder = QStringLiteral(PELWICK_SOURCE_DIR);
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-quint32 u32(const QByteArray &bytes, int at) {
+quint32 u32(const QByteArray &bytes, int at)
+{
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
-quint16 u16(const QByteArray &bytes, int at) {
+quint16 u16(const QByteArray &bytes, int at)
+{
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
 // The 16-colour palette of Windows, which every picture uses.
-const QList<QRgb> StandardPalette{
-    qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-    qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-    qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-    qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
+const QList<QRgb> StandardPalette {
+    qRgb(0, 0, 0),
+    qRgb(128, 0, 0),
+    qRgb(0, 128, 0),
+    qRgb(128, 128, 0),
+    qRgb(0, 0, 128),
+    qRgb(128, 0, 128),
+    qRgb(0, 128, 128),
+    qRgb(192, 192, 192),
+    qRgb(128, 128, 128),
+    qRgb(255, 0, 0),
+    qRgb(0, 255, 0),
+    qRgb(255, 255, 0),
+    qRgb(0, 0, 255),
+    qRgb(255, 0, 255),
+    qRgb(0, 255, 255),
+    qRgb(255, 255, 255),
 };
 
 enum Index { Black = 0, Silver = 7, DarkGrey = 8, White = 15 };
 
 // A 4-bit bitmap file read by hand: its header fields and its palette indices, top row first.
-struct Bitmap {
+struct Bitmap
+{
     int width = 0;
     int height = 0;
     QList<int> indices;
@@ -42,7 +58,8 @@ struct Bitmap {
 };
 
 // Reads and checks the headers of a 4-bit uncompressed bitmap; fails the test otherwise.
-void readBitmap(const QByteArray &bytes, Bitmap *bitmap) {
+void readBitmap(const QByteArray &bytes, Bitmap *bitmap)
+{
     QVERIFY(bytes.size() > 118);
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     QCOMPARE(u32(bytes, 2), quint32(bytes.size()));
@@ -77,11 +94,13 @@ void readBitmap(const QByteArray &bytes, Bitmap *bitmap) {
     }
 }
 
-QString pictureFile(const QString &name) {
+QString pictureFile(const QString &name)
+{
     return SourceFolder + QStringLiteral("/src/toolbar/pictures/") + name + QStringLiteral(".bmp");
 }
 
-QString where(int x, int y) {
+QString where(int x, int y)
+{
     return QStringLiteral("pixel %1, %2").arg(x).arg(y);
 }
 
@@ -90,7 +109,8 @@ constexpr int Glyph = -1;
 // A released picture: a black border whose four corner pixels are silver; inside it a white
 // highlight along the top and left and a two-pixel dark-grey shadow along the right and bottom,
 // meeting diagonally; the glyph on the face.
-int expectedUp(const Bitmap &b, int x, int y) {
+int expectedUp(const Bitmap &b, int x, int y)
+{
     const int right = b.width - 1;
     const int bottom = b.height - 1;
     if (x == 0 || x == right || y == 0 || y == bottom)
@@ -106,7 +126,8 @@ int expectedUp(const Bitmap &b, int x, int y) {
 
 // A pressed picture: `extraLeft` silver columns, the same border, a dark-grey line along the top
 // and left, and silver around the glyph, which has moved one pixel right and one down.
-int expectedDn(const Bitmap &b, int extraLeft, int x, int y) {
+int expectedDn(const Bitmap &b, int extraLeft, int x, int y)
+{
     const int left = extraLeft;
     const int right = b.width - 1;
     const int bottom = b.height - 1;
@@ -123,7 +144,8 @@ int expectedDn(const Bitmap &b, int extraLeft, int x, int y) {
 
 } // namespace
 
-class tst_Pictures : public QObject {
+class tst_Pictures : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -138,10 +160,11 @@ private slots:
     void compiledInPicturesAreTheFiles();
 };
 
-void tst_Pictures::committedPicturesMatchTheirPixelMaps() {
+void tst_Pictures::committedPicturesMatchTheirPixelMaps()
+{
     QString error;
-    const QMap<QString, QByteArray> generated =
-        Pictures::Generate(SourceFolder + QStringLiteral("/tools/pictures/maps"), &error);
+    const QMap<QString, QByteArray> generated
+        = Pictures::Generate(SourceFolder + QStringLiteral("/tools/pictures/maps"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(generated.size(), 12);
     for (auto file = generated.cbegin(); file != generated.cend(); ++file) {
@@ -150,10 +173,10 @@ void tst_Pictures::committedPicturesMatchTheirPixelMaps() {
         const QString hint = path + QStringLiteral(" is out of date: build the target 'pictures'");
         if (path.endsWith(QLatin1String(".png"))) {
             // The PNG's compression belongs to the image library: compare what it shows.
-            const QImage expected =
-                QImage::fromData(file.value()).convertToFormat(QImage::Format_ARGB32);
-            const QImage actual =
-                QImage::fromData(committed).convertToFormat(QImage::Format_ARGB32);
+            const QImage expected
+                = QImage::fromData(file.value()).convertToFormat(QImage::Format_ARGB32);
+            const QImage actual
+                = QImage::fromData(committed).convertToFormat(QImage::Format_ARGB32);
             QVERIFY2(actual == expected, qPrintable(hint));
         } else {
             QVERIFY2(committed == file.value(), qPrintable(hint));
@@ -161,7 +184,8 @@ void tst_Pictures::committedPicturesMatchTheirPixelMaps() {
     }
 }
 
-void tst_Pictures::pixelMapErrorsAreReported_data() {
+void tst_Pictures::pixelMapErrorsAreReported_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::newRow("ragged rows") << "// c\n#o.\n#o\n"
@@ -172,7 +196,8 @@ void tst_Pictures::pixelMapErrorsAreReported_data() {
                              << "no pixel rows";
 }
 
-void tst_Pictures::pixelMapErrorsAreReported() {
+void tst_Pictures::pixelMapErrorsAreReported()
+{
     QFETCH(QString, text);
     QFETCH(QString, error);
     QString reported;
@@ -181,7 +206,8 @@ void tst_Pictures::pixelMapErrorsAreReported() {
     QCOMPARE(map.width, 0);
 }
 
-void tst_Pictures::bitmapHeadersAndColours_data() {
+void tst_Pictures::bitmapHeadersAndColours_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("width");
     QTest::newRow("New Up") << "FileNewUp" << 24;
@@ -194,7 +220,8 @@ void tst_Pictures::bitmapHeadersAndColours_data() {
     }
 }
 
-void tst_Pictures::bitmapHeadersAndColours() {
+void tst_Pictures::bitmapHeadersAndColours()
+{
     QFETCH(QString, name);
     QFETCH(int, width);
     Bitmap bitmap;
@@ -205,10 +232,11 @@ void tst_Pictures::bitmapHeadersAndColours() {
     QCOMPARE(bitmap.height, 22);
     for (int index : std::as_const(bitmap.indices))
         QVERIFY2(index == Black || index == DarkGrey || index == Silver || index == White,
-                 qPrintable(QStringLiteral("palette index %1").arg(index)));
+            qPrintable(QStringLiteral("palette index %1").arg(index)));
 }
 
-void tst_Pictures::framesFollowTheRules_data() {
+void tst_Pictures::framesFollowTheRules_data()
+{
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("extraLeft");
     QTest::newRow("New") << "FileNew" << 1;
@@ -218,7 +246,8 @@ void tst_Pictures::framesFollowTheRules_data() {
     QTest::newRow("Paste") << "Paste" << 0;
 }
 
-void tst_Pictures::framesFollowTheRules() {
+void tst_Pictures::framesFollowTheRules()
+{
     QFETCH(QString, button);
     QFETCH(int, extraLeft);
     Bitmap up;
@@ -254,11 +283,13 @@ void tst_Pictures::framesFollowTheRules() {
     QVERIFY2(drawn, "the face shows no glyph");
 }
 
-void tst_Pictures::compiledInPicturesAreTheFiles_data() {
+void tst_Pictures::compiledInPicturesAreTheFiles_data()
+{
     bitmapHeadersAndColours_data();
 }
 
-void tst_Pictures::compiledInPicturesAreTheFiles() {
+void tst_Pictures::compiledInPicturesAreTheFiles()
+{
     QFETCH(QString, name);
     const QString resource = QStringLiteral(":/toolbar/pictures/%1.bmp").arg(name);
     const QByteArray bytes = fileBytes(resource);

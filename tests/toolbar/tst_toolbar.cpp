@@ -16,24 +16,28 @@
 
 namespace {
 
-const QStringList ButtonNames{"imgFileNewButton", "imgFileOpenButton", "imgCutButton",
-                              "imgCopyButton", "imgPasteButton"};
+const QStringList ButtonNames {
+    "imgFileNewButton", "imgFileOpenButton", "imgCutButton", "imgCopyButton", "imgPasteButton"};
 
-ImageControl *image(const QString &name) {
+ImageControl *image(const QString &name)
+{
     return frmMDI::instance()->picToolbar->findChild<ImageControl *>(name);
 }
 
-bool shows(ImageControl *button, const QString &holder) {
+bool shows(ImageControl *button, const QString &holder)
+{
     return button->Picture() == image(holder)->Picture();
 }
 
 // The position of `control` in twips from the top left of the strip's client area.
-QPoint designPosition(QWidget *control) {
+QPoint designPosition(QWidget *control)
+{
     const QPoint pixels = control->pos() - frmMDI::instance()->picToolbar->contentsRect().topLeft();
     return {Twips::fromPixels(pixels.x()), Twips::fromPixels(pixels.y())};
 }
 
-void closeEveryDocument() {
+void closeEveryDocument()
+{
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents)
         QVERIFY(document->closeWindow());
@@ -43,7 +47,8 @@ void closeEveryDocument() {
 
 } // namespace
 
-class tst_Toolbar : public QObject {
+class tst_Toolbar : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -72,7 +77,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_Toolbar::cleanup() {
+void tst_Toolbar::cleanup()
+{
     program.end();
     // The fixture keeps its records from one start to the next.
     program.messages.clear();
@@ -83,7 +89,8 @@ void tst_Toolbar::cleanup() {
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_Toolbar::buttonsHaveTheirDesignPlaces_data() {
+void tst_Toolbar::buttonsHaveTheirDesignPlaces_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("width");
@@ -94,7 +101,8 @@ void tst_Toolbar::buttonsHaveTheirDesignPlaces_data() {
     QTest::newRow("Paste") << "imgPasteButton" << 1560 << 375;
 }
 
-void tst_Toolbar::buttonsHaveTheirDesignPlaces() {
+void tst_Toolbar::buttonsHaveTheirDesignPlaces()
+{
     QFETCH(QString, name);
     QFETCH(int, left);
     QFETCH(int, width);
@@ -112,12 +120,19 @@ void tst_Toolbar::buttonsHaveTheirDesignPlaces() {
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 }
 
-void tst_Toolbar::holdersAreHiddenBesideTheButtons() {
+void tst_Toolbar::holdersAreHiddenBesideTheButtons()
+{
     program.start();
-    const QList<std::pair<QString, int>> holders{
-        {"imgFileNewButtonUp", 360},  {"imgFileNewButtonDn", 375}, {"imgFileOpenButtonUp", 360},
-        {"imgFileOpenButtonDn", 360}, {"imgCutButtonUp", 375},     {"imgCutButtonDn", 375},
-        {"imgCopyButtonUp", 375},     {"imgCopyButtonDn", 375},    {"imgPasteButtonUp", 375},
+    const QList<std::pair<QString, int>> holders {
+        {"imgFileNewButtonUp", 360},
+        {"imgFileNewButtonDn", 375},
+        {"imgFileOpenButtonUp", 360},
+        {"imgFileOpenButtonDn", 360},
+        {"imgCutButtonUp", 375},
+        {"imgCutButtonDn", 375},
+        {"imgCopyButtonUp", 375},
+        {"imgCopyButtonDn", 375},
+        {"imgPasteButtonUp", 375},
         {"imgPasteButtonDn", 375},
     };
     int left = 2040;
@@ -133,7 +148,8 @@ void tst_Toolbar::holdersAreHiddenBesideTheButtons() {
     QCOMPARE(designPosition(image("imgPasteButtonDn")).x(), 5280);
 }
 
-void tst_Toolbar::pressShowsThePressedPicture_data() {
+void tst_Toolbar::pressShowsThePressedPicture_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<Qt::MouseButton>("mouseButton");
     for (const QString &name : ButtonNames) {
@@ -142,7 +158,8 @@ void tst_Toolbar::pressShowsThePressedPicture_data() {
     }
 }
 
-void tst_Toolbar::pressShowsThePressedPicture() {
+void tst_Toolbar::pressShowsThePressedPicture()
+{
     QFETCH(QString, name);
     QFETCH(Qt::MouseButton, mouseButton);
 
@@ -156,7 +173,8 @@ void tst_Toolbar::pressShowsThePressedPicture() {
     QCOMPARE(clicks.size(), mouseButton == Qt::LeftButton ? 1 : 0);
 }
 
-void tst_Toolbar::dragOffAndBack_data() {
+void tst_Toolbar::dragOffAndBack_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("off");
     QTest::newRow("New off to the left") << "imgFileNewButton" << QPoint(-4, 10);
@@ -166,7 +184,8 @@ void tst_Toolbar::dragOffAndBack_data() {
     QTest::newRow("Paste off to the left") << "imgPasteButton" << QPoint(-10, 10);
 }
 
-void tst_Toolbar::dragOffAndBack() {
+void tst_Toolbar::dragOffAndBack()
+{
     QFETCH(QString, name);
     QFETCH(QPoint, off);
 
@@ -191,7 +210,8 @@ void tst_Toolbar::dragOffAndBack() {
     QCOMPARE(clicks.size(), 1);
 }
 
-void tst_Toolbar::outsideRule_data() {
+void tst_Toolbar::outsideRule_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<bool>("pressed");
@@ -213,7 +233,8 @@ void tst_Toolbar::outsideRule_data() {
         << "imgFileNewButton" << QPoint(26, 10) << false;
 }
 
-void tst_Toolbar::outsideRule() {
+void tst_Toolbar::outsideRule()
+{
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(bool, pressed);
@@ -227,7 +248,8 @@ void tst_Toolbar::outsideRule() {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
-void tst_Toolbar::moveOnlyFollowsTheLeftButtonAlone() {
+void tst_Toolbar::moveOnlyFollowsTheLeftButtonAlone()
+{
     program.start();
     ImageControl *button = image("imgCopyButton");
 
@@ -247,7 +269,8 @@ void tst_Toolbar::moveOnlyFollowsTheLeftButtonAlone() {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-5, 5));
 }
 
-void tst_Toolbar::newButtonGrowsWhilePressed() {
+void tst_Toolbar::newButtonGrowsWhilePressed()
+{
     program.start();
     ImageControl *button = image("imgFileNewButton");
     ImageControl *open = image("imgFileOpenButton");
@@ -267,7 +290,8 @@ void tst_Toolbar::newButtonGrowsWhilePressed() {
     QCOMPARE(button->width(), 24);
 }
 
-void tst_Toolbar::clickLeavesTheFocusInTheDocument() {
+void tst_Toolbar::clickLeavesTheFocusInTheDocument()
+{
     frmMDI *frame = program.start();
     QApplication::setActiveWindow(frame);
     frmNotePad *document = program.activeDocument();
@@ -279,7 +303,8 @@ void tst_Toolbar::clickLeavesTheFocusInTheDocument() {
     }
 }
 
-void tst_Toolbar::lastDocumentClosingHidesTheEditButtons() {
+void tst_Toolbar::lastDocumentClosingHidesTheEditButtons()
+{
     program.start();
     closeEveryDocument();
     for (const QString &name : ButtonNames) {
@@ -288,7 +313,8 @@ void tst_Toolbar::lastDocumentClosingHidesTheEditButtons() {
     }
 }
 
-void tst_Toolbar::optionsMenuShowsTheStripVisibility() {
+void tst_Toolbar::optionsMenuShowsTheStripVisibility()
+{
     frmMDI *frame = program.start();
     frmNotePad *document = program.activeDocument();
     QVERIFY(!frame->mnuOToolbar->isChecked());
@@ -306,7 +332,8 @@ void tst_Toolbar::optionsMenuShowsTheStripVisibility() {
     QVERIFY(!frame->mnuOToolbar->isChecked());
 }
 
-void tst_Toolbar::frameToggleHidesAndShowsTheStrip() {
+void tst_Toolbar::frameToggleHidesAndShowsTheStrip()
+{
     frmMDI *frame = program.start();
     closeEveryDocument();
     const int workspaceTop = frame->workspace()->y();
@@ -325,7 +352,8 @@ void tst_Toolbar::frameToggleHidesAndShowsTheStrip() {
     QTRY_COMPARE(frame->workspace()->y(), workspaceTop);
 }
 
-void tst_Toolbar::documentToggleUpdatesTheFrameCheck() {
+void tst_Toolbar::documentToggleUpdatesTheFrameCheck()
+{
     frmMDI *frame = program.start();
     frmNotePad *document = program.activeDocument();
 
@@ -342,7 +370,8 @@ void tst_Toolbar::documentToggleUpdatesTheFrameCheck() {
     QVERIFY(frame->picToolbar->isVisible());
 }
 
-void tst_Toolbar::frameToggleLeavesDocumentChecksUntilTheirMenuOpens() {
+void tst_Toolbar::frameToggleLeavesDocumentChecksUntilTheirMenuOpens()
+{
     frmMDI *frame = program.start();
     frmNotePad *document = program.activeDocument();
     dropDown(document->mnuOptions);
@@ -360,7 +389,8 @@ void tst_Toolbar::frameToggleLeavesDocumentChecksUntilTheirMenuOpens() {
     QVERIFY(frame->mnuOToolbar->isChecked());
 }
 
-void tst_Toolbar::toolbarItemWorksFromTheKeyboard() {
+void tst_Toolbar::toolbarItemWorksFromTheKeyboard()
+{
     frmMDI *frame = program.start();
     QApplication::setActiveWindow(frame);
     frmNotePad *document = program.activeDocument();

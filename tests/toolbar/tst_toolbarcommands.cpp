@@ -15,20 +15,24 @@
 // Each toolbar button runs its File or Edit command when clicked with real mouse events.
 namespace {
 
-ImageControl *image(const QString &name) {
+ImageControl *image(const QString &name)
+{
     return frmMDI::instance()->picToolbar->findChild<ImageControl *>(name);
 }
 
-void click(const QString &name) {
+void click(const QString &name)
+{
     QTest::mouseClick(image(name), Qt::LeftButton, {}, QPoint(8, 8));
 }
 
-bool editButtonsVisible() {
-    return image("imgCutButton")->isVisible() && image("imgCopyButton")->isVisible() &&
-           image("imgPasteButton")->isVisible();
+bool editButtonsVisible()
+{
+    return image("imgCutButton")->isVisible() && image("imgCopyButton")->isVisible()
+        && image("imgPasteButton")->isVisible();
 }
 
-void closeEveryDocument() {
+void closeEveryDocument()
+{
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents)
         QVERIFY(document->closeWindow());
@@ -38,7 +42,8 @@ void closeEveryDocument() {
 
 } // namespace
 
-class tst_ToolbarCommands : public QObject {
+class tst_ToolbarCommands : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,7 +61,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_ToolbarCommands::cleanup() {
+void tst_ToolbarCommands::cleanup()
+{
     program.end();
     // The fixture keeps its records from one start to the next.
     program.messages.clear();
@@ -67,7 +73,8 @@ void tst_ToolbarCommands::cleanup() {
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_ToolbarCommands::newButtonOpensAnUntitledDocument() {
+void tst_ToolbarCommands::newButtonOpensAnUntitledDocument()
+{
     frmMDI *frame = program.start();
     click("imgFileNewButton");
     QCOMPARE(frame->workspace()->subWindowList().size(), 2);
@@ -76,7 +83,8 @@ void tst_ToolbarCommands::newButtonOpensAnUntitledDocument() {
     QVERIFY(program.fileRequests.isEmpty());
 }
 
-void tst_ToolbarCommands::newButtonBringsTheEditButtonsBack() {
+void tst_ToolbarCommands::newButtonBringsTheEditButtonsBack()
+{
     program.start();
     closeEveryDocument();
     QVERIFY(!editButtonsVisible());
@@ -85,7 +93,8 @@ void tst_ToolbarCommands::newButtonBringsTheEditButtonsBack() {
     QVERIFY(editButtonsVisible());
 }
 
-void tst_ToolbarCommands::openButtonOpensThroughTheDialog() {
+void tst_ToolbarCommands::openButtonOpensThroughTheDialog()
+{
     program.start();
     closeEveryDocument();
     const QString path = program.tempPath(QStringLiteral("notes.txt"));
@@ -103,7 +112,8 @@ void tst_ToolbarCommands::openButtonOpensThroughTheDialog() {
     QVERIFY(!EditButtonsHidden);
 }
 
-void tst_ToolbarCommands::openButtonCancelledOpensNothing() {
+void tst_ToolbarCommands::openButtonCancelledOpensNothing()
+{
     frmMDI *frame = program.start();
     program.fileAnswers << std::nullopt;
     click("imgFileOpenButton");
@@ -112,7 +122,8 @@ void tst_ToolbarCommands::openButtonCancelledOpensNothing() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_ToolbarCommands::editButtonsActOnTheActiveDocument_data() {
+void tst_ToolbarCommands::editButtonsActOnTheActiveDocument_data()
+{
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clipboard");
@@ -127,7 +138,8 @@ void tst_ToolbarCommands::editButtonsActOnTheActiveDocument_data() {
                            << "before";
 }
 
-void tst_ToolbarCommands::editButtonsActOnTheActiveDocument() {
+void tst_ToolbarCommands::editButtonsActOnTheActiveDocument()
+{
     QFETCH(QString, button);
     QFETCH(QString, text);
     QFETCH(QString, clipboard);
@@ -148,7 +160,8 @@ void tst_ToolbarCommands::editButtonsActOnTheActiveDocument() {
     QVERIFY(document->Text1->hasFocus());
 }
 
-void tst_ToolbarCommands::draggedOffButtonRunsNoCommand() {
+void tst_ToolbarCommands::draggedOffButtonRunsNoCommand()
+{
     frmMDI *frame = program.start();
     ImageControl *button = image("imgFileNewButton");
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(8, 8));

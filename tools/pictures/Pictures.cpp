@@ -15,7 +15,8 @@ constexpr int InfoHeaderSize = 40;
 constexpr int IconEntrySize = 16;
 constexpr int IconSize = 32;
 
-qint8 colourOf(QChar c) {
+qint8 colourOf(QChar c)
+{
     switch (c.unicode()) {
     case '.':
         return Transparent;
@@ -35,33 +36,39 @@ qint8 colourOf(QChar c) {
 }
 
 // Bytes of one row of `bitsPerPixel` pixels, padded to whole 32-bit words as bitmaps need.
-int rowBytes(int width, int bitsPerPixel) {
+int rowBytes(int width, int bitsPerPixel)
+{
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
 // Bitmap and icon files are little-endian.
-class FileWriter : public QDataStream {
+class FileWriter : public QDataStream
+{
 public:
     explicit FileWriter(QByteArray *bytes)
-        : QDataStream(bytes, QIODevice::WriteOnly) {
+        : QDataStream(bytes, QIODevice::WriteOnly)
+    {
         setByteOrder(LittleEndian);
     }
 };
 
-void writeInfoHeader(QDataStream &out, int width, int height, int bitsPerPixel, int imageBytes) {
+void writeInfoHeader(QDataStream &out, int width, int height, int bitsPerPixel, int imageBytes)
+{
     out << quint32(InfoHeaderSize) << qint32(width) << qint32(height) << quint16(1)
         << quint16(bitsPerPixel) << quint32(0) /* BI_RGB: uncompressed */ << quint32(imageBytes)
         << qint32(0) << qint32(0) << quint32(0) << quint32(0);
 }
 
-void writePalette(QDataStream &out, const QList<QRgb> &colours) {
+void writePalette(QDataStream &out, const QList<QRgb> &colours)
+{
     for (QRgb rgb : colours)
         out << quint8(qBlue(rgb)) << quint8(qGreen(rgb)) << quint8(qRed(rgb)) << quint8(0);
 }
 
 // Rows bottom-up, as bitmaps store them; `bit(x, y)` gives each pixel's value.
-template <typename PixelValue>
-QByteArray packRows(int width, int height, int bitsPerPixel, PixelValue value) {
+template<typename PixelValue>
+QByteArray packRows(int width, int height, int bitsPerPixel, PixelValue value)
+{
     const int stride = rowBytes(width, bitsPerPixel);
     QByteArray rows(stride * height, '\0');
     for (int y = 0; y < height; ++y) {
@@ -75,32 +82,36 @@ QByteArray packRows(int width, int height, int bitsPerPixel, PixelValue value) {
     return rows;
 }
 
-QByteArray colourRows(const PixelMap &picture, int bitsPerPixel) {
+QByteArray colourRows(const PixelMap &picture, int bitsPerPixel)
+{
     return packRows(picture.width, picture.height, bitsPerPixel,
-                    [&](int x, int y) { return qMax<int>(picture.at(x, y), Black); });
+        [&](int x, int y) { return qMax<int>(picture.at(x, y), Black); });
 }
 
-QByteArray maskRows(const PixelMap &picture) {
+QByteArray maskRows(const PixelMap &picture)
+{
     return packRows(picture.width, picture.height, 1,
-                    [&](int x, int y) { return picture.at(x, y) == Transparent ? 1 : 0; });
+        [&](int x, int y) { return picture.at(x, y) == Transparent ? 1 : 0; });
 }
 
 // One image of an icon file: header (twice the height: colour rows, then the mask), palette,
 // colour rows, mask rows.
-QByteArray iconImage(const PixelMap &picture, int bitsPerPixel, const QList<QRgb> &palette) {
+QByteArray iconImage(const PixelMap &picture, int bitsPerPixel, const QList<QRgb> &palette)
+{
     const QByteArray colours = colourRows(picture, bitsPerPixel);
     const QByteArray mask = maskRows(picture);
     QByteArray bytes;
     FileWriter out(&bytes);
-    writeInfoHeader(out, picture.width, picture.height * 2, bitsPerPixel,
-                    int(colours.size() + mask.size()));
+    writeInfoHeader(
+        out, picture.width, picture.height * 2, bitsPerPixel, int(colours.size() + mask.size()));
     writePalette(out, palette);
     out.writeRawData(colours.constData(), int(colours.size()));
     out.writeRawData(mask.constData(), int(mask.size()));
     return bytes;
 }
 
-void drawGlyph(PixelMap &picture, const PixelMap &glyph, int left, int top) {
+void drawGlyph(PixelMap &picture, const PixelMap &glyph, int left, int top)
+{
     for (int y = 0; y < glyph.height; ++y) {
         for (int x = 0; x < glyph.width; ++x) {
             if (glyph.at(x, y) != Transparent)
@@ -110,7 +121,8 @@ void drawGlyph(PixelMap &picture, const PixelMap &glyph, int left, int top) {
 }
 
 // The black border whose four corner pixels stay silver, `left` pixels in from the left.
-void drawBorder(PixelMap &picture, int left) {
+void drawBorder(PixelMap &picture, int left)
+{
     const int right = picture.width - 1;
     const int bottom = picture.height - 1;
     for (int x = left + 1; x < right; ++x) {
@@ -123,7 +135,8 @@ void drawBorder(PixelMap &picture, int left) {
     }
 }
 
-PixelMap readMapFile(const QString &path, QString *error) {
+PixelMap readMapFile(const QString &path, QString *error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         *error = QStringLiteral("%1: %2").arg(path, file.errorString());
@@ -136,7 +149,8 @@ PixelMap readMapFile(const QString &path, QString *error) {
     return map;
 }
 
-QByteArray pngFile(const PixelMap &picture) {
+QByteArray pngFile(const PixelMap &picture)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -144,7 +158,8 @@ QByteArray pngFile(const PixelMap &picture) {
     return bytes;
 }
 
-struct Button {
+struct Button
+{
     const char *name;
     const char *map;
     int extraLeftWhenPressed;
@@ -152,8 +167,11 @@ struct Button {
 
 // The New button's pressed picture has one silver column more at its left than its released one.
 constexpr Button Buttons[] = {
-    {"FileNew", "new.txt", 1}, {"FileOpen", "open.txt", 0}, {"Cut", "cut.txt", 0},
-    {"Copy", "copy.txt", 0},   {"Paste", "paste.txt", 0},
+    {"FileNew", "new.txt", 1},
+    {"FileOpen", "open.txt", 0},
+    {"Cut", "cut.txt", 0},
+    {"Copy", "copy.txt", 0},
+    {"Paste", "paste.txt", 0},
 };
 
 } // namespace
@@ -161,19 +179,34 @@ constexpr Button Buttons[] = {
 PixelMap::PixelMap(int w, int h, qint8 fill)
     : width(w)
     , height(h)
-    , pixels(w * h, fill) {}
+    , pixels(w * h, fill)
+{ }
 
-const QList<QRgb> &StandardPalette() {
-    static const QList<QRgb> palette{
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
+const QList<QRgb> &StandardPalette()
+{
+    static const QList<QRgb> palette {
+        qRgb(0, 0, 0),
+        qRgb(128, 0, 0),
+        qRgb(0, 128, 0),
+        qRgb(128, 128, 0),
+        qRgb(0, 0, 128),
+        qRgb(128, 0, 128),
+        qRgb(0, 128, 128),
+        qRgb(192, 192, 192),
+        qRgb(128, 128, 128),
+        qRgb(255, 0, 0),
+        qRgb(0, 255, 0),
+        qRgb(255, 255, 0),
+        qRgb(0, 0, 255),
+        qRgb(255, 0, 255),
+        qRgb(0, 255, 255),
+        qRgb(255, 255, 255),
     };
     return palette;
 }
 
-PixelMap ReadPixelMap(const QString &text, QString *error) {
+PixelMap ReadPixelMap(const QString &text, QString *error)
+{
     QStringList rows;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int number = 1; number <= lines.size(); ++number) {
@@ -207,7 +240,8 @@ PixelMap ReadPixelMap(const QString &text, QString *error) {
     return map;
 }
 
-PixelMap UpPicture(const PixelMap &glyph) {
+PixelMap UpPicture(const PixelMap &glyph)
+{
     PixelMap picture(glyph.width + 5, glyph.height + 5, Silver);
     const int right = picture.width - 1;
     const int bottom = picture.height - 1;
@@ -230,7 +264,8 @@ PixelMap UpPicture(const PixelMap &glyph) {
     return picture;
 }
 
-PixelMap DnPicture(const PixelMap &glyph, int extraLeft) {
+PixelMap DnPicture(const PixelMap &glyph, int extraLeft)
+{
     PixelMap picture(glyph.width + 5 + extraLeft, glyph.height + 5, Silver);
     const int right = picture.width - 1;
     const int bottom = picture.height - 1;
@@ -243,7 +278,8 @@ PixelMap DnPicture(const PixelMap &glyph, int extraLeft) {
     return picture;
 }
 
-QByteArray BitmapFile(const PixelMap &picture) {
+QByteArray BitmapFile(const PixelMap &picture)
+{
     const QByteArray rows = colourRows(picture, 4);
     const int pixelOffset = FileHeaderSize + InfoHeaderSize + 16 * 4;
     QByteArray bytes;
@@ -256,7 +292,8 @@ QByteArray BitmapFile(const PixelMap &picture) {
     return bytes;
 }
 
-PixelMap Monochrome(const PixelMap &picture) {
+PixelMap Monochrome(const PixelMap &picture)
+{
     PixelMap mono = picture;
     for (qint8 &pixel : mono.pixels) {
         if (pixel != Transparent)
@@ -265,7 +302,8 @@ PixelMap Monochrome(const PixelMap &picture) {
     return mono;
 }
 
-QByteArray IconFile(const PixelMap &picture) {
+QByteArray IconFile(const PixelMap &picture)
+{
     const QByteArray colour = iconImage(picture, 4, StandardPalette());
     const QByteArray mono = iconImage(Monochrome(picture), 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
     QByteArray bytes;
@@ -281,19 +319,21 @@ QByteArray IconFile(const PixelMap &picture) {
     return bytes;
 }
 
-QImage Image(const PixelMap &picture) {
+QImage Image(const PixelMap &picture)
+{
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const qint8 pixel = picture.at(x, y);
-            image.setPixel(x, y,
-                           pixel == Transparent ? qRgba(0, 0, 0, 0) : StandardPalette().at(pixel));
+            image.setPixel(
+                x, y, pixel == Transparent ? qRgba(0, 0, 0, 0) : StandardPalette().at(pixel));
         }
     }
     return image;
 }
 
-QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error) {
+QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error)
+{
     const QDir folder(mapFolder);
     QMap<QString, QByteArray> files;
     for (const Button &button : Buttons) {
@@ -303,7 +343,7 @@ QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error) {
         const QString name = QStringLiteral("toolbar/pictures/") + QLatin1String(button.name);
         files.insert(name + QStringLiteral("Up.bmp"), BitmapFile(UpPicture(glyph)));
         files.insert(name + QStringLiteral("Dn.bmp"),
-                     BitmapFile(DnPicture(glyph, button.extraLeftWhenPressed)));
+            BitmapFile(DnPicture(glyph, button.extraLeftWhenPressed)));
     }
     const PixelMap icon = readMapFile(folder.filePath(QStringLiteral("icon.txt")), error);
     if (!error->isEmpty())

@@ -24,7 +24,8 @@ enum Colour : qint8 {
 const QList<QRgb> &StandardPalette();
 
 // A picture as palette indices, row by row from the top; Transparent where nothing is drawn.
-struct PixelMap {
+struct PixelMap
+{
     int width = 0;
     int height = 0;
     QList<qint8> pixels;

@@ -8,7 +8,8 @@
 
 // Writes the program's pictures from their pixel maps:
 //     pelwick_pictures <folder of the pixel maps> <the program's source folder, src/>
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
@@ -27,8 +28,8 @@ int main(int argc, char *argv[]) {
         const QString path = target.filePath(file.key());
         QDir().mkpath(QFileInfo(path).path());
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size() ||
-            !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size()
+            || !out.commit()) {
             err << path << ": " << out.errorString() << '\n';
             return 1;
         }
