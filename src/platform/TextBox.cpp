@@ -220,8 +220,14 @@ void TextBox::setSelText(const QString &text)
     setTextCursor(cursor);
 }
 
-void TextBox::insertText(QTextCursor &cursor, const QString &text)
+void TextBox::insertText(QTextCursor &cursor, const QString &given)
 {
+    // Whatever the text's breaks are (CR LF from another program's clipboard, say), each is one
+    // line break here.
+    QString text = withLineFeeds(given);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
     // Breaks are inserted with a plain block format: a new block must not inherit the mark of a
     // display break (or any other mark) from the block it was split from.
     cursor.beginEditBlock();
@@ -321,11 +327,8 @@ bool TextBox::canInsertFromMimeData(const QMimeData *source) const
 
 void TextBox::insertFromMimeData(const QMimeData *source)
 {
-    QString text = source->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor cursor = textCursor();
-    insertText(cursor, withLineFeeds(text));
+    insertText(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
 }

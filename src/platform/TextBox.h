@@ -63,7 +63,7 @@ protected:
 
 private:
     void keepSelectionVisibleWithoutFocus();
-    void insertText(QTextCursor &cursor, const QString &text);
+    void insertText(QTextCursor &cursor, const QString &given);
     bool removeAcrossDisplayBreak(bool backward);
     void setTextInPieces(const QString &text);
     void markDisplayBreaks(const QList<int> &blockNumbers);

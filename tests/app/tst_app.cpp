@@ -231,7 +231,6 @@ void tst_App::reusedSlotStartsFromDesignValues()
     program.messageAnswers << MessageBoxes::No;
     closeSlot(2);
     QCOMPARE(program.messages.size(), 1);
-    program.messages.clear();
     QTRY_VERIFY(!DocWindows[2]);
 
     QCOMPARE(AllocateSlot(), 2);

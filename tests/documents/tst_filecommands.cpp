@@ -38,7 +38,6 @@ class tst_FileCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void newDocumentTakesTheLowestSlot();
@@ -65,15 +64,6 @@ private:
 
     ProgramFixture program;
 };
-
-void tst_FileCommands::init()
-{
-    program.messages.clear();
-    program.messageAnswers.clear();
-    program.fileRequests.clear();
-    program.fileAnswers.clear();
-    program.unexpectedDialog = false;
-}
 
 void tst_FileCommands::cleanup()
 {

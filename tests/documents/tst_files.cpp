@@ -95,7 +95,6 @@ class tst_Files : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void loadCaptionsWithTheUpperCasedPath_data();
@@ -119,12 +118,6 @@ private slots:
 private:
     ProgramFixture program;
 };
-
-void tst_Files::init()
-{
-    program.messages.clear();
-    program.messageAnswers.clear();
-}
 
 void tst_Files::cleanup()
 {

@@ -64,7 +64,6 @@ class tst_Recent : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void fiveFilesThroughTheDialogLeaveTheLastFour();
@@ -92,15 +91,6 @@ private:
 
     ProgramFixture program;
 };
-
-void tst_Recent::init()
-{
-    program.messages.clear();
-    program.messageAnswers.clear();
-    program.fileRequests.clear();
-    program.fileAnswers.clear();
-    program.unexpectedDialog = false;
-}
 
 void tst_Recent::cleanup()
 {

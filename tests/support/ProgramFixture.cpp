@@ -48,6 +48,11 @@ void ProgramFixture::installHandlers()
 frmMDI *ProgramFixture::start()
 {
     end();
+    messages.clear();
+    fileRequests.clear();
+    messageAnswers.clear();
+    fileAnswers.clear();
+    unexpectedDialog = false;
     m_settings = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
