@@ -26,6 +26,17 @@ QString closePrompt(const QString &caption)
     return "The text in [" + caption + "] has changed.\n\rDo you want to save the changes?";
 }
 
+bool editButtonsVisible()
+{
+    const QWidget *strip = frmMDI::instance()->picToolbar;
+    for (const char *name : {"imgCutButton", "imgCopyButton", "imgPasteButton"}) {
+        const QWidget *button = strip->findChild<QWidget *>(name);
+        if (!button || !button->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void makeReadOnly(const QString &path)
 {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -197,15 +208,20 @@ void tst_FileCommands::frameOpenBringsTheEditButtonsBack()
     frmMDI *frame = program.start();
     QVERIFY(program.activeDocument()->closeWindow());
     QVERIFY(EditButtonsHidden);
+    QVERIFY(!editButtonsVisible());
 
+    // File > New shows the buttons but leaves the flag.
     frame->mnuFNew->trigger();
+    QVERIFY(editButtonsVisible());
     QVERIFY(EditButtonsHidden);
     QVERIFY(program.activeDocument()->closeWindow());
+    QVERIFY(!editButtonsVisible());
 
     const QString path = program.tempPath("back.txt");
     writeFile(path, "back\n");
     program.fileAnswers << path;
     frame->mnuFOpen->trigger();
+    QVERIFY(editButtonsVisible());
     QVERIFY(!EditButtonsHidden);
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
 }

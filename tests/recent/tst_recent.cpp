@@ -254,6 +254,7 @@ void tst_Recent::clickingAnEntryReopensTheFile()
     QCOMPARE(shownEntries(document->mnuRecentFile), (QStringList {"-", "/first", big}));
     // Only File > Open through the dialog brings hidden edit buttons back.
     QCOMPARE(EditButtonsHidden, fromFrame);
+    QCOMPARE(frame->picToolbar->findChild<QWidget *>("imgCutButton")->isVisible(), !fromFrame);
     QVERIFY(program.messages.isEmpty());
 }
 
