@@ -363,8 +363,8 @@ void tst_About::browserFallsBackToTheDesktop()
 void tst_About::noBrowserAtAllGivesAMessage()
 {
     Program::setStartHandler([](const Program::StartRequest &) { return false; });
-    program.messageAnswers << MessageBoxes::Ok;
     program.start();
+    program.messageAnswers << MessageBoxes::Ok;
     About *box = shownBox();
 
     // The offscreen platform opens no addresses, as a system without a desktop browser.

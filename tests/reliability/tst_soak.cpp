@@ -42,7 +42,8 @@ void oneDocument(ProgramFixture &program, int round)
     frmNotePad *document = frame->activeDocument();
     QVERIFY(document);
     document->Text1->setFocus();
-    QTest::keyClicks(document->Text1, QStringLiteral("round %1 needle haystack\n").arg(round));
+    QTest::keyClicks(document->Text1, QStringLiteral("round %1 needle haystack").arg(round));
+    QTest::keyClick(document->Text1, Qt::Key_Return);
     Search::SearchText = QStringLiteral("needle");
     Search::SearchFromCaret = true;
     document->Text1->setSelStart(0);
