@@ -1,10 +1,16 @@
 #include "platform/TextBox.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <memory>
 
 namespace {
 
@@ -231,7 +237,7 @@ void TextBox::insertText(QTextCursor &cursor, const QString &given)
     // Breaks are inserted with a plain block format: a new block must not inherit the mark of a
     // display break (or any other mark) from the block it was split from.
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
+    removeSelected(cursor);
     bool firstLine = true;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         if (!firstLine)
@@ -278,6 +284,8 @@ bool TextBox::event(QEvent *event)
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    const bool backspace = plain && event->key() == Qt::Key_Backspace;
+    const bool del = plain && event->key() == Qt::Key_Delete;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Every Return types an ordinary line break: Shift+Return would type a line separator,
         // which is no line break in a file, and Qt's own break would copy the block's marks.
@@ -287,11 +295,45 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         ensureCursorVisible();
         return;
     }
-    if (plain && event->key() == Qt::Key_Backspace && removeAcrossDisplayBreak(true))
+    if ((backspace || del) && removeAcrossDisplayBreak(backspace))
         return;
-    if (plain && event->key() == Qt::Key_Delete && removeAcrossDisplayBreak(false))
+
+    QTextCursor cursor = textCursor();
+    const bool typesText = plain && !event->text().isEmpty()
+                           && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
+    const bool joinsLines = !cursor.hasSelection()
+                            && ((backspace && cursor.atBlockStart() && !cursor.atStart())
+                                || (del && cursor.atBlockEnd() && !cursor.atEnd()));
+    if (!joinsLines && !(cursor.hasSelection() && (backspace || del || typesText))) {
+        QPlainTextEdit::keyPressEvent(event);
         return;
-    QPlainTextEdit::keyPressEvent(event);
+    }
+    // Removals that cross a line break go through removeSelected(), which keeps the marks of
+    // the line where the removal starts.
+    cursor.beginEditBlock();
+    if (joinsLines)
+        cursor.movePosition(backspace ? QTextCursor::PreviousCharacter
+                                      : QTextCursor::NextCharacter,
+                            QTextCursor::KeepAnchor);
+    removeSelected(cursor);
+    setTextCursor(cursor);
+    if (typesText)
+        QPlainTextEdit::keyPressEvent(event);
+    cursor.endEditBlock();
+    ensureCursorVisible();
+}
+
+void TextBox::removeSelected(QTextCursor &cursor)
+{
+    // When a removal empties the line it starts in, Qt keeps the line where it ends, with that
+    // line's block format, so the marks of the break before the removal would be lost.
+    const int start = cursor.selectionStart();
+    const QTextBlock first = document()->findBlock(start);
+    const bool keepFormat = cursor.hasSelection() && first.position() == start;
+    const QTextBlockFormat format = first.blockFormat();
+    cursor.removeSelectedText();
+    if (keepFormat && cursor.blockFormat() != format)
+        cursor.setBlockFormat(format);
 }
 
 bool TextBox::removeAcrossDisplayBreak(bool backward)
@@ -312,6 +354,31 @@ bool TextBox::removeAcrossDisplayBreak(bool backward)
     cursor.removeSelectedText();
     setTextCursor(cursor);
     return true;
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu's Cut and Delete remove through removeSelected(), as the keys do.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        const bool cut = action->objectName() == QLatin1String("edit-cut");
+        if (!cut && action->objectName() != QLatin1String("edit-delete"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, cut] {
+            QTextCursor cursor = textCursor();
+            if (!cursor.hasSelection())
+                return;
+            if (cut)
+                QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+            cursor.beginEditBlock();
+            removeSelected(cursor);
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+        });
+    }
+    menu->exec(event->globalPos());
 }
 
 void TextBox::focusInEvent(QFocusEvent *event)

@@ -60,10 +60,12 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void keepSelectionVisibleWithoutFocus();
     void insertText(QTextCursor &cursor, const QString &given);
+    void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void setTextInPieces(const QString &text);
     void markDisplayBreaks(const QList<int> &blockNumbers);

@@ -31,6 +31,8 @@ private slots:
     void longLineSelectionCountsOnlyText_data();
     void longLineSelectionCountsOnlyText();
     void longLineEditsNeverLoseABreak();
+    void removalsKeepTheMarksOfTheirFirstLine_data();
+    void removalsKeepTheMarksOfTheirFirstLine();
     void menuBarHostShowsOnlyOneSetOfMenus();
     void messageBoxShowsTheApplicationTitle();
     void fileDialogFilterBecomesNameFilters();
@@ -259,6 +261,39 @@ void tst_Platform::longLineEditsNeverLoseABreak()
     QCOMPARE(box.Text(), broken);
     QTest::keyClick(&box, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(box.Text(), text.left(piece + 5) + "\n\n" + text.mid(piece + 5));
+}
+
+void tst_Platform::removalsKeepTheMarksOfTheirFirstLine_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString();
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << QString();
+    QTest::newRow("typing over the selection") << int(Qt::Key_Q) << QStringLiteral("q");
+}
+
+void tst_Platform::removalsKeepTheMarksOfTheirFirstLine()
+{
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    // A selection from the start of a long line's second piece into the next line: the text
+    // after the removal continues the long line, with no line break where the piece began.
+    const QString text = longLine(3000, false) + QStringLiteral("\nabc");
+    TextBox box;
+    box.show();
+    box.setFocus();
+    box.setText(text);
+    QTextCursor cursor(box.document()->findBlockByNumber(1));
+    cursor.setPosition(box.document()->lastBlock().position() + 1, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+    QCOMPARE(box.SelStart(), TextBox::MaxBlockLength);
+    QTest::keyClick(&box, Qt::Key(key), Qt::NoModifier);
+    const QString expected = text.left(TextBox::MaxBlockLength) + typed + QStringLiteral("bc");
+    QCOMPARE(box.Text(), expected);
+    box.undo();
+    QCOMPARE(box.Text(), text);
+    box.redo();
+    QCOMPARE(box.Text(), expected);
 }
 
 void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus()
