@@ -26,16 +26,16 @@ QStringView SearchableText::text() {
 
 QStringView SearchableText::upperCased() {
     if (!m_hasUpper) {
-        m_upper = TextFinder::upperCased(text());
+        TextFinder::upperCaseInto(text(), m_upper);
         m_hasUpper = true;
     }
     return m_upper;
 }
 
 void SearchableText::forget() {
-    // Dropping the copies at once keeps an edited document from holding them in memory.
+    // The text is built afresh from the document anyway; the upper-cased copy keeps its memory
+    // for the next search.
     m_text.clear();
-    m_upper.clear();
     m_hasText = false;
     m_hasUpper = false;
 }

@@ -35,6 +35,43 @@ unsigned candidates(const char16_t *h, qsizetype distance, __m128i first, __m128
 }
 #endif
 
+// Upper-cases the character at in[0] (with in[1] when they are a surrogate pair) into out and
+// returns how many positions it took.
+qsizetype upperCaseCharacter(const char16_t *in, qsizetype available, char16_t *out) {
+    const char16_t c = in[0];
+    if (c < 0x80) {
+        out[0] = (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+        return 1;
+    }
+    if (QChar::isHighSurrogate(c) && available > 1 && QChar::isLowSurrogate(in[1])) {
+        const char32_t code = QChar::surrogateToUcs4(c, in[1]);
+        const char32_t upper = QChar::toUpper(code);
+        // A mapping that left the supplementary planes would change the length.
+        const char32_t kept = QChar::requiresSurrogates(upper) ? upper : code;
+        out[0] = QChar::highSurrogate(kept);
+        out[1] = QChar::lowSurrogate(kept);
+        return 2;
+    }
+    const char32_t upper = QChar::toUpper(char32_t(c));
+    out[0] = QChar::requiresSurrogates(upper) ? c : char16_t(upper);
+    return 1;
+}
+
+#ifdef PELWICK_FIND_SSE2
+// Upper-cases in[0..7] into out when all eight are ASCII, the common case; false otherwise.
+bool upperCaseAscii(const char16_t *in, char16_t *out) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i beyondAscii = _mm_and_si128(chars, _mm_set1_epi16(short(0xff80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xffff)
+        return false;
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(chars, _mm_set1_epi16(u'a' - 1)),
+                                        _mm_cmplt_epi16(chars, _mm_set1_epi16(u'z' + 1)));
+    const __m128i upper = _mm_sub_epi16(chars, _mm_and_si128(lower, _mm_set1_epi16(0x20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), upper);
+    return true;
+}
+#endif
+
 } // namespace
 
 qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetype from) {
@@ -106,26 +143,24 @@ qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsiz
 }
 
 QString TextFinder::upperCased(QStringView text) {
+    QString result;
+    upperCaseInto(text, result);
+    return result;
+}
+
+void TextFinder::upperCaseInto(QStringView text, QString &result) {
     const qsizetype size = text.size();
     const char16_t *in = text.utf16();
-    QString result(size, Qt::Uninitialized);
+    result.resize(size);
     char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = in[i];
-        if (c < 0x80) {
-            out[i] = (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-            const char32_t code = QChar::surrogateToUcs4(c, in[i + 1]);
-            const char32_t upper = QChar::toUpper(code);
-            // A mapping that left the supplementary planes would change the length.
-            const char32_t kept = QChar::requiresSurrogates(upper) ? upper : code;
-            out[i] = QChar::highSurrogate(kept);
-            out[i + 1] = QChar::lowSurrogate(kept);
-            ++i;
-        } else {
-            const char32_t upper = QChar::toUpper(char32_t(c));
-            out[i] = QChar::requiresSurrogates(upper) ? c : char16_t(upper);
+    qsizetype i = 0;
+    while (i < size) {
+#ifdef PELWICK_FIND_SSE2
+        if (i + Lanes <= size && upperCaseAscii(in + i, out + i)) {
+            i += Lanes;
+            continue;
         }
+#endif
+        i += upperCaseCharacter(in + i, size - i, out + i);
     }
-    return result;
 }

@@ -17,5 +17,8 @@ qsizetype lastIndexOf(QStringView haystack, QStringView needle, qsizetype from);
 // The text with every code point upper-cased by its own one-to-one mapping, so that every
 // position and length stays what it was in the text ('ß' stays 'ß' instead of becoming "SS").
 QString upperCased(QStringView text);
+// The same into `result`, reusing its memory: a fresh buffer of many megabytes costs more to
+// fault in than to fill.
+void upperCaseInto(QStringView text, QString &result);
 
 } // namespace TextFinder

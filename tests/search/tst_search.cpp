@@ -207,6 +207,9 @@ void tst_Search::upperCasingKeepsEveryPosition() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(TextFinder::upperCased(text), expected);
+    QString reused = QStringLiteral("a longer text from an earlier search");
+    TextFinder::upperCaseInto(text, reused);
+    QCOMPARE(reused, expected);
 }
 
 void tst_Search::searchSteps_data() {
