@@ -658,6 +658,14 @@ void tst_Search::findWithNoDocumentDoesNothing() {
     FindCommands::ShowFind(nullptr);
     FindCommands::FindNext(nullptr);
     QVERIFY(program.messages.isEmpty());
+
+    // The frame's own File > Exit ends the program at once, the dialog with it.
+    QPointer<frmFind> watched = dialog;
+    frmMDI::instance()->mnuFExit->trigger();
+    QVERIFY(!dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watched);
+    QVERIFY(!FindCommands::FindDialog());
 }
 
 void tst_Search::endingTheProgramClosesTheDialog() {
