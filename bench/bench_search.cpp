@@ -25,14 +25,13 @@ constexpr int LineCount = 262144; // of 80 characters: 20 MiB
 constexpr int Runs = 21;
 
 // Lines of ordinary English words, the same every run; none of the searched words occur.
-QString fillerText() {
-    const QStringList words{"the",  "of",     "and",   "a",     "to",    "in",     "is",    "you",
-                            "that", "it",     "he",    "was",   "for",   "on",     "are",   "as",
-                            "with", "his",    "they",  "at",    "be",    "this",   "have",  "from",
-                            "or",   "one",    "had",   "by",    "word",  "but",    "not",   "what",
-                            "all",  "were",   "we",    "when",  "your",  "can",    "said",  "there",
-                            "use",  "an",     "each",  "which", "she",   "do",     "how",   "their",
-                            "if",   "nearly", "needs", "eagle", "noble", "nested", "needed"};
+QString fillerText()
+{
+    const QStringList words {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he",
+        "was", "for", "on", "are", "as", "with", "his", "they", "at", "be", "this", "have", "from",
+        "or", "one", "had", "by", "word", "but", "not", "what", "all", "were", "we", "when", "your",
+        "can", "said", "there", "use", "an", "each", "which", "she", "do", "how", "their", "if",
+        "nearly", "needs", "eagle", "noble", "nested", "needed"};
     quint32 state = 12345;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
@@ -53,7 +52,8 @@ QString fillerText() {
     return text;
 }
 
-struct Case {
+struct Case
+{
     const char *name;
     bool up;
     bool matchCase;
@@ -61,14 +61,16 @@ struct Case {
     bool afterEdit = false;
 };
 
-double median(std::vector<double> values) {
+double median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -91,7 +93,7 @@ int main(int argc, char *argv[]) {
     box->setText(text);
     const qsizetype bytes = text.toUtf8().size();
 
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"down, match near the end", false, true, QStringLiteral("needle")},
         {"down, match near the end", false, false, QStringLiteral("NEEDLE")},
         {"down, no match", false, true, QStringLiteral("nozzle")},
@@ -107,7 +109,7 @@ int main(int argc, char *argv[]) {
     };
 
     std::printf("RunSearch over %lld bytes (%d lines), median of %d searches\n",
-                static_cast<long long>(bytes), LineCount, Runs);
+        static_cast<long long>(bytes), LineCount, Runs);
     std::printf("%-32s %-10s %12s %12s\n", "case", "match case", "ms/search", "MB/s");
     for (const Case &c : cases) {
         Search::SearchText = c.needle;
@@ -129,7 +131,7 @@ int main(int argc, char *argv[]) {
         }
         const double ms = median(times);
         std::printf("%-32s %-10s %12.2f %12.0f\n", c.name, c.matchCase ? "on" : "off", ms,
-                    double(bytes) / 1e6 / (ms / 1e3));
+            double(bytes) / 1e6 / (ms / 1e3));
     }
     std::printf("(%d \"Cannot find\" messages answered)\n", messages);
     MessageBoxes::setHandler({});

@@ -70,8 +70,9 @@ pid_t windowPid(Display *display, Window window)
     unsigned char *data = nullptr;
     pid_t pid = 0;
     if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        data && count == 1 && format == 32)
+            &count, &remaining, &data)
+            == Success
+        && data && count == 1 && format == 32)
         pid = pid_t(*reinterpret_cast<unsigned long *>(data));
     if (data)
         XFree(data);

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
+    // Whole device pixels per logical pixel: the toolbar pictures then scale without blur or
+    // uneven pixels on high-density screens.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));

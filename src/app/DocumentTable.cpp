@@ -6,16 +6,19 @@
 QList<QPointer<frmNotePad>> DocWindows;
 QList<DocState> DocStates;
 
-void SetUpDocumentTable() {
+void SetUpDocumentTable()
+{
     DocWindows = QList<QPointer<frmNotePad>>(2);
     DocStates = QList<DocState>(2);
 }
 
-int DocumentTableBound() {
+int DocumentTableBound()
+{
     return int(DocWindows.size()) - 1;
 }
 
-int AllocateSlot() {
+int AllocateSlot()
+{
     const int bound = DocumentTableBound();
     for (int i = 1; i <= bound; ++i) {
         if (DocStates[i].Closed) {
@@ -24,11 +27,12 @@ int AllocateSlot() {
         }
     }
     DocWindows.append(nullptr);
-    DocStates.append(DocState{});
+    DocStates.append(DocState {});
     return bound + 1;
 }
 
-bool AnyDocumentOpen() {
+bool AnyDocumentOpen()
+{
     for (int i = 1; i <= DocumentTableBound(); ++i) {
         if (!DocStates[i].Closed)
             return true;
@@ -36,7 +40,8 @@ bool AnyDocumentOpen() {
     return false;
 }
 
-frmNotePad *SetDocumentTag(int slot) {
+frmNotePad *SetDocumentTag(int slot)
+{
     // A slot's window that has unloaded is gone; a fresh one takes its place.
     if (DocWindows[slot] && !DocWindows[slot]->isUnloaded())
         return DocWindows[slot];
@@ -46,7 +51,8 @@ frmNotePad *SetDocumentTag(int slot) {
     return window;
 }
 
-QList<frmNotePad *> OpenDocuments() {
+QList<frmNotePad *> OpenDocuments()
+{
     QList<frmNotePad *> documents;
     for (int i = 1; i <= DocumentTableBound(); ++i) {
         if (!DocStates[i].Closed && DocWindows[i])

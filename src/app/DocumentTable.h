@@ -7,7 +7,8 @@ class frmNotePad;
 
 // The registry of document windows: one numbered slot per document, never removed, marked
 // Closed when its window unloads and handed out again, lowest number first.
-struct DocState {
+struct DocState
+{
     bool Closed = false;
     bool Modified = false;
 };

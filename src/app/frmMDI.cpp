@@ -27,7 +27,8 @@ frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
 
-QFont designFont() {
+QFont designFont()
+{
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
@@ -38,7 +39,8 @@ QFont designFont() {
 } // namespace
 
 frmMDI::frmMDI(QWidget *parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+{
     runningFrame = this;
     setWindowTitle(FrameCaption);
 
@@ -63,7 +65,8 @@ frmMDI::frmMDI(QWidget *parent)
     placeOnScreen();
 }
 
-frmMDI::~frmMDI() {
+frmMDI::~frmMDI()
+{
     // The workspace still reports activations while its windows are destroyed after this.
     disconnect(m_area, nullptr, this, nullptr);
     delete m_menuHost;
@@ -71,11 +74,13 @@ frmMDI::~frmMDI() {
         runningFrame = nullptr;
 }
 
-frmMDI *frmMDI::instance() {
+frmMDI *frmMDI::instance()
+{
     return runningFrame;
 }
 
-void frmMDI::createToolbarStrip() {
+void frmMDI::createToolbarStrip()
+{
     picToolbar = new QFrame;
     picToolbar->setObjectName(QStringLiteral("picToolbar"));
     picToolbar->setFrameShape(QFrame::Box);
@@ -85,7 +90,8 @@ void frmMDI::createToolbarStrip() {
     Toolbar::Build(picToolbar);
 }
 
-void frmMDI::createMenus() {
+void frmMDI::createMenus()
+{
     mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
     mnuFNew = Menus::addItem(mnuFile, tr("&New"));
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
@@ -114,14 +120,16 @@ void frmMDI::createMenus() {
     connect(Ab, &QAction::triggered, this, &frmMDI::Ab_Click);
 }
 
-void frmMDI::placeOnScreen() {
+void frmMDI::placeOnScreen()
+{
     // The design size is the client area: below the menu bar, toolbar strip included.
     const QSize client = Twips::size(5520, 3495);
     setGeometry(QRect(Twips::point(2625, 2430),
-                      QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+        QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
 }
 
-void frmMDI::Form_Load() {
+void frmMDI::Form_Load()
+{
     Program::resetEnding();
     EditButtonsHidden = false;
     Search::ResetSearchState();
@@ -135,15 +143,18 @@ void frmMDI::Form_Load() {
     Search::SearchDirection = 1;
 }
 
-void frmMDI::Arrange(int mode) {
+void frmMDI::Arrange(int mode)
+{
     WindowArrange::Arrange(m_area, mode);
 }
 
-void frmMDI::SetEditButtonsVisible(bool visible) {
+void frmMDI::SetEditButtonsVisible(bool visible)
+{
     Toolbar::SetEditButtonsVisible(visible);
 }
 
-void frmMDI::addDocumentWindow(frmNotePad *document) {
+void frmMDI::addDocumentWindow(frmNotePad *document)
+{
     const QSize client = document->size();
     QMdiSubWindow *window = m_area->addSubWindow(document);
     // The design size is the client area; the sub-window adds its own title bar and border.
@@ -155,17 +166,20 @@ void frmMDI::addDocumentWindow(frmNotePad *document) {
     m_area->setActiveSubWindow(window);
 }
 
-frmNotePad *frmMDI::activeDocument() const {
+frmNotePad *frmMDI::activeDocument() const
+{
     QMdiSubWindow *window = m_area->currentSubWindow();
     return window ? qobject_cast<frmNotePad *>(window->widget()) : nullptr;
 }
 
-void frmMDI::updateMenuBar() {
+void frmMDI::updateMenuBar()
+{
     frmNotePad *document = activeDocument();
     m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
 }
 
-void frmMDI::closeEvent(QCloseEvent *event) {
+void frmMDI::closeEvent(QCloseEvent *event)
+{
     if (Program::isEnding()) {
         event->accept();
         return;
@@ -181,7 +195,8 @@ void frmMDI::closeEvent(QCloseEvent *event) {
     Form_Unload();
 }
 
-bool frmMDI::askDocumentsToClose() {
+bool frmMDI::askDocumentsToClose()
+{
     // Every document is asked in turn; the first refusal keeps everything open.
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents) {
@@ -191,40 +206,49 @@ bool frmMDI::askDocumentsToClose() {
     return true;
 }
 
-void frmMDI::Form_Unload() {
+void frmMDI::Form_Unload()
+{
     if (!AnyDocumentOpen())
         Program::End();
 }
 
-void frmMDI::mnuFNew_Click() {
+void frmMDI::mnuFNew_Click()
+{
     FileCommands::NewDocument();
 }
 
-void frmMDI::mnuFOpen_Click() {
+void frmMDI::mnuFOpen_Click()
+{
     FileCommands::OpenFromDialog();
 }
 
-void frmMDI::mnuFExit_Click() {
+void frmMDI::mnuFExit_Click()
+{
     Program::End();
 }
 
-void frmMDI::mnuRecentFile_Click(int index) {
+void frmMDI::mnuRecentFile_Click(int index)
+{
     RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
 }
 
-void frmMDI::mnuOptions_Click() {
+void frmMDI::mnuOptions_Click()
+{
     Toolbar::OptionsMenuOpened(mnuOToolbar);
 }
 
-void frmMDI::mnuOToolbar_Click() {
+void frmMDI::mnuOToolbar_Click()
+{
     Toolbar::ToggleToolbar(this);
 }
 
-void frmMDI::Ab_Click() {
+void frmMDI::Ab_Click()
+{
     About::ShowAbout();
 }
 
-frmMDI *StartProgram() {
+frmMDI *StartProgram()
+{
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->Form_Load();

@@ -14,7 +14,8 @@ class frmNotePad;
 
 // The program's frame: holds every document window, the toolbar strip and the file dialog, shows
 // its own short menu while no document window is open, and ends the program when it closes.
-class frmMDI : public QMainWindow {
+class frmMDI : public QMainWindow
+{
     Q_OBJECT
 
 public:
@@ -43,7 +44,7 @@ public:
     QAction *mnuFOpen = nullptr;
     QAction *mnuFExit = nullptr;
     QAction *mnuSeparator = nullptr;
-    std::array<QAction *, 5> mnuRecentFile{};
+    std::array<QAction *, 5> mnuRecentFile {};
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
     QMenu *H = nullptr;

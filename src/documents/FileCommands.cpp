@@ -1,12 +1,14 @@
 #include "documents/FileCommands.h"
 
-QString FileCommands::AskSaveName(const QString &) {
+QString FileCommands::AskSaveName(const QString &)
+{
     return {};
 }
-void FileCommands::OpenFromDialog() {}
-void FileCommands::NewDocument() {}
-void FileCommands::Save(frmNotePad *) {}
-void FileCommands::SaveAs(frmNotePad *) {}
-bool FileCommands::QueryClose(frmNotePad *) {
+void FileCommands::OpenFromDialog() { }
+void FileCommands::NewDocument() { }
+void FileCommands::Save(frmNotePad *) { }
+void FileCommands::SaveAs(frmNotePad *) { }
+bool FileCommands::QueryClose(frmNotePad *)
+{
     return true;
 }

@@ -18,7 +18,8 @@
 
 namespace {
 
-QFont designFont() {
+QFont designFont()
+{
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
@@ -30,7 +31,8 @@ QFont designFont() {
 
 frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     : QWidget(parent)
-    , m_tag(tag) {
+    , m_tag(tag)
+{
     setCaption(tr("Untitled"));
     setFont(designFont());
     resize(Twips::size(5670, 3990));
@@ -39,7 +41,8 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     Form_Load();
 }
 
-void frmNotePad::setCaption(const QString &caption) {
+void frmNotePad::setCaption(const QString &caption)
+{
     m_caption = caption;
     // "[*]" would be taken for Qt's modified-marker placeholder; doubled it shows as itself.
     QString title = caption;
@@ -47,7 +50,8 @@ void frmNotePad::setCaption(const QString &caption) {
     setWindowTitle(title);
 }
 
-void frmNotePad::createText1() {
+void frmNotePad::createText1()
+{
     Text1 = new TextBox(this);
     Text1->setGeometry(QRect(QPoint(0, 0), Twips::size(5655, 3975)));
     Text1->setFont(font());
@@ -56,7 +60,8 @@ void frmNotePad::createText1() {
     setFocusProxy(Text1);
 }
 
-void frmNotePad::createMenus() {
+void frmNotePad::createMenus()
+{
     createFileMenu();
     createEditMenu();
     createSearchMenu();
@@ -76,7 +81,8 @@ void frmNotePad::createMenus() {
     Text1->setReservedShortcuts(shortcuts);
 }
 
-void frmNotePad::createFileMenu() {
+void frmNotePad::createFileMenu()
+{
     mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
     mnuFNew = Menus::addItem(mnuFile, tr("&New"));
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."));
@@ -106,7 +112,8 @@ void frmNotePad::createFileMenu() {
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
 }
 
-void frmNotePad::createEditMenu() {
+void frmNotePad::createEditMenu()
+{
     mnuEdit = Menus::addMenu(m_menus, this, tr("&Edit"));
     mnuECut = Menus::addItem(mnuEdit, tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
     mnuECopy = Menus::addItem(mnuEdit, tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -124,7 +131,8 @@ void frmNotePad::createEditMenu() {
     connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(this); });
 }
 
-void frmNotePad::createSearchMenu() {
+void frmNotePad::createSearchMenu()
+{
     mnuSearch = Menus::addMenu(m_menus, this, tr("&Search"));
     mnuSFind = Menus::addItem(mnuSearch, tr("&Find"));
     mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
@@ -133,7 +141,8 @@ void frmNotePad::createSearchMenu() {
     connect(mnuSFindNext, &QAction::triggered, this, [this] { FindCommands::FindNext(this); });
 }
 
-void frmNotePad::createOptionsMenu() {
+void frmNotePad::createOptionsMenu()
+{
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
     mnuOToolbar->setCheckable(true);
@@ -145,7 +154,8 @@ void frmNotePad::createOptionsMenu() {
     connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
 }
 
-void frmNotePad::createWindowMenu() {
+void frmNotePad::createWindowMenu()
+{
     mnuWindow = Menus::addMenu(m_menus, this, tr("&Window"));
     mnuWCascade = Menus::addItem(mnuWindow, tr("&Cascade"));
     mnuWTile = Menus::addItem(mnuWindow, tr("&Tile"));
@@ -162,13 +172,15 @@ void frmNotePad::createWindowMenu() {
     connect(mnuWArrange, &QAction::triggered, this, arrange(WindowArrange::ArrangeIcons));
 }
 
-void frmNotePad::createHelpMenu() {
+void frmNotePad::createHelpMenu()
+{
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab1 = Menus::addItem(H, tr("About"));
     connect(Ab1, &QAction::triggered, this, [] { About::ShowAbout(); });
 }
 
-void frmNotePad::Form_Load() {
+void frmNotePad::Form_Load()
+{
     const QStringList fonts = Screen::FontNames();
     if (fonts.isEmpty())
         return;
@@ -185,36 +197,43 @@ void frmNotePad::Form_Load() {
     }
 }
 
-void frmNotePad::mnuFontName_Click(int index) {
+void frmNotePad::mnuFontName_Click(int index)
+{
     QFont font = Text1->font();
     font.setFamily(mnuFontName.at(index)->data().toString());
     Text1->setFont(font);
 }
 
-void frmNotePad::mnuRecentFile_Click(int index) {
+void frmNotePad::mnuRecentFile_Click(int index)
+{
     RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
 }
 
-QMdiSubWindow *frmNotePad::subWindow() const {
+QMdiSubWindow *frmNotePad::subWindow() const
+{
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
-bool frmNotePad::closeWindow() {
+bool frmNotePad::closeWindow()
+{
     QWidget *window = subWindow();
     return window ? window->close() : close();
 }
 
-void frmNotePad::unloadAfterAsking() {
+void frmNotePad::unloadAfterAsking()
+{
     m_closeAgreed = true;
     closeWindow();
 }
 
-void frmNotePad::resizeEvent(QResizeEvent *event) {
+void frmNotePad::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     Form_Resize();
 }
 
-void frmNotePad::Form_Resize() {
+void frmNotePad::Form_Resize()
+{
     const QMdiSubWindow *window = subWindow();
     if ((window && window->isMinimized()) || height() == 0)
         return;
@@ -224,12 +243,14 @@ void frmNotePad::Form_Resize() {
     Text1->setUpdatesEnabled(true);
 }
 
-void frmNotePad::Text1_Change() {
+void frmNotePad::Text1_Change()
+{
     if (!m_unloaded)
         DocStates[slot()].Modified = true;
 }
 
-void frmNotePad::closeEvent(QCloseEvent *event) {
+void frmNotePad::closeEvent(QCloseEvent *event)
+{
     if (m_unloaded) {
         event->accept();
         return;
@@ -242,7 +263,8 @@ void frmNotePad::closeEvent(QCloseEvent *event) {
     Form_Unload();
 }
 
-void frmNotePad::Form_Unload() {
+void frmNotePad::Form_Unload()
+{
     m_unloaded = true;
     DocStates[slot()].Closed = true;
     if (AnyDocumentOpen())

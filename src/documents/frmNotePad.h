@@ -12,7 +12,8 @@ class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
 // Its slot in the document table is written in its Tag.
-class frmNotePad : public QWidget {
+class frmNotePad : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -48,7 +49,7 @@ public:
     QAction *mnuFSaveAs = nullptr;
     QAction *mnuFSep = nullptr;
     QAction *mnuFExit = nullptr;
-    std::array<QAction *, 5> mnuRecentFile{};
+    std::array<QAction *, 5> mnuRecentFile {};
     QMenu *mnuEdit = nullptr;
     QAction *mnuECut = nullptr;
     QAction *mnuECopy = nullptr;

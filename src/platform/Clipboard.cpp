@@ -3,10 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-QString Clipboard::GetText() {
+QString Clipboard::GetText()
+{
     return QGuiApplication::clipboard()->text();
 }
 
-void Clipboard::SetText(const QString &text) {
+void Clipboard::SetText(const QString &text)
+{
     QGuiApplication::clipboard()->setText(text);
 }

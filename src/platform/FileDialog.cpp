@@ -5,12 +5,14 @@
 
 namespace {
 
-FileDialog::Handler &installedHandler() {
+FileDialog::Handler &installedHandler()
+{
     static FileDialog::Handler handler;
     return handler;
 }
 
-std::optional<QString> showRealDialog(const FileDialog::Request &request) {
+std::optional<QString> showRealDialog(const FileDialog::Request &request)
+{
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setNameFilters(nameFiltersFrom(request.filter));
     dialog.setDefaultSuffix(request.defaultExt);
@@ -27,20 +29,24 @@ std::optional<QString> showRealDialog(const FileDialog::Request &request) {
 
 } // namespace
 
-void FileDialog::setHandler(Handler handler) {
+void FileDialog::setHandler(Handler handler)
+{
     installedHandler() = std::move(handler);
 }
 
-bool FileDialog::ShowOpen() {
+bool FileDialog::ShowOpen()
+{
     return show(Kind::Open);
 }
 
-bool FileDialog::ShowSave() {
+bool FileDialog::ShowSave()
+{
     return show(Kind::Save);
 }
 
-bool FileDialog::show(Kind kind) {
-    const Request request{kind, Filter, DefaultExt, FileName};
+bool FileDialog::show(Kind kind)
+{
+    const Request request {kind, Filter, DefaultExt, FileName};
     const auto &handler = installedHandler();
     const std::optional<QString> chosen = handler ? handler(request) : showRealDialog(request);
     if (!chosen)
@@ -49,7 +55,8 @@ bool FileDialog::show(Kind kind) {
     return true;
 }
 
-QStringList nameFiltersFrom(const QString &filter) {
+QStringList nameFiltersFrom(const QString &filter)
+{
     // The filter alternates descriptions and patterns; Qt shows the description, which already
     // names the patterns, and needs them in parentheses, as they are here.
     QStringList filters;
@@ -57,8 +64,8 @@ QStringList nameFiltersFrom(const QString &filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts.at(i).section(QLatin1Char('('), 0, 0).trimmed() + QLatin1String(" (") +
-                       patterns + QLatin1Char(')');
+        filters << parts.at(i).section(QLatin1Char('('), 0, 0).trimmed() + QLatin1String(" (")
+                + patterns + QLatin1Char(')');
     }
     return filters;
 }

@@ -9,11 +9,13 @@
 // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*", a default extension and a file name that goes
 // in and comes out. Showing it reports a cancel distinctly. The handler can be replaced so tests
 // can script the answers.
-class FileDialog {
+class FileDialog
+{
 public:
     enum class Kind { Open, Save };
 
-    struct Request {
+    struct Request
+    {
         Kind kind = Kind::Open;
         QString filter;
         QString defaultExt;

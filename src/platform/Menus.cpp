@@ -9,7 +9,8 @@ namespace {
 
 const char *const WindowListItem = "windowListItem";
 
-void rebuildWindowList(QMenu *menu, QMdiArea *area) {
+void rebuildWindowList(QMenu *menu, QMdiArea *area)
+{
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
         if (action->property(WindowListItem).toBool()) {
@@ -43,13 +44,15 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area) {
 
 } // namespace
 
-QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption) {
+QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption)
+{
     auto *menu = new QMenu(caption, owner);
     bar.append(menu);
     return menu;
 }
 
-QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut) {
+QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut)
+{
     auto *item = new QAction(caption, menu);
     if (caption == QLatin1String("-"))
         item->setSeparator(true);
@@ -59,13 +62,15 @@ QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence 
     return item;
 }
 
-QString Menus::literalCaption(const QString &text) {
+QString Menus::literalCaption(const QString &text)
+{
     QString caption = text;
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     return caption;
 }
 
-void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area) {
+void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area)
+{
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, area = QPointer(area)] {
         if (area)
             rebuildWindowList(menu, area);
@@ -73,9 +78,11 @@ void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area) {
 }
 
 MenuBarHost::MenuBarHost(QMainWindow *window)
-    : m_bar(window->menuBar()) {}
+    : m_bar(window->menuBar())
+{ }
 
-void MenuBarHost::show(const QList<QMenu *> &menus) {
+void MenuBarHost::show(const QList<QMenu *> &menus)
+{
     if (shown() == menus)
         return;
     for (const QPointer<QMenu> &menu : std::as_const(m_shown)) {
@@ -89,7 +96,8 @@ void MenuBarHost::show(const QList<QMenu *> &menus) {
     }
 }
 
-QList<QMenu *> MenuBarHost::shown() const {
+QList<QMenu *> MenuBarHost::shown() const
+{
     QList<QMenu *> menus;
     for (const QPointer<QMenu> &menu : m_shown) {
         if (menu)

@@ -25,7 +25,8 @@ QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &shortc
 QString literalCaption(const QString &text);
 
 // Runs `handler` whenever `menu` is about to drop down: the top-level menu's click.
-template <typename Handler> void onClick(QMenu *menu, QObject *context, Handler handler) {
+template<typename Handler> void onClick(QMenu *menu, QObject *context, Handler handler)
+{
     QObject::connect(menu, &QMenu::aboutToShow, context, handler);
 }
 
@@ -38,7 +39,8 @@ void listWindowsAtEnd(QMenu *menu, QMdiArea *area);
 // Keeps one menu bar and changes which menus it shows. QMainWindow::setMenuBar() would delete the
 // old bar, so the bar stays and only its top-level actions change. Menus that are not shown take
 // no shortcuts.
-class MenuBarHost {
+class MenuBarHost
+{
 public:
     explicit MenuBarHost(QMainWindow *window);
 

@@ -5,12 +5,14 @@
 
 namespace {
 
-MessageBoxes::Handler &installedHandler() {
+MessageBoxes::Handler &installedHandler()
+{
     static MessageBoxes::Handler handler;
     return handler;
 }
 
-int showRealMessageBox(const MessageBoxes::Request &request) {
+int showRealMessageBox(const MessageBoxes::Request &request)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
@@ -44,13 +46,15 @@ int showRealMessageBox(const MessageBoxes::Request &request) {
 
 } // namespace
 
-void MessageBoxes::setHandler(Handler handler) {
+void MessageBoxes::setHandler(Handler handler)
+{
     installedHandler() = std::move(handler);
 }
 
-int MessageBox(const QString &prompt, int buttons, const QString &title) {
-    const MessageBoxes::Request request{prompt, buttons,
-                                        title.isEmpty() ? MessageBoxes::ApplicationTitle : title};
+int MessageBox(const QString &prompt, int buttons, const QString &title)
+{
+    const MessageBoxes::Request request {
+        prompt, buttons, title.isEmpty() ? MessageBoxes::ApplicationTitle : title};
     const auto &handler = installedHandler();
     return handler ? handler(request) : showRealMessageBox(request);
 }

@@ -14,7 +14,8 @@ enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 // The title shown by message boxes that name none of their own.
 inline const QString ApplicationTitle = QStringLiteral("MDI");
 
-struct Request {
+struct Request
+{
     QString prompt;
     int buttons = OkOnly;
     QString title;
@@ -28,5 +29,5 @@ void setHandler(Handler handler);
 } // namespace MessageBoxes
 
 // Shows a message box and returns the answer code. An empty title shows the application title.
-int MessageBox(const QString &prompt, int buttons = MessageBoxes::OkOnly,
-               const QString &title = QString());
+int MessageBox(
+    const QString &prompt, int buttons = MessageBoxes::OkOnly, const QString &title = QString());

@@ -6,19 +6,22 @@
 
 namespace {
 
-bool &ending() {
+bool &ending()
+{
     static bool flag = false;
     return flag;
 }
 
-Program::StartHandler &startHandler() {
+Program::StartHandler &startHandler()
+{
     static Program::StartHandler handler;
     return handler;
 }
 
 } // namespace
 
-void Program::End() {
+void Program::End()
+{
     ending() = true;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -28,26 +31,31 @@ void Program::End() {
     QCoreApplication::quit();
 }
 
-bool Program::isEnding() {
+bool Program::isEnding()
+{
     return ending();
 }
 
-void Program::resetEnding() {
+void Program::resetEnding()
+{
     ending() = false;
 }
 
-bool Program::Start(const QString &program, const QStringList &arguments, int windowStyle) {
-    const StartRequest request{program, arguments, windowStyle};
+bool Program::Start(const QString &program, const QStringList &arguments, int windowStyle)
+{
+    const StartRequest request {program, arguments, windowStyle};
     if (const auto &handler = startHandler())
         return handler(request);
     // A detached process gets its own ordinary window; nothing waits for it.
     return QProcess::startDetached(program, arguments);
 }
 
-void Program::setStartHandler(StartHandler handler) {
+void Program::setStartHandler(StartHandler handler)
+{
     startHandler() = std::move(handler);
 }
 
-QString Program::Folder() {
+QString Program::Folder()
+{
     return QCoreApplication::applicationDirPath();
 }

@@ -18,7 +18,8 @@ void resetEnding();
 // Window styles for started programs.
 enum WindowStyle { Hidden = 0, NormalFocus = 1 };
 
-struct StartRequest {
+struct StartRequest
+{
     QString program;
     QStringList arguments;
     int windowStyle = NormalFocus;

@@ -6,19 +6,22 @@
 
 namespace {
 
-QStringList &fontsForTesting() {
+QStringList &fontsForTesting()
+{
     static QStringList fonts;
     return fonts;
 }
 
-int &busyDepth() {
+int &busyDepth()
+{
     static int depth = 0;
     return depth;
 }
 
 // The long time format of some locales ends with the time-zone name; the general date format
 // shows the time alone, so the zone ('t' outside quotes) is taken out.
-QString timeFormatWithoutZone(const QString &format) {
+QString timeFormatWithoutZone(const QString &format)
+{
     QString result;
     bool quoted = false;
     for (const QChar c : format) {
@@ -33,45 +36,54 @@ QString timeFormatWithoutZone(const QString &format) {
 
 } // namespace
 
-QStringList Screen::FontNames() {
+QStringList Screen::FontNames()
+{
     if (!fontsForTesting().isEmpty())
         return fontsForTesting();
     return QFontDatabase::families();
 }
 
-int Screen::FontCount() {
+int Screen::FontCount()
+{
     return int(FontNames().size());
 }
 
-QString Screen::Fonts(int index) {
+QString Screen::Fonts(int index)
+{
     return FontNames().value(index);
 }
 
-void Screen::setFontsForTesting(const QStringList &fonts) {
+void Screen::setFontsForTesting(const QStringList &fonts)
+{
     fontsForTesting() = fonts;
 }
 
-QWidget *Screen::ActiveControl() {
+QWidget *Screen::ActiveControl()
+{
     return QApplication::focusWidget();
 }
 
-QString Screen::GeneralDateTime(const QDateTime &when) {
+QString Screen::GeneralDateTime(const QDateTime &when)
+{
     const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(),
-                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(
+            when.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
-Screen::BusyPointer::BusyPointer() {
+Screen::BusyPointer::BusyPointer()
+{
     if (busyDepth()++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-Screen::BusyPointer::~BusyPointer() {
+Screen::BusyPointer::~BusyPointer()
+{
     if (--busyDepth() == 0)
         QApplication::restoreOverrideCursor();
 }
 
-bool Screen::BusyPointer::isShowing() {
+bool Screen::BusyPointer::isShowing()
+{
     return busyDepth() > 0;
 }

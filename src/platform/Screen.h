@@ -26,7 +26,8 @@ QWidget *ActiveControl();
 QString GeneralDateTime(const QDateTime &when = QDateTime::currentDateTime());
 
 // Shows the busy pointer for as long as it lives; nesting and early returns stay balanced.
-class BusyPointer {
+class BusyPointer
+{
 public:
     BusyPointer();
     ~BusyPointer();

@@ -10,25 +10,30 @@ namespace {
 // kept beside them, in a section of its own that names each section once.
 const QString OrderSection = QStringLiteral("Key Order");
 
-std::unique_ptr<QSettings> open(const QString &application) {
+std::unique_ptr<QSettings> open(const QString &application)
+{
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
 }
 
-QString keyPath(const QString &section, const QString &key) {
+QString keyPath(const QString &section, const QString &key)
+{
     return section + '/' + key;
 }
 
-QStringList recordedOrder(QSettings &settings, const QString &section) {
+QStringList recordedOrder(QSettings &settings, const QString &section)
+{
     return settings.value(keyPath(OrderSection, section)).toStringList();
 }
 
 } // namespace
 
-QString SettingsStore::Get(const QString &application, const QString &section, const QString &key) {
+QString SettingsStore::Get(const QString &application, const QString &section, const QString &key)
+{
     return open(application)->value(keyPath(section, key)).toString();
 }
 
-SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QString &section) {
+SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QString &section)
+{
     auto settings = open(application);
     settings->beginGroup(section);
     const QStringList present = settings->childKeys();
@@ -51,8 +56,9 @@ SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QSt
     return pairs;
 }
 
-SettingsStore::Status SettingsStore::Save(const QString &application, const QString &section,
-                                          const QString &key, const QString &value) {
+SettingsStore::Status SettingsStore::Save(
+    const QString &application, const QString &section, const QString &key, const QString &value)
+{
     auto settings = open(application);
     if (settings->status() != QSettings::NoError)
         return Status::Unreadable;
@@ -68,10 +74,12 @@ SettingsStore::Status SettingsStore::Save(const QString &application, const QStr
     return settings->status() == QSettings::NoError ? Status::Ok : Status::Unwritable;
 }
 
-SettingsStore::Status SettingsStore::Check(const QString &application) {
+SettingsStore::Status SettingsStore::Check(const QString &application)
+{
     return open(application)->status() == QSettings::NoError ? Status::Ok : Status::Unreadable;
 }
 
-QString SettingsStore::Location(const QString &application) {
+QString SettingsStore::Location(const QString &application)
+{
     return open(application)->fileName();
 }

@@ -21,8 +21,8 @@ Pairs GetAll(const QString &application, const QString &section);
 
 // Creates or replaces a key. Returns the store's state afterwards; nothing is written to a store
 // that could not be read, so a damaged file is never replaced by a partial one.
-Status Save(const QString &application, const QString &section, const QString &key,
-            const QString &value);
+Status Save(
+    const QString &application, const QString &section, const QString &key, const QString &value);
 
 // Whether the application's store can be read (Unreadable for a damaged file).
 Status Check(const QString &application);

@@ -1,12 +1,59 @@
 #include "platform/TextBox.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace {
+
+// Marks a block whose preceding break is display-only. A block format survives undo and redo,
+// unlike a block's user state.
+constexpr int DisplayBreakProperty = QTextFormat::UserProperty + 1;
+
+QTextBlockFormat displayBreakFormat()
+{
+    QTextBlockFormat format;
+    format.setProperty(DisplayBreakProperty, true);
+    return format;
+}
+
+// Where to cut a long line after `from`: after a space in the second half of the piece when
+// there is one, never inside a surrogate pair.
+qsizetype pieceEnd(QStringView line, qsizetype from)
+{
+    qsizetype end = from + TextBox::MaxBlockLength;
+    if (end >= line.size())
+        return line.size();
+    const qsizetype half = TextBox::MaxBlockLength / 2;
+    const qsizetype space = line.mid(from + half, end - from - half).lastIndexOf(QLatin1Char(' '));
+    if (space >= 0)
+        return from + half + space + 1;
+    if (line.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
+}
+
+bool hasLongLine(QStringView text)
+{
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        if (end - from > TextBox::MaxBlockLength)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 TextBox::TextBox(QWidget *parent)
-    : QPlainTextEdit(parent) {
+    : QPlainTextEdit(parent)
+{
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -17,62 +64,205 @@ TextBox::TextBox(QWidget *parent)
     });
 }
 
-QString TextBox::Text() const {
-    return withLineFeeds(document()->toRawText());
+bool TextBox::startsInsideLine(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(DisplayBreakProperty);
 }
 
-void TextBox::setText(const QString &text) {
+QString TextBox::Text() const
+{
+    if (!m_hasDisplayBreaks)
+        return withLineFeeds(document()->toRawText());
+    QString text;
+    text.reserve(document()->characterCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin() && !startsInsideLine(block))
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
+}
+
+void TextBox::setText(const QString &text)
+{
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
-    setPlainText(text);
+    m_hasDisplayBreaks = false;
+    if (hasLongLine(text))
+        setTextInPieces(text);
+    else
+        setPlainText(text);
     m_replacingText = false;
     emit changed();
 }
 
-int TextBox::SelStart() const {
-    return textCursor().selectionStart();
+void TextBox::setTextInPieces(const QString &text)
+{
+    // Long lines are cut into pieces; the block numbers of the pieces after the first are kept
+    // so their breaks can be marked display-only.
+    QString shown;
+    shown.reserve(text.size() + text.size() / (MaxBlockLength / 2) + 1);
+    QList<int> pieces;
+    int blockNumber = 0;
+    bool firstLine = true;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (!firstLine) {
+            shown += QLatin1Char('\n');
+            ++blockNumber;
+        }
+        firstLine = false;
+        for (qsizetype from = 0;;) {
+            const qsizetype end = pieceEnd(line, from);
+            shown += line.mid(from, end - from);
+            if (end >= line.size())
+                break;
+            shown += QLatin1Char('\n');
+            pieces << ++blockNumber;
+            from = end;
+        }
+    }
+    setPlainText(shown);
+    markDisplayBreaks(pieces);
 }
 
-int TextBox::SelLength() const {
+void TextBox::markDisplayBreaks(const QList<int> &blockNumbers)
+{
+    if (blockNumbers.isEmpty())
+        return;
+    m_hasDisplayBreaks = true;
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextBlock block = document()->begin();
+    int number = 0;
+    for (int wanted : blockNumbers) {
+        while (number < wanted) {
+            block = block.next();
+            ++number;
+        }
+        QTextCursor(block).setBlockFormat(displayBreakFormat());
+    }
+    document()->setUndoRedoEnabled(undo);
+}
+
+int TextBox::toText(int documentPosition) const
+{
+    if (!m_hasDisplayBreaks)
+        return documentPosition;
+    int breaks = 0;
+    for (QTextBlock block = document()->begin().next();
+         block.isValid() && block.position() <= documentPosition; block = block.next()) {
+        if (startsInsideLine(block))
+            ++breaks;
+    }
+    return documentPosition - breaks;
+}
+
+int TextBox::toDocument(int textPosition) const
+{
+    if (!m_hasDisplayBreaks)
+        return textPosition;
+    // A position on a display break maps to the start of the piece after it.
+    int breaks = 0;
+    for (QTextBlock block = document()->begin().next();
+         block.isValid() && block.position() - breaks - 1 <= textPosition; block = block.next()) {
+        if (!startsInsideLine(block))
+            continue;
+        if (block.position() - breaks - 1 > textPosition)
+            break;
+        ++breaks;
+    }
+    return textPosition + breaks;
+}
+
+int TextBox::SelStart() const
+{
+    return toText(textCursor().selectionStart());
+}
+
+int TextBox::SelLength() const
+{
     const QTextCursor cursor = textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
+    return toText(cursor.selectionEnd()) - toText(cursor.selectionStart());
 }
 
-QString TextBox::SelText() const {
+QString TextBox::SelText() const
+{
+    if (m_hasDisplayBreaks)
+        return Text().mid(SelStart(), SelLength());
     return withLineFeeds(textCursor().selectedText());
 }
 
-void TextBox::setSelStart(int start) {
+void TextBox::setSelStart(int start)
+{
     QTextCursor cursor = textCursor();
-    cursor.setPosition(qBound(0, start, textLength()));
+    cursor.setPosition(toDocument(qBound(0, start, textLength())));
     setTextCursor(cursor);
 }
 
-void TextBox::setSelLength(int length) {
+void TextBox::setSelLength(int length)
+{
     QTextCursor cursor = textCursor();
-    const int start = cursor.selectionStart();
-    cursor.setPosition(start);
-    cursor.setPosition(qBound(start, start + qMax(0, length), textLength()),
-                       QTextCursor::KeepAnchor);
+    const int start = toText(cursor.selectionStart());
+    const int end = qBound(start, start + qMax(0, length), textLength());
+    cursor.setPosition(toDocument(start));
+    // An end on a display break stays before it, so the break is not part of the selection.
+    int documentEnd = toDocument(end);
+    if (end > start && toText(documentEnd - 1) == end)
+        --documentEnd;
+    cursor.setPosition(documentEnd, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
-void TextBox::setSelText(const QString &text) {
+void TextBox::setSelText(const QString &text)
+{
     QTextCursor cursor = textCursor();
-    cursor.insertText(text);
+    insertText(cursor, text);
     setTextCursor(cursor);
 }
 
-int TextBox::textLength() const {
+void TextBox::insertText(QTextCursor &cursor, const QString &given)
+{
+    // Whatever the text's breaks are (CR LF from another program's clipboard, say), each is one
+    // line break here.
+    QString text = withLineFeeds(given);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    // Breaks are inserted with a plain block format: a new block must not inherit the mark of a
+    // display break (or any other mark) from the block it was split from.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    bool firstLine = true;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (!firstLine)
+            cursor.insertBlock(QTextBlockFormat());
+        firstLine = false;
+        for (qsizetype from = 0; from < line.size();) {
+            const qsizetype end = pieceEnd(line, from);
+            if (from > 0) {
+                cursor.insertBlock(displayBreakFormat());
+                m_hasDisplayBreaks = true;
+            }
+            cursor.insertText(line.mid(from, end - from).toString());
+            from = end;
+        }
+    }
+    cursor.endEditBlock();
+}
+
+int TextBox::textLength() const
+{
     // The document counts one more position than characters: the final block's end.
-    return document()->characterCount() - 1;
+    return toText(document()->characterCount() - 1);
 }
 
-void TextBox::setReservedShortcuts(const QList<QKeySequence> &shortcuts) {
+void TextBox::setReservedShortcuts(const QList<QKeySequence> &shortcuts)
+{
     m_reserved = shortcuts;
 }
 
-bool TextBox::event(QEvent *event) {
+bool TextBox::event(QEvent *event)
+{
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -85,32 +275,83 @@ bool TextBox::event(QEvent *event) {
     return QPlainTextEdit::event(event);
 }
 
-void TextBox::keyPressEvent(QKeyEvent *event) {
-    // Shift+Return would type a line separator that is not a line break in a file.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers().testFlag(Qt::ShiftModifier)) {
-        textCursor().insertBlock();
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Every Return types an ordinary line break: Shift+Return would type a line separator,
+        // which is no line break in a file, and Qt's own break would copy the block's marks.
+        QTextCursor cursor = textCursor();
+        insertText(cursor, QStringLiteral("\n"));
+        setTextCursor(cursor);
         ensureCursorVisible();
         return;
     }
+    if (plain && event->key() == Qt::Key_Backspace && removeAcrossDisplayBreak(true))
+        return;
+    if (plain && event->key() == Qt::Key_Delete && removeAcrossDisplayBreak(false))
+        return;
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TextBox::focusInEvent(QFocusEvent *event) {
+bool TextBox::removeAcrossDisplayBreak(bool backward)
+{
+    // Next to a display break the key removes the character beyond it, not the break alone.
+    QTextCursor cursor = textCursor();
+    if (!m_hasDisplayBreaks || cursor.hasSelection())
+        return false;
+    const QTextBlock block = cursor.block();
+    if (backward && !(cursor.atBlockStart() && startsInsideLine(block)))
+        return false;
+    if (!backward && !(cursor.atBlockEnd() && startsInsideLine(block.next())))
+        return false;
+    const int text = toText(cursor.position());
+    const int character = toDocument(backward ? text - 1 : text);
+    cursor.setPosition(character);
+    cursor.setPosition(character + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    return true;
+}
+
+void TextBox::focusInEvent(QFocusEvent *event)
+{
     QPlainTextEdit::focusInEvent(event);
     emit focusReceived();
 }
 
-void TextBox::keepSelectionVisibleWithoutFocus() {
+bool TextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    insertText(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(SelText());
+    return data;
+}
+
+void TextBox::keepSelectionVisibleWithoutFocus()
+{
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight,
-                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(
+        QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
+        pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
 }
 
-QString withLineFeeds(QString text) {
+QString withLineFeeds(QString text)
+{
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }

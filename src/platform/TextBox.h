@@ -4,16 +4,27 @@
 #include <QList>
 #include <QPlainTextEdit>
 
+class QTextBlock;
+class QTextCursor;
+
 // The multi-line text box of the document windows. Inside the program a line break is one line
 // feed and positions count characters of that text; the file layer converts line breaks.
 //
 // It raises changed() for every change of its text, also by program, and focusReceived() when it
 // gets the focus. Key sequences marked as reserved belong to the window's menus: the text box
 // lets them through to the menu shortcuts instead of handling them itself.
-class TextBox : public QPlainTextEdit {
+//
+// Very long lines are shown in pieces: laying out and editing a line of megabytes in one block
+// is far too slow, so a line longer than MaxBlockLength is held in several blocks joined by
+// display-only breaks. Those breaks are not part of the text: Text(), the selection positions
+// and the clipboard never see them.
+class TextBox : public QPlainTextEdit
+{
     Q_OBJECT
 
 public:
+    static constexpr int MaxBlockLength = 1024;
+
     explicit TextBox(QWidget *parent = nullptr);
 
     QString Text() const;
@@ -33,6 +44,14 @@ public:
 
     void setReservedShortcuts(const QList<QKeySequence> &shortcuts);
 
+    // The clipboard and drag and drop see the text without display breaks.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+
+    // Whether the break before `block` is display-only (inside one long line).
+    static bool startsInsideLine(const QTextBlock &block);
+
 signals:
     void changed();
     void focusReceived();
@@ -44,9 +63,18 @@ protected:
 
 private:
     void keepSelectionVisibleWithoutFocus();
+    void insertText(QTextCursor &cursor, const QString &given);
+    bool removeAcrossDisplayBreak(bool backward);
+    void setTextInPieces(const QString &text);
+    void markDisplayBreaks(const QList<int> &blockNumbers);
+
+    // Position conversions between the text and the document, which counts display breaks.
+    int toText(int documentPosition) const;
+    int toDocument(int textPosition) const;
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
+    bool m_hasDisplayBreaks = false;
 };
 
 // The text box's characters for line and paragraph breaks, turned into line feeds.

@@ -9,20 +9,25 @@ namespace Twips {
 
 inline constexpr int PerPixel = 15;
 
-constexpr int toPixels(int twips) {
+constexpr int toPixels(int twips)
+{
     return (twips + PerPixel / 2) / PerPixel;
 }
-constexpr int fromPixels(int pixels) {
+constexpr int fromPixels(int pixels)
+{
     return pixels * PerPixel;
 }
 
-inline QPoint point(int left, int top) {
+inline QPoint point(int left, int top)
+{
     return {toPixels(left), toPixels(top)};
 }
-inline QSize size(int width, int height) {
+inline QSize size(int width, int height)
+{
     return {toPixels(width), toPixels(height)};
 }
-inline QRect rect(int left, int top, int width, int height) {
+inline QRect rect(int left, int top, int width, int height)
+{
     return {point(left, top), size(width, height)};
 }
 

@@ -5,7 +5,8 @@
 
 namespace {
 
-QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised) {
+QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised)
+{
     QList<QMdiSubWindow *> result;
     const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : windows) {
@@ -17,7 +18,8 @@ QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised) {
 
 } // namespace
 
-void WindowArrange::Arrange(QMdiArea *area, int mode) {
+void WindowArrange::Arrange(QMdiArea *area, int mode)
+{
     switch (mode) {
     case Cascade:
         area->cascadeSubWindows();
@@ -33,7 +35,8 @@ void WindowArrange::Arrange(QMdiArea *area, int mode) {
     }
 }
 
-void WindowArrange::tileHorizontally(QMdiArea *area) {
+void WindowArrange::tileHorizontally(QMdiArea *area)
+{
     const QList<QMdiSubWindow *> windows = windowsWhere(area, false);
     if (windows.isEmpty())
         return;
@@ -50,7 +53,8 @@ void WindowArrange::tileHorizontally(QMdiArea *area) {
     }
 }
 
-void WindowArrange::arrangeIcons(QMdiArea *area) {
+void WindowArrange::arrangeIcons(QMdiArea *area)
+{
     const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
     const QRect space = area->viewport()->rect();
     int x = 0;

@@ -16,14 +16,16 @@ bool Search::SearchFromCaret = false;
 namespace {
 
 // The text box of the frame's active document, or nullptr when no document is open.
-TextBox *activeText() {
+TextBox *activeText()
+{
     const frmMDI *frame = frmMDI::instance();
     const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
     return document && !document->isUnloaded() ? document->Text1 : nullptr;
 }
 
 // Where the needle starts in the haystack, searching from `start` in the chosen direction, or -1.
-qsizetype findFrom(QStringView haystack, QStringView needle, int start) {
+qsizetype findFrom(QStringView haystack, QStringView needle, int start)
+{
     if (Search::SearchDirection == 1)
         return TextFinder::indexOf(haystack, needle, start);
     // Upward the first candidate starts two characters before `start`.
@@ -32,7 +34,8 @@ qsizetype findFrom(QStringView haystack, QStringView needle, int start) {
 
 } // namespace
 
-void Search::ResetSearchState() {
+void Search::ResetSearchState()
+{
     SearchText.clear();
     SearchMatchCase = 0;
     SearchDirection = 1;
@@ -40,7 +43,8 @@ void Search::ResetSearchState() {
     SearchFromCaret = false;
 }
 
-void Search::RunSearch() {
+void Search::RunSearch()
+{
     TextBox *box = activeText();
     if (!box)
         return;
@@ -59,8 +63,8 @@ void Search::RunSearch() {
         box->setSelStart(int(found));
         box->setSelLength(int(needle.size()));
     } else {
-        MessageBox(QStringLiteral("Cannot find \"") + SearchText + QLatin1Char('"'),
-                   MessageBoxes::OkOnly);
+        MessageBox(
+            QStringLiteral("Cannot find \"") + SearchText + QLatin1Char('"'), MessageBoxes::OkOnly);
     }
 
     LastMatchStart = box->SelStart();

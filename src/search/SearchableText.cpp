@@ -7,16 +7,19 @@
 
 SearchableText::SearchableText(TextBox *box)
     : QObject(box)
-    , m_box(box) {
+    , m_box(box)
+{
     connect(box->document(), &QTextDocument::contentsChange, this, &SearchableText::forget);
 }
 
-SearchableText *SearchableText::of(TextBox *box) {
+SearchableText *SearchableText::of(TextBox *box)
+{
     auto *searchable = box->findChild<SearchableText *>(QString(), Qt::FindDirectChildrenOnly);
     return searchable ? searchable : new SearchableText(box);
 }
 
-QStringView SearchableText::text() {
+QStringView SearchableText::text()
+{
     if (!m_hasText) {
         m_text = m_box->Text();
         m_hasText = true;
@@ -24,7 +27,8 @@ QStringView SearchableText::text() {
     return m_text;
 }
 
-QStringView SearchableText::upperCased() {
+QStringView SearchableText::upperCased()
+{
     if (!m_hasUpper) {
         TextFinder::upperCaseInto(text(), m_upper);
         m_hasUpper = true;
@@ -32,7 +36,8 @@ QStringView SearchableText::upperCased() {
     return m_upper;
 }
 
-void SearchableText::forget() {
+void SearchableText::forget()
+{
     // The text is built afresh from the document anyway; the upper-cased copy keeps its memory
     // for the next search.
     m_text.clear();

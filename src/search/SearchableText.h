@@ -8,7 +8,8 @@ class TextBox;
 
 // The text of one text box as the search reads it, kept until the text changes: building it from
 // the document, and upper-casing it, costs far more than searching it.
-class SearchableText : public QObject {
+class SearchableText : public QObject
+{
     Q_OBJECT
 
 public:

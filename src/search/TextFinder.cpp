@@ -18,7 +18,8 @@
 namespace {
 
 // Whether the needle's characters between its first and its last match at `at`.
-bool middleMatches(const char16_t *at, const char16_t *needle, qsizetype length) {
+bool middleMatches(const char16_t *at, const char16_t *needle, qsizetype length)
+{
     return length <= 2 || std::memcmp(at + 1, needle + 1, size_t(length - 2) * 2) == 0;
 }
 
@@ -27,7 +28,8 @@ constexpr qsizetype Lanes = 8;
 
 // Two mask bits per position of h[0..7] whose character is `first` and whose character
 // `distance` places further on is `last`.
-unsigned candidates(const char16_t *h, qsizetype distance, __m128i first, __m128i last) {
+unsigned candidates(const char16_t *h, qsizetype distance, __m128i first, __m128i last)
+{
     const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h));
     const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + distance));
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(starts, first), _mm_cmpeq_epi16(ends, last));
@@ -37,7 +39,8 @@ unsigned candidates(const char16_t *h, qsizetype distance, __m128i first, __m128
 
 // Upper-cases the character at in[0] (with in[1] when they are a surrogate pair) into out and
 // returns how many positions it took.
-qsizetype upperCaseCharacter(const char16_t *in, qsizetype available, char16_t *out) {
+qsizetype upperCaseCharacter(const char16_t *in, qsizetype available, char16_t *out)
+{
     const char16_t c = in[0];
     if (c < 0x80) {
         out[0] = (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
@@ -59,13 +62,14 @@ qsizetype upperCaseCharacter(const char16_t *in, qsizetype available, char16_t *
 
 #ifdef PELWICK_FIND_SSE2
 // Upper-cases in[0..7] into out when all eight are ASCII, the common case; false otherwise.
-bool upperCaseAscii(const char16_t *in, char16_t *out) {
+bool upperCaseAscii(const char16_t *in, char16_t *out)
+{
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
     const __m128i beyondAscii = _mm_and_si128(chars, _mm_set1_epi16(short(0xff80)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xffff)
         return false;
     const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(chars, _mm_set1_epi16(u'a' - 1)),
-                                        _mm_cmplt_epi16(chars, _mm_set1_epi16(u'z' + 1)));
+        _mm_cmplt_epi16(chars, _mm_set1_epi16(u'z' + 1)));
     const __m128i upper = _mm_sub_epi16(chars, _mm_and_si128(lower, _mm_set1_epi16(0x20)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), upper);
     return true;
@@ -74,7 +78,8 @@ bool upperCaseAscii(const char16_t *in, char16_t *out) {
 
 } // namespace
 
-qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetype from) {
+qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetype from)
+{
     const qsizetype length = needle.size();
     const qsizetype lastStart = haystack.size() - length;
     from = std::max<qsizetype>(from, 0);
@@ -108,7 +113,8 @@ qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetyp
     return -1;
 }
 
-qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsizetype from) {
+qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsizetype from)
+{
     const qsizetype length = needle.size();
     const qsizetype lastStart = haystack.size() - length;
     if (from < 0 || lastStart < 0)
@@ -142,13 +148,15 @@ qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsiz
     return -1;
 }
 
-QString TextFinder::upperCased(QStringView text) {
+QString TextFinder::upperCased(QStringView text)
+{
     QString result;
     upperCaseInto(text, result);
     return result;
 }
 
-void TextFinder::upperCaseInto(QStringView text, QString &result) {
+void TextFinder::upperCaseInto(QStringView text, QString &result)
+{
     const qsizetype size = text.size();
     const char16_t *in = text.utf16();
     result.resize(size);

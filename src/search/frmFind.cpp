@@ -20,7 +20,8 @@ namespace {
 // program ends and deletes every window.
 QPointer<frmFind> findDialog;
 
-QFont designFont() {
+QFont designFont()
+{
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
@@ -28,7 +29,8 @@ QFont designFont() {
     return font;
 }
 
-frmFind *loadFindDialog() {
+frmFind *loadFindDialog()
+{
     if (!findDialog)
         findDialog = new frmFind;
     return findDialog;
@@ -37,8 +39,10 @@ frmFind *loadFindDialog() {
 } // namespace
 
 frmFind::frmFind(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+{
     setWindowTitle(tr("Find"));
     setFont(designFont());
     move(Twips::point(3840, 2610));
@@ -49,7 +53,8 @@ frmFind::frmFind(QWidget *parent)
     Form_Load();
 }
 
-void frmFind::createControls() {
+void frmFind::createControls()
+{
     Label1 = new QLabel(tr("Fi&nd What:"), this);
     Label1->setGeometry(Twips::rect(120, 240, 975, 255));
     Text1 = new QLineEdit(this);
@@ -74,7 +79,8 @@ void frmFind::createControls() {
     cmdcancel->setGeometry(Twips::rect(3720, 600, 1092, 372));
 }
 
-void frmFind::setTabStops() {
+void frmFind::setTabStops()
+{
     // The label and the frame take no focus; the rest follow the design's order.
     QWidget::setTabOrder(Text1, chkCase);
     QWidget::setTabOrder(chkCase, optDirection[0]);
@@ -83,7 +89,8 @@ void frmFind::setTabStops() {
     QWidget::setTabOrder(cmdFind, cmdcancel);
 }
 
-void frmFind::connectHandlers() {
+void frmFind::connectHandlers()
+{
     connect(Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
     connect(chkCase, &QCheckBox::toggled, this, &frmFind::chkCase_Click);
     for (int i = 0; i < int(optDirection.size()); ++i) {
@@ -96,13 +103,15 @@ void frmFind::connectHandlers() {
     connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
 }
 
-void frmFind::Form_Load() {
+void frmFind::Form_Load()
+{
     cmdFind->setEnabled(false);
     // Any direction other than downward searches upward.
     optDirection[Search::SearchDirection == 1 ? 1 : 0]->setChecked(true);
 }
 
-void frmFind::Form_Unload() {
+void frmFind::Form_Unload()
+{
     if (findDialog == this)
         findDialog = nullptr;
     hide();
@@ -110,39 +119,47 @@ void frmFind::Form_Unload() {
     deleteLater();
 }
 
-void frmFind::Text1_Change() {
+void frmFind::Text1_Change()
+{
     cmdFind->setEnabled(!Text1->text().isEmpty());
 }
 
-void frmFind::chkCase_Click() {
+void frmFind::chkCase_Click()
+{
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
 }
 
-void frmFind::optDirection_Click(int index) {
+void frmFind::optDirection_Click(int index)
+{
     Search::SearchDirection = index;
 }
 
-void frmFind::cmdFind_Click() {
+void frmFind::cmdFind_Click()
+{
     Search::SearchText = Text1->text();
     Search::RunSearch();
 }
 
-void frmFind::cmdcancel_Click() {
+void frmFind::cmdcancel_Click()
+{
     Search::SearchText = Text1->text();
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
     Form_Unload();
 }
 
-void frmFind::reject() {
+void frmFind::reject()
+{
     cmdcancel->click();
 }
 
-void frmFind::closeEvent(QCloseEvent *event) {
+void frmFind::closeEvent(QCloseEvent *event)
+{
     event->accept();
     Form_Unload();
 }
 
-void FindCommands::ShowFind(frmNotePad *document) {
+void FindCommands::ShowFind(frmNotePad *document)
+{
     if (!document || document->isUnloaded())
         return;
     const TextBox *text = document->Text1;
@@ -157,18 +174,21 @@ void FindCommands::ShowFind(frmNotePad *document) {
     dialog->activateWindow();
 }
 
-void FindCommands::FindNext(frmNotePad *document) {
+void FindCommands::FindNext(frmNotePad *document)
+{
     if (!Search::SearchText.isEmpty())
         Search::RunSearch();
     else
         ShowFind(document);
 }
 
-void FindCommands::DocumentTextFocused() {
+void FindCommands::DocumentTextFocused()
+{
     if (findDialog && findDialog->isVisible())
         findDialog->raise();
 }
 
-frmFind *FindCommands::FindDialog() {
+frmFind *FindCommands::FindDialog()
+{
     return findDialog;
 }

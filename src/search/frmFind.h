@@ -14,7 +14,8 @@ class frmNotePad;
 
 // The modeless Find dialog: one for the whole program, created on first use and unloaded when
 // the user dismisses it. Its Find button runs the search step as often as the user presses it.
-class frmFind : public QDialog {
+class frmFind : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -23,7 +24,7 @@ public:
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QGroupBox *Frame1 = nullptr;
-    std::array<QRadioButton *, 2> optDirection{};
+    std::array<QRadioButton *, 2> optDirection {};
     QCheckBox *chkCase = nullptr;
     QPushButton *cmdFind = nullptr;
     QPushButton *cmdcancel = nullptr;

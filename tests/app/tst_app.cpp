@@ -14,7 +14,8 @@
 
 namespace {
 
-QStringList menuTitles(QMenuBar *bar) {
+QStringList menuTitles(QMenuBar *bar)
+{
     QStringList titles;
     const QList<QAction *> actions = bar->actions();
     for (QAction *action : actions)
@@ -22,7 +23,8 @@ QStringList menuTitles(QMenuBar *bar) {
     return titles;
 }
 
-frmNotePad *openSlot() {
+frmNotePad *openSlot()
+{
     const int slot = AllocateSlot();
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
@@ -30,7 +32,8 @@ frmNotePad *openSlot() {
     return document;
 }
 
-void closeSlot(int slot) {
+void closeSlot(int slot)
+{
     QVERIFY(DocWindows[slot]);
     QVERIFY(DocWindows[slot]->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -38,7 +41,8 @@ void closeSlot(int slot) {
 
 } // namespace
 
-class tst_App : public QObject {
+class tst_App : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,13 +71,15 @@ private:
     ProgramFixture program;
 };
 
-void tst_App::cleanup() {
+void tst_App::cleanup()
+{
     program.end();
     Screen::setFontsForTesting({});
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_App::startsWithOneUntitledDocument() {
+void tst_App::startsWithOneUntitledDocument()
+{
     frmMDI *frame = program.start();
     QCOMPARE(frame->windowTitle(), QStringLiteral("Tarmicon MDI Text Editor"));
     QCOMPARE(DocumentTableBound(), 1);
@@ -90,7 +96,8 @@ void tst_App::startsWithOneUntitledDocument() {
     QVERIFY(!EditButtonsHidden);
 }
 
-void tst_App::frameHasItsDesignValues() {
+void tst_App::frameHasItsDesignValues()
+{
     frmMDI *frame = program.start();
     QCOMPARE(frame->geometry().topLeft(), QPoint(175, 162));
     QCOMPARE(frame->width(), 368);
@@ -100,14 +107,15 @@ void tst_App::frameHasItsDesignValues() {
     QCOMPARE(frame->picToolbar->mapTo(frame, QPoint(0, 0)).y(), frame->menuBar()->height());
     QVERIFY(frame->picToolbar->font().bold());
     QCOMPARE(frame->picToolbar->font().pointSizeF(), 8.25);
-    QCOMPARE(frame->CMDialog1.Filter,
-             QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+    QCOMPARE(
+        frame->CMDialog1.Filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
     QCOMPARE(frame->CMDialog1.DefaultExt, QStringLiteral("TXT"));
 }
 
-void tst_App::menuBarFollowsTheActiveDocument() {
+void tst_App::menuBarFollowsTheActiveDocument()
+{
     frmMDI *frame = program.start();
-    const QStringList documentMenus{"&File", "&Edit", "&Search", "&Options", "&Window", "Help"};
+    const QStringList documentMenus {"&File", "&Edit", "&Search", "&Options", "&Window", "Help"};
     QCOMPARE(menuTitles(frame->menuBar()), documentMenus);
 
     frmNotePad *second = openSlot();
@@ -116,13 +124,14 @@ void tst_App::menuBarFollowsTheActiveDocument() {
 
     closeSlot(2);
     closeSlot(1);
-    QTRY_COMPARE(menuTitles(frame->menuBar()), (QStringList{"&File", "&Options", "Help"}));
+    QTRY_COMPARE(menuTitles(frame->menuBar()), (QStringList {"&File", "&Options", "Help"}));
     QCOMPARE(frame->menuBar()->actions().first(), frame->mnuFile->menuAction());
 }
 
-void tst_App::frameMenusHaveTheirDesignItems() {
+void tst_App::frameMenusHaveTheirDesignItems()
+{
     frmMDI *frame = program.start();
-    QCOMPARE(visibleCaptions(frame->mnuFile), (QStringList{"&New", "&Open", "E&xit", "-"}));
+    QCOMPARE(visibleCaptions(frame->mnuFile), (QStringList {"&New", "&Open", "E&xit", "-"}));
     QCOMPARE(frame->mnuFile->actions().size(), 9);
     QCOMPARE(frame->mnuRecentFile[0]->isSeparator(), true);
     for (int i = 1; i <= 4; ++i) {
@@ -130,35 +139,37 @@ void tst_App::frameMenusHaveTheirDesignItems() {
         QVERIFY(!frame->mnuRecentFile[i]->isVisible());
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
-    QCOMPARE(visibleCaptions(frame->mnuOptions), QStringList{"&Toolbar"});
+    QCOMPARE(visibleCaptions(frame->mnuOptions), QStringList {"&Toolbar"});
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
-    QCOMPARE(visibleCaptions(frame->H), QStringList{"About"});
+    QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});
 }
 
-void tst_App::documentMenusHaveTheirDesignItems() {
+void tst_App::documentMenusHaveTheirDesignItems()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(visibleCaptions(document->mnuFile),
-             (QStringList{"&New", "&Open...", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
+        (QStringList {"&New", "&Open...", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
     QCOMPARE(visibleCaptions(document->mnuEdit),
-             (QStringList{"Cu&t", "&Copy", "&Paste", "De&lete", "-", "Select &All", "Time/&Date"}));
+        (QStringList {"Cu&t", "&Copy", "&Paste", "De&lete", "-", "Select &All", "Time/&Date"}));
     QCOMPARE(document->mnuECut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     QCOMPARE(document->mnuECopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     QCOMPARE(document->mnuEPaste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     QCOMPARE(document->mnuEDelete->shortcut(), QKeySequence(Qt::Key_Delete));
-    QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList{"&Find", "Find &Next"}));
+    QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList {"&Find", "Find &Next"}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
-    QCOMPARE(visibleCaptions(document->mnuOptions), (QStringList{"&Toolbar", "&Font"}));
+    QCOMPARE(visibleCaptions(document->mnuOptions), (QStringList {"&Toolbar", "&Font"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
-             (QStringList{"&Cascade", "&Tile", "&Arrange Icons"}));
-    QCOMPARE(visibleCaptions(document->H), QStringList{"About"});
+        (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));
+    QCOMPARE(visibleCaptions(document->H), QStringList {"About"});
     for (QAction *item : document->mnuRecentFile)
         QVERIFY(!item->isVisible());
 }
 
-void tst_App::fileMenuListsOpenWindowsAtItsEnd() {
+void tst_App::fileMenuListsOpenWindowsAtItsEnd()
+{
     program.start();
     openSlot();
     frmNotePad *third = openSlot();
@@ -178,18 +189,20 @@ void tst_App::fileMenuListsOpenWindowsAtItsEnd() {
     QTRY_COMPARE(program.activeDocument(), DocWindows[1].data());
 }
 
-void tst_App::allocatesTheLowestFreeSlot_data() {
+void tst_App::allocatesTheLowestFreeSlot_data()
+{
     QTest::addColumn<int>("open");
     QTest::addColumn<QList<int>>("closed");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("bound");
 
-    QTest::newRow("none free grows by one") << 1 << QList<int>{} << 2 << 2;
-    QTest::newRow("slot 2 of 3 free") << 3 << QList<int>{2} << 2 << 3;
-    QTest::newRow("slots 1 and 3 free") << 3 << QList<int>{1, 3} << 1 << 3;
+    QTest::newRow("none free grows by one") << 1 << QList<int> {} << 2 << 2;
+    QTest::newRow("slot 2 of 3 free") << 3 << QList<int> {2} << 2 << 3;
+    QTest::newRow("slots 1 and 3 free") << 3 << QList<int> {1, 3} << 1 << 3;
 }
 
-void tst_App::allocatesTheLowestFreeSlot() {
+void tst_App::allocatesTheLowestFreeSlot()
+{
     QFETCH(int, open);
     QFETCH(QList<int>, closed);
     QFETCH(int, expected);
@@ -208,7 +221,8 @@ void tst_App::allocatesTheLowestFreeSlot() {
     QVERIFY(!DocStates[expected].Closed);
 }
 
-void tst_App::reusedSlotStartsFromDesignValues() {
+void tst_App::reusedSlotStartsFromDesignValues()
+{
     program.start();
     frmNotePad *second = openSlot();
     second->Text1->setText(QStringLiteral("old text"));
@@ -226,7 +240,8 @@ void tst_App::reusedSlotStartsFromDesignValues() {
     QVERIFY(DocStates[2].Modified);
 }
 
-void tst_App::closingEveryDocumentShowsTheFrameMenus() {
+void tst_App::closingEveryDocumentShowsTheFrameMenus()
+{
     frmMDI *frame = program.start();
     openSlot();
     closeSlot(1);
@@ -240,7 +255,8 @@ void tst_App::closingEveryDocumentShowsTheFrameMenus() {
     QVERIFY(frame->isVisible());
 }
 
-void tst_App::frameExitEndsAtOnce() {
+void tst_App::frameExitEndsAtOnce()
+{
     frmMDI *frame = program.start();
     frame->mnuFExit->trigger();
     QVERIFY(!frame->isVisible());
@@ -248,26 +264,29 @@ void tst_App::frameExitEndsAtOnce() {
     QTRY_VERIFY(!frmMDI::instance());
 }
 
-void tst_App::fontMenuListsEveryScreenFont() {
-    const QStringList fonts{"Alpha & Co", "Beta", "Gamma"};
+void tst_App::fontMenuListsEveryScreenFont()
+{
+    const QStringList fonts {"Alpha & Co", "Beta", "Gamma"};
     Screen::setFontsForTesting(fonts);
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(document->mnuFontName.size(), 3);
-    QCOMPARE(visibleCaptions(document->mnuFont), (QStringList{"Alpha && Co", "Beta", "Gamma"}));
+    QCOMPARE(visibleCaptions(document->mnuFont), (QStringList {"Alpha && Co", "Beta", "Gamma"}));
     document->mnuFontName[0]->trigger();
     QCOMPARE(document->Text1->font().family(), QStringLiteral("Alpha & Co"));
 }
 
-void tst_App::oneFontSystemHasOnlyItemZero() {
+void tst_App::oneFontSystemHasOnlyItemZero()
+{
     Screen::setFontsForTesting({"Only"});
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(document->mnuFontName.size(), 1);
-    QCOMPARE(visibleCaptions(document->mnuFont), QStringList{"Only"});
+    QCOMPARE(visibleCaptions(document->mnuFont), QStringList {"Only"});
 }
 
-void tst_App::fontChoiceAffectsOneWindowOnly() {
+void tst_App::fontChoiceAffectsOneWindowOnly()
+{
     program.start();
     frmNotePad *first = program.activeDocument();
     frmNotePad *second = openSlot();
@@ -280,7 +299,8 @@ void tst_App::fontChoiceAffectsOneWindowOnly() {
     QCOMPARE(first->Text1->font(), before);
 }
 
-void tst_App::textBoxFillsTheWindow() {
+void tst_App::textBoxFillsTheWindow()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(document->Text1->geometry(), document->rect());
@@ -289,7 +309,8 @@ void tst_App::textBoxFillsTheWindow() {
     QVERIFY(document->Text1->isVisible());
 }
 
-void tst_App::minimisedOrFlatWindowKeepsTextBoxSize() {
+void tst_App::minimisedOrFlatWindowKeepsTextBoxSize()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     const QSize before = document->Text1->size();
@@ -303,7 +324,8 @@ void tst_App::minimisedOrFlatWindowKeepsTextBoxSize() {
     QCOMPARE(document->Text1->size(), normal);
 }
 
-void tst_App::textChangeMarksTheSlotModified() {
+void tst_App::textChangeMarksTheSlotModified()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     QVERIFY(!DocStates[1].Modified);
@@ -314,7 +336,8 @@ void tst_App::textChangeMarksTheSlotModified() {
     QVERIFY(DocStates[1].Modified);
 }
 
-void tst_App::windowMenuArrangesTheWindows() {
+void tst_App::windowMenuArrangesTheWindows()
+{
     frmMDI *frame = program.start();
     frame->resize(600, 500);
     openSlot();

@@ -13,10 +13,12 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
-frmNotePad *openSlot() {
+frmNotePad *openSlot()
+{
     const int slot = AllocateSlot();
     frmNotePad *document = SetDocumentTag(slot);
     DocStates[slot].Modified = false;
@@ -24,7 +26,8 @@ frmNotePad *openSlot() {
 }
 
 // Makes `document` the active one in an active frame, with the keyboard focus in its text.
-bool focusText(frmNotePad *document) {
+bool focusText(frmNotePad *document)
+{
     frmMDI *frame = frmMDI::instance();
     frame->workspace()->setActiveSubWindow(document->subWindow());
     frame->activateWindow();
@@ -34,7 +37,8 @@ bool focusText(frmNotePad *document) {
     return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
 }
 
-void setText(frmNotePad *document, const QString &text, int selStart, int selLength) {
+void setText(frmNotePad *document, const QString &text, int selStart, int selLength)
+{
     document->Text1->setText(text);
     document->Text1->setSelStart(selStart);
     document->Text1->setSelLength(selLength);
@@ -42,13 +46,15 @@ void setText(frmNotePad *document, const QString &text, int selStart, int selLen
 }
 
 // Presses a key in the focused widget, the way a user types it.
-void press(QKeyCombination key) {
+void press(QKeyCombination key)
+{
     QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
 }
 
 } // namespace
 
-class tst_Edit : public QObject {
+class tst_Edit : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,6 +62,7 @@ private slots:
 
     void deleteKeyRunsTheMenuDelete_data();
     void deleteKeyRunsTheMenuDelete();
+    void deleteAtTheEndOfAPieceRemovesTheNextCharacter();
     void clipboardKeysRunTheMenuItems_data();
     void clipboardKeysRunTheMenuItems();
     void shortcutsActOnTheActiveDocumentOnly();
@@ -69,12 +76,14 @@ private:
     ProgramFixture program;
 };
 
-void tst_Edit::cleanup() {
+void tst_Edit::cleanup()
+{
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
-void tst_Edit::deleteKeyRunsTheMenuDelete_data() {
+void tst_Edit::deleteKeyRunsTheMenuDelete_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
@@ -90,11 +99,26 @@ void tst_Edit::deleteKeyRunsTheMenuDelete_data() {
     QTest::newRow("three selected") << "abcdef" << 1 << 3 << "aef" << 1;
     QTest::newRow("selection over a break") << "ab\ncd" << 1 << 3 << "ad" << 1;
     QTest::newRow("whole text selected") << "ab\ncd" << 0 << 5 << "" << 0;
+    // Lines longer than the text box's pieces are held in several blocks; the breaks between
+    // them are for display only and never deleted.
+    const QString longA(TextBox::MaxBlockLength, QLatin1Char('a'));
+    const QString tail(500, QLatin1Char('c'));
+    const int piece = TextBox::MaxBlockLength;
+    QTest::newRow("long line before its piece break")
+        << longA + "b" + tail << piece - 1 << 0 << longA.left(piece - 1) + "b" + tail << piece - 1;
+    QTest::newRow("long line after its piece break")
+        << longA + "b" + tail << piece << 0 << longA + tail << piece;
+    QTest::newRow("long line selection over its piece break")
+        << longA + "b" + tail << piece - 1 << 2 << longA.left(piece - 1) + tail << piece - 1;
+    QTest::newRow("long line surrogate pair after its piece break")
+        << longA + QString::fromUtf8("\xF0\x9F\x98\x80") + tail << piece << 0 << longA + tail
+        << piece;
     QTest::newRow("surrogate pair whole")
         << QString::fromUtf8("a\xF0\x9F\x98\x80z") << 1 << 0 << "az" << 1;
 }
 
-void tst_Edit::deleteKeyRunsTheMenuDelete() {
+void tst_Edit::deleteKeyRunsTheMenuDelete()
+{
     QFETCH(QString, text);
     QFETCH(int, selStart);
     QFETCH(int, selLength);
@@ -116,7 +140,27 @@ void tst_Edit::deleteKeyRunsTheMenuDelete() {
     QCOMPARE(DocStates[document->slot()].Modified, expected != text);
 }
 
-void tst_Edit::clipboardKeysRunTheMenuItems_data() {
+void tst_Edit::deleteAtTheEndOfAPieceRemovesTheNextCharacter()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    const QString longA(TextBox::MaxBlockLength, QLatin1Char('a'));
+    setText(document, longA + "bc", 0, 0);
+    // The caret at the end of the first piece, where End or a click on the row puts it.
+    QTextCursor cursor = document->Text1->textCursor();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    document->Text1->setTextCursor(cursor);
+    QCOMPARE(document->Text1->SelStart(), TextBox::MaxBlockLength);
+
+    press(Qt::Key_Delete);
+
+    QCOMPARE(document->Text1->Text(), longA + "c");
+    QCOMPARE(document->Text1->SelStart(), TextBox::MaxBlockLength);
+}
+
+void tst_Edit::clipboardKeysRunTheMenuItems_data()
+{
     QTest::addColumn<QKeyCombination>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selStart");
@@ -152,7 +196,8 @@ void tst_Edit::clipboardKeysRunTheMenuItems_data() {
                                                        << "ho" << 1 << "";
 }
 
-void tst_Edit::clipboardKeysRunTheMenuItems() {
+void tst_Edit::clipboardKeysRunTheMenuItems()
+{
     QFETCH(QKeyCombination, key);
     QFETCH(QString, text);
     QFETCH(int, selStart);
@@ -167,9 +212,9 @@ void tst_Edit::clipboardKeysRunTheMenuItems() {
     QVERIFY(focusText(document));
     setText(document, text, selStart, selLength);
     Clipboard::SetText(clipboardBefore);
-    QAction *item = key.key() == Qt::Key_X   ? document->mnuECut
-                    : key.key() == Qt::Key_C ? document->mnuECopy
-                                             : document->mnuEPaste;
+    QAction *item = key.key() == Qt::Key_X ? document->mnuECut
+        : key.key() == Qt::Key_C           ? document->mnuECopy
+                                           : document->mnuEPaste;
     QSignalSpy fired(item, &QAction::triggered);
 
     press(key);
@@ -181,7 +226,8 @@ void tst_Edit::clipboardKeysRunTheMenuItems() {
     QCOMPARE(DocStates[document->slot()].Modified, expected != text);
 }
 
-void tst_Edit::shortcutsActOnTheActiveDocumentOnly() {
+void tst_Edit::shortcutsActOnTheActiveDocumentOnly()
+{
     program.start();
     frmNotePad *first = program.activeDocument();
     frmNotePad *second = openSlot();
@@ -208,25 +254,27 @@ void tst_Edit::shortcutsActOnTheActiveDocumentOnly() {
     press(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
     press(Qt::Key_Home);
     press(Qt::Key_Delete);
-    QCOMPARE(counts(), (QList<int>{0, 0, 0, 0, 1, 1, 2, 1}));
+    QCOMPARE(counts(), (QList<int> {0, 0, 0, 0, 1, 1, 2, 1}));
     QCOMPARE(second->Text1->Text(), QStringLiteral("econdsecond text"));
     QCOMPARE(first->Text1->Text(), QStringLiteral("first text"));
     QCOMPARE(first->Text1->SelLength(), 5);
 
     QVERIFY(focusText(first));
     press(Qt::Key_Delete);
-    QCOMPARE(counts(), (QList<int>{0, 0, 0, 1, 1, 1, 2, 1}));
+    QCOMPARE(counts(), (QList<int> {0, 0, 0, 1, 1, 1, 2, 1}));
     QCOMPARE(first->Text1->Text(), QStringLiteral(" text"));
     QCOMPARE(second->Text1->Text(), QStringLiteral("econdsecond text"));
 }
 
-void tst_Edit::selectAllSelectsTheWholeText_data() {
+void tst_Edit::selectAllSelectsTheWholeText_data()
+{
     QTest::addColumn<QString>("text");
     QTest::newRow("lines") << "ab\ncd\n";
     QTest::newRow("empty") << "";
 }
 
-void tst_Edit::selectAllSelectsTheWholeText() {
+void tst_Edit::selectAllSelectsTheWholeText()
+{
     QFETCH(QString, text);
     program.start();
     frmNotePad *document = program.activeDocument();
@@ -240,7 +288,8 @@ void tst_Edit::selectAllSelectsTheWholeText() {
     QVERIFY(!DocStates[document->slot()].Modified);
 }
 
-void tst_Edit::timeDateReplacesTheSelection_data() {
+void tst_Edit::timeDateReplacesTheSelection_data()
+{
     QTest::addColumn<int>("selStart");
     QTest::addColumn<int>("selLength");
     QTest::addColumn<QString>("before");
@@ -251,7 +300,8 @@ void tst_Edit::timeDateReplacesTheSelection_data() {
                                       << "d";
 }
 
-void tst_Edit::timeDateReplacesTheSelection() {
+void tst_Edit::timeDateReplacesTheSelection()
+{
     QFETCH(int, selStart);
     QFETCH(int, selLength);
     QFETCH(QString, before);
@@ -265,13 +315,14 @@ void tst_Edit::timeDateReplacesTheSelection() {
     const QString latest = Screen::GeneralDateTime();
 
     const QString text = document->Text1->Text();
-    QVERIFY2(text == before + earliest + after || text == before + latest + after,
-             qPrintable(text));
+    QVERIFY2(
+        text == before + earliest + after || text == before + latest + after, qPrintable(text));
     QCOMPARE(document->Text1->SelStart(), text.size() - after.size());
     QVERIFY(DocStates[document->slot()].Modified);
 }
 
-void tst_Edit::commandsWithNoDocumentDoNothing() {
+void tst_Edit::commandsWithNoDocumentDoNothing()
+{
     program.start();
     QVERIFY(program.activeDocument()->closeWindow());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

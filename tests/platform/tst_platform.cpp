@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
-class tst_Platform : public QObject {
+class tst_Platform : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -23,6 +26,11 @@ private slots:
     void textBoxRaisesChangeForProgramAndUser();
     void textBoxShiftReturnTypesALineBreak();
     void reservedShortcutsBeatTheTextBox();
+    void longLinesKeepTheirText_data();
+    void longLinesKeepTheirText();
+    void longLineSelectionCountsOnlyText_data();
+    void longLineSelectionCountsOnlyText();
+    void longLineEditsNeverLoseABreak();
     void menuBarHostShowsOnlyOneSetOfMenus();
     void messageBoxShowsTheApplicationTitle();
     void fileDialogFilterBecomesNameFilters();
@@ -30,7 +38,8 @@ private slots:
     void busyPointerStaysBalanced();
 };
 
-void tst_Platform::twipsRoundToPixels_data() {
+void tst_Platform::twipsRoundToPixels_data()
+{
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("pixels");
     QTest::newRow("zero") << 0 << 0;
@@ -40,13 +49,15 @@ void tst_Platform::twipsRoundToPixels_data() {
     QTest::newRow("rounds half up") << 2625 << 175;
 }
 
-void tst_Platform::twipsRoundToPixels() {
+void tst_Platform::twipsRoundToPixels()
+{
     QFETCH(int, twips);
     QFETCH(int, pixels);
     QCOMPARE(Twips::toPixels(twips), pixels);
 }
 
-void tst_Platform::textBoxSelection_data() {
+void tst_Platform::textBoxSelection_data()
+{
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("selStart");
@@ -58,7 +69,8 @@ void tst_Platform::textBoxSelection_data() {
     QTest::newRow("start clamped at the end") << 99 << 1 << 6 << 0 << "";
 }
 
-void tst_Platform::textBoxSelection() {
+void tst_Platform::textBoxSelection()
+{
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(int, selStart);
@@ -76,7 +88,8 @@ void tst_Platform::textBoxSelection() {
     QCOMPARE(box.SelText(), selText);
 }
 
-void tst_Platform::textBoxSelTextReplacesTheSelection() {
+void tst_Platform::textBoxSelTextReplacesTheSelection()
+{
     TextBox box;
     box.setText(QStringLiteral("one two"));
     box.setSelStart(4);
@@ -90,7 +103,8 @@ void tst_Platform::textBoxSelTextReplacesTheSelection() {
     QCOMPARE(box.Text(), QStringLiteral("a\u00a0b"));
 }
 
-void tst_Platform::textBoxRaisesChangeForProgramAndUser() {
+void tst_Platform::textBoxRaisesChangeForProgramAndUser()
+{
     TextBox box;
     box.show();
     QSignalSpy changes(&box, &TextBox::changed);
@@ -105,7 +119,8 @@ void tst_Platform::textBoxRaisesChangeForProgramAndUser() {
     QCOMPARE(changes.size(), 2);
 }
 
-void tst_Platform::textBoxShiftReturnTypesALineBreak() {
+void tst_Platform::textBoxShiftReturnTypesALineBreak()
+{
     TextBox box;
     box.show();
     box.setText(QStringLiteral("ab"));
@@ -116,7 +131,8 @@ void tst_Platform::textBoxShiftReturnTypesALineBreak() {
     QCOMPARE(box.SelStart(), 2);
 }
 
-void tst_Platform::reservedShortcutsBeatTheTextBox() {
+void tst_Platform::reservedShortcutsBeatTheTextBox()
+{
     QMainWindow window;
     auto *box = new TextBox(&window);
     window.setCentralWidget(box);
@@ -139,33 +155,141 @@ void tst_Platform::reservedShortcutsBeatTheTextBox() {
     QCOMPARE(box->Text(), QStringLiteral("bc"));
 }
 
-void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus() {
+namespace {
+
+QString longLine(int length, bool spaces)
+{
+    QString line;
+    for (int i = 0; i < length; ++i)
+        line += (spaces && i % 9 == 8) ? QChar(' ') : QChar('a' + i % 26);
+    return line;
+}
+
+} // namespace
+
+void tst_Platform::longLinesKeepTheirText_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString words = longLine(5000, true);
+    const QString letters = longLine(5000, false);
+    QTest::newRow("one long line of words") << words;
+    QTest::newRow("one long line without spaces") << letters;
+    QTest::newRow("long line between short ones") << "short\n" + letters + "\nend\n";
+    QTest::newRow("exactly one piece") << longLine(TextBox::MaxBlockLength, false);
+    QTest::newRow("surrogate pairs at the cut")
+        << QStringLiteral("a") + QStringLiteral("\U0001F600").repeated(TextBox::MaxBlockLength);
+}
+
+void tst_Platform::longLinesKeepTheirText()
+{
+    QFETCH(QString, text);
+    TextBox box;
+    box.setText(text);
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.textLength(), text.size());
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.text().isEmpty() || !block.text().front().isLowSurrogate());
+    box.selectAll();
+    QCOMPARE(box.SelText(), text);
+    QScopedPointer<QMimeData> copied(box.createMimeDataFromSelection());
+    QCOMPARE(copied->text(), text);
+
+    TextBox pasted;
+    pasted.insertFromMimeData(copied.data());
+    QCOMPARE(pasted.Text(), text);
+}
+
+void tst_Platform::longLineSelectionCountsOnlyText_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    const int piece = TextBox::MaxBlockLength;
+    QTest::newRow("inside the first piece") << 10 << 20;
+    QTest::newRow("across a piece boundary") << piece - 5 << 10;
+    QTest::newRow("starting on a boundary") << piece << 3;
+    QTest::newRow("ending on a boundary") << piece - 3 << 3;
+    QTest::newRow("over several pieces") << 7 << 3 * piece;
+    QTest::newRow("to the end") << 4000 << 1000;
+}
+
+void tst_Platform::longLineSelectionCountsOnlyText()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    const QString text = longLine(5000, false);
+    TextBox box;
+    box.setText(text);
+    QVERIFY(box.document()->blockCount() > 1);
+    box.setSelStart(start);
+    box.setSelLength(length);
+    QCOMPARE(box.SelStart(), start);
+    QCOMPARE(box.SelLength(), length);
+    QCOMPARE(box.SelText(), text.mid(start, length));
+    box.setSelText(QStringLiteral("#"));
+    QCOMPARE(box.Text(), text.left(start) + '#' + text.mid(start + length));
+    QCOMPARE(box.SelStart(), start + 1);
+}
+
+void tst_Platform::longLineEditsNeverLoseABreak()
+{
+    const QString text = longLine(3000, false);
+    const int piece = TextBox::MaxBlockLength;
+    TextBox box;
+    box.show();
+    box.setFocus();
+    box.setText(text);
+
+    // Backspace at the start of a piece takes the character before the display break.
+    QTextCursor cursor(box.document()->findBlockByNumber(1));
+    box.setTextCursor(cursor);
+    QCOMPARE(box.SelStart(), piece);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.Text(), text.left(piece - 1) + text.mid(piece));
+    box.undo();
+    QCOMPARE(box.Text(), text);
+
+    // Return inside a piece is a real line break, also after undo and redo.
+    box.setSelStart(piece + 5);
+    QTest::keyClick(&box, Qt::Key_Return);
+    const QString broken = text.left(piece + 5) + '\n' + text.mid(piece + 5);
+    QCOMPARE(box.Text(), broken);
+    box.undo();
+    QCOMPARE(box.Text(), text);
+    box.redo();
+    QCOMPARE(box.Text(), broken);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(box.Text(), text.left(piece + 5) + "\n\n" + text.mid(piece + 5));
+}
+
+void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus()
+{
     QMainWindow window;
     QMenuBar *bar = window.menuBar();
     MenuBarHost host(&window);
     QList<QMenu *> first, second;
     Menus::addMenu(first, &window, QStringLiteral("&File"));
     QAction *find = Menus::addItem(Menus::addMenu(second, &window, QStringLiteral("&Search")),
-                                   QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+        QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     QSignalSpy fired(find, &QAction::triggered);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     host.show(first);
-    QCOMPARE(bar->actions(), QList<QAction *>{first.at(0)->menuAction()});
+    QCOMPARE(bar->actions(), QList<QAction *> {first.at(0)->menuAction()});
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(fired.size(), 0);
 
     host.show(second);
-    QCOMPARE(bar->actions(), QList<QAction *>{second.at(0)->menuAction()});
+    QCOMPARE(bar->actions(), QList<QAction *> {second.at(0)->menuAction()});
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(fired.size(), 1);
     // The bar that shows the menus is never replaced.
     QCOMPARE(window.menuBar(), bar);
 }
 
-void tst_Platform::messageBoxShowsTheApplicationTitle() {
+void tst_Platform::messageBoxShowsTheApplicationTitle()
+{
     QList<MessageBoxes::Request> asked;
     MessageBoxes::setHandler([&asked](const MessageBoxes::Request &request) {
         asked.append(request);
@@ -181,9 +305,10 @@ void tst_Platform::messageBoxShowsTheApplicationTitle() {
     QCOMPARE(asked.at(1).buttons, 0);
 }
 
-void tst_Platform::fileDialogFilterBecomesNameFilters() {
+void tst_Platform::fileDialogFilterBecomesNameFilters()
+{
     QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-             (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+        (QStringList {"Text Files (*.txt)", "All Files (*.*)"}));
 
     FileDialog dialog;
     dialog.FileName = QStringLiteral("keep.txt");
@@ -198,18 +323,20 @@ void tst_Platform::fileDialogFilterBecomesNameFilters() {
     FileDialog::setHandler({});
 }
 
-void tst_Platform::generalDateTimeHasNoTimeZone() {
+void tst_Platform::generalDateTimeHasNoTimeZone()
+{
     const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
     const QString text = Screen::GeneralDateTime(when);
     const QLocale locale = QLocale::system();
     QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + ' '),
-             qPrintable(text));
+        qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("07")) && text.contains(QStringLiteral("03")),
-             qPrintable(text));
+        qPrintable(text));
     QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
 }
 
-void tst_Platform::busyPointerStaysBalanced() {
+void tst_Platform::busyPointerStaysBalanced()
+{
     QVERIFY(!Screen::BusyPointer::isShowing());
     {
         Screen::BusyPointer outer;

@@ -27,27 +27,31 @@ namespace {
 
 const QString CannotFind = QStringLiteral("Cannot find");
 
-frmNotePad *openSlot() {
+frmNotePad *openSlot()
+{
     const int slot = AllocateSlot();
     frmNotePad *document = SetDocumentTag(slot);
     DocStates[slot].Modified = false;
     return document;
 }
 
-void setText(frmNotePad *document, const QString &text, int selStart, int selLength = 0) {
+void setText(frmNotePad *document, const QString &text, int selStart, int selLength = 0)
+{
     document->Text1->setText(text);
     document->Text1->setSelStart(selStart);
     document->Text1->setSelLength(selLength);
 }
 
-QString selection(const frmNotePad *document) {
+QString selection(const frmNotePad *document)
+{
     return QStringLiteral("%1+%2")
         .arg(document->Text1->SelStart())
         .arg(document->Text1->SelLength());
 }
 
 // Makes `document` the active one in an active frame, with the keyboard focus in its text.
-bool focusText(frmNotePad *document) {
+bool focusText(frmNotePad *document)
+{
     frmMDI *frame = frmMDI::instance();
     frame->workspace()->setActiveSubWindow(document->subWindow());
     frame->activateWindow();
@@ -58,7 +62,8 @@ bool focusText(frmNotePad *document) {
 }
 
 // Presses a key in the document's text, as the user does.
-bool pressInText(frmNotePad *document, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+bool pressInText(frmNotePad *document, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
     if (!focusText(document))
         return false;
     QTest::keyClick(document->Text1, key, modifiers);
@@ -66,7 +71,8 @@ bool pressInText(frmNotePad *document, Qt::Key key, Qt::KeyboardModifiers modifi
 }
 
 // Search > Find from the document's menu; the dialog it shows, once it is active.
-frmFind *openFind(frmNotePad *document) {
+frmFind *openFind(frmNotePad *document)
+{
     document->mnuSFind->trigger();
     frmFind *dialog = FindCommands::FindDialog();
     if (dialog && !QTest::qWaitForWindowActive(dialog))
@@ -75,7 +81,8 @@ frmFind *openFind(frmNotePad *document) {
 }
 
 // Types `text` into `widget`; QTest's own typing knows ASCII characters only.
-void typeText(QWidget *widget, const QString &text) {
+void typeText(QWidget *widget, const QString &text)
+{
     for (const QChar c : text) {
         if (c.unicode() < 0x80)
             QTest::keyClick(widget, char(c.unicode()));
@@ -85,7 +92,8 @@ void typeText(QWidget *widget, const QString &text) {
 }
 
 // Replaces the dialog's search text by typing.
-void typeSearchText(frmFind *dialog, const QString &text) {
+void typeSearchText(frmFind *dialog, const QString &text)
+{
     dialog->Text1->setFocus();
     QTest::keyClick(dialog->Text1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(dialog->Text1, Qt::Key_Delete);
@@ -94,13 +102,15 @@ void typeSearchText(frmFind *dialog, const QString &text) {
 
 // A mouse click where the user clicks a button: on the indicator of a check box or option
 // button, in the middle of a push button.
-void click(QAbstractButton *button) {
+void click(QAbstractButton *button)
+{
     QStyleOptionButton option;
     option.initFrom(button);
     QPoint where = button->rect().center();
     if (qobject_cast<QCheckBox *>(button))
-        where =
-            button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
+        where = button->style()
+                    ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button)
+                    .center();
     else if (qobject_cast<QRadioButton *>(button))
         where = button->style()
                     ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)
@@ -108,13 +118,15 @@ void click(QAbstractButton *button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, where);
 }
 
-QString linesOf(int count) {
+QString linesOf(int count)
+{
     return QString(QString(79, QLatin1Char('x')) + QLatin1Char('\n')).repeated(count);
 }
 
 } // namespace
 
-class tst_Search : public QObject {
+class tst_Search : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -150,7 +162,8 @@ private:
     ProgramFixture program;
 };
 
-void tst_Search::cleanup() {
+void tst_Search::cleanup()
+{
     program.end();
     QVERIFY(!FindCommands::FindDialog());
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
@@ -159,7 +172,8 @@ void tst_Search::cleanup() {
     program.unexpectedDialog = false;
 }
 
-void tst_Search::findersAgreeWithQt() {
+void tst_Search::findersAgreeWithQt()
+{
     // Random texts over small alphabets give many near misses at every offset of the eight-wide
     // comparisons; Qt's own search is the reference.
     QRandomGenerator random(4711);
@@ -176,15 +190,16 @@ void tst_Search::findersAgreeWithQt() {
         for (qsizetype from = -2; from <= haystack.size() + 2; ++from) {
             const qsizetype clamped = std::clamp<qsizetype>(from, 0, haystack.size());
             QCOMPARE(TextFinder::indexOf(haystack, needle, from),
-                     QStringView(haystack).indexOf(needle, clamped));
-            const qsizetype expectedUp =
-                from < 0 ? -1 : QStringView(haystack).lastIndexOf(needle, clamped);
+                QStringView(haystack).indexOf(needle, clamped));
+            const qsizetype expectedUp
+                = from < 0 ? -1 : QStringView(haystack).lastIndexOf(needle, clamped);
             QCOMPARE(TextFinder::lastIndexOf(haystack, needle, from), expectedUp);
         }
     }
 }
 
-void tst_Search::upperCasingKeepsEveryPosition_data() {
+void tst_Search::upperCasingKeepsEveryPosition_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("ASCII") << "abc XYZ 09@[`{"
@@ -197,13 +212,14 @@ void tst_Search::upperCasingKeepsEveryPosition_data() {
                                               << "STRAßE";
     QTest::newRow("ligature keeps its length") << "ﬁx"
                                                << "ﬁX";
-    QTest::newRow("supplementary plane") << QString::fromUtf8("\xF0\x90\x90\xA8")  // U+10428
+    QTest::newRow("supplementary plane") << QString::fromUtf8("\xF0\x90\x90\xA8") // U+10428
                                          << QString::fromUtf8("\xF0\x90\x90\x80"); // U+10400
     QTest::newRow("lone surrogate kept")
         << QString(QChar(0xD801)) + "a" << QString(QChar(0xD801)) + "A";
 }
 
-void tst_Search::upperCasingKeepsEveryPosition() {
+void tst_Search::upperCasingKeepsEveryPosition()
+{
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(TextFinder::upperCased(text), expected);
@@ -212,7 +228,8 @@ void tst_Search::upperCasingKeepsEveryPosition() {
     QCOMPARE(reused, expected);
 }
 
-void tst_Search::searchSteps_data() {
+void tst_Search::searchSteps_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("needle");
@@ -222,38 +239,48 @@ void tst_Search::searchSteps_data() {
     QTest::addColumn<QStringList>("steps");
 
     QTest::newRow("down three times") << "abcabc" << 0 << "abc" << false << false
-                                      << QStringList{"0+3", "3+3", CannotFind, CannotFind};
+                                      << QStringList {"0+3", "3+3", CannotFind, CannotFind};
     QTest::newRow("overlapping") << "aaa" << 0 << "aa" << false << false
-                                 << QStringList{"0+2", "1+2", CannotFind};
+                                 << QStringList {"0+2", "1+2", CannotFind};
     QTest::newRow("down from the caret")
-        << "abcabc" << 1 << "abc" << false << false << QStringList{"3+3", CannotFind};
-    QTest::newRow("case ignored") << "xx abc" << 0 << "ABC" << false << false << QStringList{"3+3"};
+        << "abcabc" << 1 << "abc" << false << false << QStringList {"3+3", CannotFind};
+    QTest::newRow("case ignored") << "xx abc" << 0 << "ABC" << false << false
+                                  << QStringList {"3+3"};
     QTest::newRow("case matched") << "xx abc" << 0 << "ABC" << true << false
-                                  << QStringList{CannotFind};
+                                  << QStringList {CannotFind};
     QTest::newRow("case matched finds its own")
-        << "abc ABC" << 0 << "ABC" << true << false << QStringList{"4+3"};
+        << "abc ABC" << 0 << "ABC" << true << false << QStringList {"4+3"};
     QTest::newRow("case ignored beyond ASCII")
-        << "Straße ÉTÉ" << 0 << "été" << false << false << QStringList{"7+3"};
+        << "Straße ÉTÉ" << 0 << "été" << false << false << QStringList {"7+3"};
     QTest::newRow("sharp s is not SS")
-        << "STRASSE" << 0 << "ß" << false << false << QStringList{CannotFind};
+        << "STRASSE" << 0 << "ß" << false << false << QStringList {CannotFind};
     QTest::newRow("up from the end")
-        << "abcabc" << 6 << "abc" << false << true << QStringList{"3+3", "0+3", CannotFind};
+        << "abcabc" << 6 << "abc" << false << true << QStringList {"3+3", "0+3", CannotFind};
     QTest::newRow("up from 0") << "abcabc" << 0 << "abc" << false << true
-                               << QStringList{CannotFind};
+                               << QStringList {CannotFind};
     QTest::newRow("up from 1 on a fresh start")
-        << "abcabc" << 1 << "abc" << false << true << QStringList{CannotFind};
+        << "abcabc" << 1 << "abc" << false << true << QStringList {CannotFind};
     QTest::newRow("up skips the character before the caret")
-        << "cabc" << 4 << "c" << false << true << QStringList{"0+1", CannotFind};
+        << "cabc" << 4 << "c" << false << true << QStringList {"0+1", CannotFind};
     QTest::newRow("up overlapping")
-        << "aaa" << 3 << "aa" << false << true << QStringList{"1+2", "0+2", CannotFind};
+        << "aaa" << 3 << "aa" << false << true << QStringList {"1+2", "0+2", CannotFind};
+    const QString longA(TextBox::MaxBlockLength - 4, QLatin1Char('a'));
+    QTest::newRow("across a piece of a long line")
+        << longA + "needle" + QString(2000, QLatin1Char('c')) << 0 << "needle" << false << false
+        << QStringList {QStringLiteral("%1+6").arg(longA.size()), CannotFind};
+    QTest::newRow("up across a piece of a long line")
+        << longA + "needle" + QString(2000, QLatin1Char('c')) << int(longA.size()) + 2006
+        << "NEEDLE" << false << true
+        << QStringList {QStringLiteral("%1+6").arg(longA.size()), CannotFind};
     QTest::newRow("beyond 16-bit positions") << linesOf(5000) + "needle" << 0 << "needle" << false
-                                             << false << QStringList{"400000+6", CannotFind};
+                                             << false << QStringList {"400000+6", CannotFind};
     QTest::newRow("up from beyond 16-bit positions")
         << "needle" + linesOf(5000) + "needle" << 400012 << "needle" << false << true
-        << QStringList{"400006+6", "0+6"};
+        << QStringList {"400006+6", "0+6"};
 }
 
-void tst_Search::searchSteps() {
+void tst_Search::searchSteps()
+{
     QFETCH(QString, text);
     QFETCH(int, caret);
     QFETCH(QString, needle);
@@ -300,7 +327,8 @@ void tst_Search::searchSteps() {
     QVERIFY(!program.unexpectedDialog);
 }
 
-void tst_Search::findButtonWalksThroughOccurrences() {
+void tst_Search::findButtonWalksThroughOccurrences()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("one two one two one"), 0);
@@ -313,13 +341,14 @@ void tst_Search::findButtonWalksThroughOccurrences() {
         click(dialog->cmdFind);
         seen << selection(document);
     }
-    QCOMPARE(seen, (QStringList{"0+3", "8+3", "16+3"}));
+    QCOMPARE(seen, (QStringList {"0+3", "8+3", "16+3"}));
     QVERIFY(dialog->isVisible());
     QCOMPARE(FindCommands::FindDialog(), dialog);
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Search::movedCaretRestartsTheSearchThere() {
+void tst_Search::movedCaretRestartsTheSearchThere()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("aaaa"), 0);
@@ -338,13 +367,15 @@ void tst_Search::movedCaretRestartsTheSearchThere() {
     QCOMPARE(selection(document), QStringLiteral("2+1"));
 }
 
-void tst_Search::searchSeesEditsMadeAfterASearch_data() {
+void tst_Search::searchSeesEditsMadeAfterASearch_data()
+{
     QTest::addColumn<bool>("matchCase");
     QTest::newRow("case matched") << true;
     QTest::newRow("case ignored") << false;
 }
 
-void tst_Search::searchSeesEditsMadeAfterASearch() {
+void tst_Search::searchSeesEditsMadeAfterASearch()
+{
     QFETCH(bool, matchCase);
     program.start();
     frmNotePad *document = program.activeDocument();
@@ -374,7 +405,8 @@ void tst_Search::searchSeesEditsMadeAfterASearch() {
     QCOMPARE(selection(document), QStringLiteral("3+3"));
 }
 
-void tst_Search::findDialogHasItsDesignValues() {
+void tst_Search::findDialogHasItsDesignValues()
+{
     program.start();
     frmFind *dialog = openFind(program.activeDocument());
     QVERIFY(dialog);
@@ -415,7 +447,8 @@ void tst_Search::findDialogHasItsDesignValues() {
     QCOMPARE(QApplication::focusWidget(), dialog->Text1);
 }
 
-void tst_Search::tabOrderAndAccessKey() {
+void tst_Search::tabOrderAndAccessKey()
+{
     program.start();
     frmFind *dialog = openFind(program.activeDocument());
     QVERIFY(dialog);
@@ -429,15 +462,17 @@ void tst_Search::tabOrderAndAccessKey() {
         order << QApplication::focusWidget();
     }
     // Qt makes the two direction buttons one tab stop, entered at the first of them.
-    QCOMPARE(order, (QList<QWidget *>{dialog->chkCase, dialog->optDirection[0], dialog->cmdFind,
-                                      dialog->cmdcancel, dialog->Text1, dialog->chkCase}));
+    QCOMPARE(order,
+        (QList<QWidget *> {dialog->chkCase, dialog->optDirection[0], dialog->cmdFind,
+            dialog->cmdcancel, dialog->Text1, dialog->chkCase}));
     QCOMPARE(dialog->optDirection[0]->nextInFocusChain(), dialog->optDirection[1]);
 
     QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), dialog->Text1);
 }
 
-void tst_Search::findButtonIsEnabledExactlyWhileThereIsText() {
+void tst_Search::findButtonIsEnabledExactlyWhileThereIsText()
+{
     program.start();
     frmFind *dialog = openFind(program.activeDocument());
     QVERIFY(dialog);
@@ -457,7 +492,8 @@ void tst_Search::findButtonIsEnabledExactlyWhileThereIsText() {
     QCOMPARE(Search::SearchText, QString());
 }
 
-void tst_Search::enterFindsAndEscCancels() {
+void tst_Search::enterFindsAndEscCancels()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("a b a b"), 0);
@@ -476,7 +512,8 @@ void tst_Search::enterFindsAndEscCancels() {
     QCOMPARE(Search::SearchText, QStringLiteral("b a"));
 }
 
-void tst_Search::selectionIsProposedAndTheFirstFindStartsAtTheCaret() {
+void tst_Search::selectionIsProposedAndTheFirstFindStartsAtTheCaret()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("foo x foo"), 0, 3);
@@ -501,7 +538,8 @@ void tst_Search::selectionIsProposedAndTheFirstFindStartsAtTheCaret() {
     QCOMPARE(selection(document), QStringLiteral("6+3"));
 }
 
-void tst_Search::cancelKeepsANewTextForF3() {
+void tst_Search::cancelKeepsANewTextForF3()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("ab cd ab cd"), 0);
@@ -519,7 +557,8 @@ void tst_Search::cancelKeepsANewTextForF3() {
     QVERIFY(!FindCommands::FindDialog());
 }
 
-void tst_Search::titleBarCloseKeepsTheOldSearch() {
+void tst_Search::titleBarCloseKeepsTheOldSearch()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     Search::SearchText = QStringLiteral("old");
@@ -532,7 +571,7 @@ void tst_Search::titleBarCloseKeepsTheOldSearch() {
     QVERIFY(!FindCommands::FindDialog());
     QCOMPARE(Search::SearchText, QStringLiteral("old"));
     QCOMPARE(Search::SearchMatchCase, 0);
-    QTRY_VERIFY(ProgramFixture::visibleTopLevels() == QList<QWidget *>{frmMDI::instance()});
+    QTRY_VERIFY(ProgramFixture::visibleTopLevels() == QList<QWidget *> {frmMDI::instance()});
 
     // Reopened, the dialog is a fresh one that shows the remembered text again.
     dialog = openFind(document);
@@ -540,7 +579,8 @@ void tst_Search::titleBarCloseKeepsTheOldSearch() {
     QCOMPARE(dialog->Text1->text(), QStringLiteral("old"));
 }
 
-void tst_Search::upSurvivesCancelAndReopening() {
+void tst_Search::upSurvivesCancelAndReopening()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     frmFind *dialog = openFind(document);
@@ -558,7 +598,8 @@ void tst_Search::upSurvivesCancelAndReopening() {
     QCOMPARE(Search::SearchDirection, 1);
 }
 
-void tst_Search::matchCaseBoxIsSetButNeverCleared() {
+void tst_Search::matchCaseBoxIsSetButNeverCleared()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     frmFind *dialog = openFind(document);
@@ -578,7 +619,8 @@ void tst_Search::matchCaseBoxIsSetButNeverCleared() {
     QVERIFY(!dialog->chkCase->isChecked());
 }
 
-void tst_Search::f3BeforeAnySearchOpensTheDialog() {
+void tst_Search::f3BeforeAnySearchOpensTheDialog()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     setText(document, QStringLiteral("abc"), 1);
@@ -594,7 +636,8 @@ void tst_Search::f3BeforeAnySearchOpensTheDialog() {
     QVERIFY(program.messages.isEmpty());
 }
 
-void tst_Search::f3RunsOnlyInTheActiveDocument() {
+void tst_Search::f3RunsOnlyInTheActiveDocument()
+{
     program.start();
     frmNotePad *first = program.activeDocument();
     frmNotePad *second = openSlot();
@@ -617,7 +660,8 @@ void tst_Search::f3RunsOnlyInTheActiveDocument() {
     QCOMPARE(secondF3.size(), 1);
 }
 
-void tst_Search::oneDialogForTheWholeProgram() {
+void tst_Search::oneDialogForTheWholeProgram()
+{
     program.start();
     frmNotePad *first = program.activeDocument();
     setText(first, QStringLiteral("word"), 0);
@@ -642,7 +686,8 @@ void tst_Search::oneDialogForTheWholeProgram() {
     QCOMPARE(selection(first), QStringLiteral("0+0"));
 }
 
-void tst_Search::findWithNoDocumentDoesNothing() {
+void tst_Search::findWithNoDocumentDoesNothing()
+{
     program.start();
     frmNotePad *document = program.activeDocument();
     frmFind *dialog = openFind(document);
@@ -668,7 +713,8 @@ void tst_Search::findWithNoDocumentDoesNothing() {
     QVERIFY(!FindCommands::FindDialog());
 }
 
-void tst_Search::endingTheProgramClosesTheDialog() {
+void tst_Search::endingTheProgramClosesTheDialog()
+{
     program.start();
     frmFind *dialog = openFind(program.activeDocument());
     QVERIFY(dialog);

@@ -11,11 +11,13 @@
 #include <QSettings>
 #include <QTest>
 
-ProgramFixture::ProgramFixture() {
+ProgramFixture::ProgramFixture()
+{
     installHandlers();
 }
 
-ProgramFixture::~ProgramFixture() {
+ProgramFixture::~ProgramFixture()
+{
     end();
     MessageBoxes::setHandler({});
     FileDialog::setHandler({});
@@ -23,7 +25,8 @@ ProgramFixture::~ProgramFixture() {
     Screen::setFontsForTesting({});
 }
 
-void ProgramFixture::installHandlers() {
+void ProgramFixture::installHandlers()
+{
     MessageBoxes::setHandler([this](const MessageBoxes::Request &request) {
         messages.append(request);
         if (messageAnswers.isEmpty()) {
@@ -42,8 +45,14 @@ void ProgramFixture::installHandlers() {
     });
 }
 
-frmMDI *ProgramFixture::start() {
+frmMDI *ProgramFixture::start()
+{
     end();
+    messages.clear();
+    fileRequests.clear();
+    messageAnswers.clear();
+    fileAnswers.clear();
+    unexpectedDialog = false;
     m_settings = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
@@ -51,7 +60,8 @@ frmMDI *ProgramFixture::start() {
     return restart();
 }
 
-frmMDI *ProgramFixture::restart() {
+frmMDI *ProgramFixture::restart()
+{
     end();
     frmMDI *started = StartProgram();
     if (!QTest::qWaitForWindowExposed(started))
@@ -59,7 +69,8 @@ frmMDI *ProgramFixture::restart() {
     return started;
 }
 
-void ProgramFixture::end() {
+void ProgramFixture::end()
+{
     QList<QPointer<QWidget>> windows;
     const QWidgetList topLevels = QApplication::topLevelWidgets();
     for (QWidget *window : topLevels) {
@@ -73,15 +84,18 @@ void ProgramFixture::end() {
     QCoreApplication::processEvents();
 }
 
-frmMDI *ProgramFixture::frame() const {
+frmMDI *ProgramFixture::frame() const
+{
     return frmMDI::instance();
 }
 
-frmNotePad *ProgramFixture::activeDocument() const {
+frmNotePad *ProgramFixture::activeDocument() const
+{
     return frame() ? frame()->activeDocument() : nullptr;
 }
 
-QList<QWidget *> ProgramFixture::visibleTopLevels() {
+QList<QWidget *> ProgramFixture::visibleTopLevels()
+{
     QList<QWidget *> visible;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -91,13 +105,15 @@ QList<QWidget *> ProgramFixture::visibleTopLevels() {
     return visible;
 }
 
-void dropDown(QMenu *menu) {
+void dropDown(QMenu *menu)
+{
     menu->popup(QPoint(0, 0));
     QTest::qWait(1);
     menu->hide();
 }
 
-QStringList visibleCaptions(QMenu *menu) {
+QStringList visibleCaptions(QMenu *menu)
+{
     QStringList captions;
     const QList<QAction *> items = menu->actions();
     for (QAction *item : items) {
@@ -107,13 +123,15 @@ QStringList visibleCaptions(QMenu *menu) {
     return captions;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write test file %s", qPrintable(path));
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

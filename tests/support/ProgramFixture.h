@@ -18,7 +18,8 @@ class QMenu;
 
 // Starts the program in the test process with an empty settings store in a temporary folder and
 // scripted message boxes and file dialogs, and ends it again. Everything else is real.
-class ProgramFixture {
+class ProgramFixture
+{
 public:
     ProgramFixture();
     ~ProgramFixture();

@@ -1,0 +1,96 @@
+#include "platform/ImageControl.h"
+
+#include "platform/Twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// Qt's button flags have the values the program's handlers expect: 1 left, 2 right, 4 middle.
+constexpr int ButtonsMask = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
+int buttonState(Qt::MouseButtons buttons)
+{
+    return int(buttons) & ButtonsMask;
+}
+
+qreal twips(qreal pixels)
+{
+    return pixels * Twips::PerPixel;
+}
+
+} // namespace
+
+ImageControl::ImageControl(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageControl::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    setFixedSize(picture.size());
+    update();
+}
+
+int ImageControl::Width() const
+{
+    return Twips::fromPixels(width());
+}
+
+int ImageControl::Height() const
+{
+    return Twips::fromPixels(height());
+}
+
+void ImageControl::Refresh()
+{
+    repaint();
+}
+
+QSize ImageControl::sizeHint() const
+{
+    return m_picture.size();
+}
+
+bool ImageControl::isOver(QPointF at) const
+{
+    return at.x() >= 0 && at.x() < width() && at.y() >= 0 && at.y() < height();
+}
+
+void ImageControl::paintEvent(QPaintEvent *)
+{
+    // On a high-density screen each picture pixel becomes a block of whole device pixels: no
+    // smoothing, so the edges stay sharp.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), m_picture.size()), m_picture);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+    const QPointF at = event->position();
+    emit MouseDown(buttonState(event->button()), twips(at.x()), twips(at.y()));
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF at = event->position();
+    emit MouseMove(buttonState(event->buttons()), twips(at.x()), twips(at.y()));
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointF at = event->position();
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed && isOver(at);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = false;
+    emit MouseUp(buttonState(event->button()), twips(at.x()), twips(at.y()));
+    if (click)
+        emit Click();
+}

@@ -1,0 +1,410 @@
+#include "ProgramFixture.h"
+
+#include "about/About.h"
+#include "about/ClickLabel.h"
+#include "about/PictureBox.h"
+#include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
+#include "platform/Program.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QColor Cyan(0, 255, 255);
+const QColor Green(0, 128, 0);
+
+// Records the addresses the desktop was asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// A stand-in browser named iexplore.exe, first on PATH, that writes its argument count and
+// arguments to a file, one a line.
+class StandInBrowser
+{
+public:
+    StandInBrowser()
+        : m_oldPath(qgetenv("PATH"))
+    {
+        const QString script = m_folder.filePath(QStringLiteral("iexplore.exe"));
+        writeFile(script,
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\n"
+                           "mv '%1.tmp' '%1'\n")
+                .arg(arguments())
+                .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_folder.path().toLocal8Bit() + ':' + m_oldPath);
+    }
+    ~StandInBrowser() { qputenv("PATH", m_oldPath); }
+
+    QString arguments() const { return m_folder.filePath(QStringLiteral("arguments.txt")); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_oldPath;
+};
+
+About *shownBox()
+{
+    About::ShowAbout();
+    About *box = About::instance();
+    if (box && !QTest::qWaitForWindowExposed(box))
+        qWarning("the About box was not exposed");
+    return box;
+}
+
+QPoint centreOf(QWidget *control)
+{
+    return control->rect().center();
+}
+
+} // namespace
+
+class tst_About : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void helpAboutShowsOneModelessBox();
+    void windowHasItsDesignValues();
+    void controlsHaveTheirDesignValues_data();
+    void controlsHaveTheirDesignValues();
+    void colours();
+    void text1ShowsTheMakerAndIsEditable();
+    void tabOrderIsPictureTextOk();
+    void okHidesThenUnloadsAndEditsAreNotKept();
+    void closeBoxUnloads();
+    void clickStartsTheBrowser_data();
+    void clickStartsTheBrowser();
+    void browserFallsBackToTheDesktop();
+    void noBrowserAtAllGivesAMessage();
+    void draggingThePictureIsNoClick();
+    void endingTheProgramClosesTheBox();
+
+private:
+    ProgramFixture program;
+};
+
+void tst_About::cleanup()
+{
+    program.end();
+    // The fixture keeps its records from one start to the next.
+    program.messages.clear();
+    program.messageAnswers.clear();
+    program.fileRequests.clear();
+    program.fileAnswers.clear();
+    program.unexpectedDialog = false;
+    Program::setStartHandler({});
+    QVERIFY(!About::instance());
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+void tst_About::helpAboutShowsOneModelessBox()
+{
+    frmMDI *frame = program.start();
+    frmNotePad *document = program.activeDocument();
+
+    document->Ab1->trigger();
+    About *box = About::instance();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(box->isWindow());
+    QVERIFY(!box->isModal());
+    QVERIFY(frame->isVisible());
+
+    frame->Ab->trigger();
+    QCOMPARE(About::instance(), box);
+    document->Ab1->trigger();
+    QCOMPARE(About::instance(), box);
+    int boxes = 0;
+    for (QWidget *window : ProgramFixture::visibleTopLevels())
+        boxes += qobject_cast<About *>(window) ? 1 : 0;
+    QCOMPARE(boxes, 1);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_About::windowHasItsDesignValues()
+{
+    program.start();
+    About *box = shownBox();
+    QCOMPARE(box->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(box->geometry(), Twips::rect(3105, 2670, 5310, 4395));
+    const Qt::WindowFlags flags = box->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(box->minimumSize() != box->maximumSize());
+    QCOMPARE(box->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(box->font().pointSizeF(), 18.0);
+    QVERIFY(box->font().bold());
+}
+
+void tst_About::controlsHaveTheirDesignValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("design");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label5") << "Label5" << QRect(0, 0, 5295, 495) << "Times New Roman" << 15.75
+                            << "TARMICON  TEXT  EDITOR ver 1.0";
+    QTest::newRow("Text1") << "Text1" << QRect(120, 600, 5055, 1695) << "MS Sans Serif" << 8.25
+                           << "";
+    QTest::newRow("Label1") << "Label1" << QRect(480, 2400, 3015, 255) << "MS Sans Serif" << 12.0
+                            << "Tarmicon on the web :";
+    QTest::newRow("Label2") << "Label2" << QRect(720, 2760, 2655, 375) << "MS Sans Serif" << 13.5
+                            << "tarmicon.example";
+    QTest::newRow("Label4") << "Label4" << QRect(3960, 2640, 1215, 495) << "MS Sans Serif" << 8.25
+                            << "Click on         This Image";
+    QTest::newRow("Label3") << "Label3" << QRect(1080, 3240, 2775, 375) << "Arial Black" << 12.0
+                            << "Visit it , It's Really  ";
+    QTest::newRow("Picture1") << "Picture1" << QRect(3960, 3240, 975, 495) << "" << 0.0 << "";
+    QTest::newRow("Command1") << "Command1" << QRect(1560, 3840, 1095, 495) << "MS Sans Serif"
+                              << 8.25 << "&Ok";
+}
+
+void tst_About::controlsHaveTheirDesignValues()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, design);
+    QFETCH(QString, family);
+    QFETCH(qreal, points);
+    QFETCH(QString, text);
+
+    program.start();
+    About *box = shownBox();
+    auto *control = box->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), box);
+    QVERIFY(control->isVisible());
+    QCOMPARE(
+        control->geometry(), Twips::rect(design.x(), design.y(), design.width(), design.height()));
+    if (!family.isEmpty()) {
+        QCOMPARE(control->font().family(), family);
+        QCOMPARE(control->font().pointSizeF(), points);
+        QVERIFY(control->font().bold());
+        QVERIFY(!control->font().underline());
+    }
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->wordWrap());
+    }
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        QCOMPARE(button->text(), text);
+}
+
+void tst_About::colours()
+{
+    program.start();
+    About *box = shownBox();
+    QCOMPARE(box->palette().color(QPalette::Window), Cyan);
+    QCOMPARE(box->palette().color(QPalette::WindowText), Green);
+    QVERIFY(box->autoFillBackground());
+
+    const QColor standardText = QApplication::palette().color(QPalette::WindowText);
+    for (QLabel *label :
+        {box->Label5, box->Label1, static_cast<QLabel *>(box->Label2), box->Label4, box->Label3}) {
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(QPalette::Window), Cyan);
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+            label == box->Label5 ? Green : standardText);
+    }
+    for (QWidget *control : {static_cast<QWidget *>(box->Text1),
+             static_cast<QWidget *>(box->Command1), static_cast<QWidget *>(box->Picture1)}) {
+        QCOMPARE(control->palette().color(QPalette::Window),
+            QApplication::palette().color(QPalette::Window));
+    }
+
+    // What the screen shows: cyan around the labels, green in Label5's text.
+    const QImage shot = box->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(Twips::point(5300, 4380))), Cyan);
+    bool greenText = false;
+    const QImage title = box->Label5->grab().toImage();
+    for (int y = 0; y < title.height() && !greenText; ++y) {
+        for (int x = 0; x < title.width() && !greenText; ++x)
+            greenText = QColor(title.pixel(x, y)) == Green;
+    }
+    QVERIFY(greenText);
+}
+
+void tst_About::text1ShowsTheMakerAndIsEditable()
+{
+    program.start();
+    About *box = shownBox();
+    const QStringList lines = box->Text1->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 5);
+    QCOMPARE(lines.at(0), QStringLiteral("Tarmicon Text Editor v 1.0"));
+    QCOMPARE(lines.at(1), QString());
+    QCOMPARE(lines.at(2), QStringLiteral("Tarmicon"));
+    QVERIFY(lines.last().contains(QLatin1String("@tarmicon.example")));
+    QVERIFY(!box->Text1->isReadOnly());
+    QCOMPARE(box->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void tst_About::tabOrderIsPictureTextOk()
+{
+    program.start();
+    About *box = shownBox();
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTRY_COMPARE(QApplication::focusWidget(), box->Picture1);
+    const QList<QWidget *> order {box->Text1, box->Command1, box->Picture1};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void tst_About::okHidesThenUnloadsAndEditsAreNotKept()
+{
+    program.start();
+    About *box = shownBox();
+    const QString original = box->Text1->toPlainText();
+    box->Text1->setFocus();
+    QTest::keyClicks(box->Text1, QStringLiteral("changed"));
+    QVERIFY(box->Text1->toPlainText() != original);
+
+    QPointer<About> loaded = box;
+    QTest::mouseClick(box->Command1, Qt::LeftButton);
+    QVERIFY(!loaded || !loaded->isVisible());
+    QTRY_VERIFY(!loaded);
+    QVERIFY(!About::instance());
+
+    About *again = shownBox();
+    QCOMPARE(again->Text1->toPlainText(), original);
+}
+
+void tst_About::closeBoxUnloads()
+{
+    program.start();
+    QPointer<About> box = shownBox();
+    box->close();
+    QTRY_VERIFY(!box);
+    QVERIFY(!About::instance());
+}
+
+void tst_About::clickStartsTheBrowser_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("the web address") << "Label2";
+    QTest::newRow("the picture") << "Picture1";
+}
+
+void tst_About::clickStartsTheBrowser()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("The stand-in browser is a shell script");
+#endif
+    QFETCH(QString, control);
+    StandInBrowser browser;
+    UrlRecorder desktop;
+    program.start();
+    About *box = shownBox();
+
+    QTest::mouseClick(box->findChild<QWidget *>(control), Qt::LeftButton, {},
+        centreOf(box->findChild<QWidget *>(control)));
+    QTRY_COMPARE(readFile(browser.arguments()), QByteArray("1\nhttp://tarmicon.example/\n"));
+    QVERIFY(desktop.opened.isEmpty());
+    QVERIFY(program.messages.isEmpty());
+    QVERIFY(box->isVisible());
+}
+
+void tst_About::browserFallsBackToTheDesktop()
+{
+    QList<Program::StartRequest> started;
+    Program::setStartHandler([&](const Program::StartRequest &request) {
+        started << request;
+        return false;
+    });
+    UrlRecorder desktop;
+    program.start();
+    About *box = shownBox();
+
+    QTest::mouseClick(box->Label2, Qt::LeftButton, {}, centreOf(box->Label2));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().program, QStringLiteral("iexplore.exe"));
+    QCOMPARE(started.first().arguments, QStringList {About::WebAddress});
+    QCOMPARE(started.first().windowStyle, int(Program::NormalFocus));
+    QCOMPARE(desktop.opened, QList<QUrl> {QUrl(About::WebAddress)});
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_About::noBrowserAtAllGivesAMessage()
+{
+    Program::setStartHandler([](const Program::StartRequest &) { return false; });
+    program.messageAnswers << MessageBoxes::Ok;
+    program.start();
+    About *box = shownBox();
+
+    // The offscreen platform opens no addresses, as a system without a desktop browser.
+    QTest::mouseClick(box->Picture1, Qt::LeftButton, {}, centreOf(box->Picture1));
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::OkExclamation));
+    QCOMPARE(program.messages.first().title, QStringLiteral("MDI"));
+    QVERIFY(program.messages.first().prompt.contains(About::WebAddress));
+    QVERIFY(!program.unexpectedDialog);
+    QVERIFY(box->isVisible());
+}
+
+void tst_About::draggingThePictureIsNoClick()
+{
+    int starts = 0;
+    Program::setStartHandler([&](const Program::StartRequest &) {
+        ++starts;
+        return true;
+    });
+    program.start();
+    About *box = shownBox();
+    QVERIFY(!box->Picture1->DragIcon().isNull());
+    QCOMPARE(box->Picture1->Picture().size(), QSize(32, 32));
+
+    QTest::mousePress(box->Picture1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(box->Picture1, QPoint(5 + 3 * QApplication::startDragDistance(), 5));
+    QTest::mouseRelease(box->Picture1, Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(starts, 0);
+
+    QTest::mouseClick(box->Picture1, Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(starts, 1);
+}
+
+void tst_About::endingTheProgramClosesTheBox()
+{
+    frmMDI *frame = program.start();
+    QPointer<About> box = shownBox();
+    frame->mnuFExit->trigger();
+    QTRY_VERIFY(!box);
+}
+
+QTEST_MAIN(tst_About)
+#include "tst_about.moc"
