@@ -1,7 +1,9 @@
 // Times RunSearch over a 20 MiB document in the real program (offscreen): downward and upward,
 // with the match near the far end of the search and with no match, with and without Match
 // Case, and once more right after an edit, when the searchable text has to be built again.
-// Prints the median time per search and the document's size in bytes divided by that time.
+// Two documents: lines of 80 characters, and lines of 100,000 characters, which the text box
+// holds in pieces. Prints the median time per search and the document's size in bytes divided
+// by that time.
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
@@ -16,16 +18,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int LineCount = 262144; // of 80 characters: 20 MiB
+constexpr qsizetype DocumentSize = 20 * 1024 * 1024;
 constexpr int Runs = 21;
 
 // Lines of ordinary English words, the same every run; none of the searched words occur.
-QString fillerText()
+QString fillerText(int lineLength)
 {
     const QStringList words {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he",
         "was", "for", "on", "are", "as", "with", "his", "they", "at", "be", "this", "have", "from",
@@ -38,17 +39,21 @@ QString fillerText()
         return (state >> 16) & 0x7fff;
     };
     QString text;
-    text.reserve(qsizetype(LineCount) * 80);
-    for (int line = 0; line < LineCount; ++line) {
+    text.reserve(DocumentSize + lineLength);
+    while (text.size() < DocumentSize) {
         QString row;
-        while (row.size() < 79) {
+        while (row.size() < lineLength - 1) {
             row += words.at(int(next() % words.size()));
             row += QLatin1Char(' ');
         }
-        row.truncate(79);
+        row.truncate(lineLength - 1);
         text += row;
         text += QLatin1Char('\n');
     }
+    text.truncate(DocumentSize);
+    // One match in the first line and one in the last, for the upward and downward cases.
+    text.replace(10, 6, QStringLiteral("noodle"));
+    text.replace(text.size() - 40, 6, QStringLiteral("needle"));
     return text;
 }
 
@@ -61,39 +66,9 @@ struct Case
     bool afterEdit = false;
 };
 
-double median(std::vector<double> values)
+const std::vector<Case> &cases()
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The program reads its settings store at start; this one is empty and thrown away.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    int messages = 0;
-    MessageBoxes::setHandler([&messages](const MessageBoxes::Request &) {
-        ++messages;
-        return int(MessageBoxes::Ok);
-    });
-
-    frmMDI *frame = StartProgram();
-    TextBox *box = frame->activeDocument()->Text1;
-    QString text = fillerText();
-    // One match in the first line and one in the last, for the upward and downward cases.
-    text.replace(10, 6, QStringLiteral("noodle"));
-    text.replace(text.size() - 40, 6, QStringLiteral("needle"));
-    box->setText(text);
-    const qsizetype bytes = text.toUtf8().size();
-
-    const std::vector<Case> cases {
+    static const std::vector<Case> all {
         {"down, match near the end", false, true, QStringLiteral("needle")},
         {"down, match near the end", false, false, QStringLiteral("NEEDLE")},
         {"down, no match", false, true, QStringLiteral("nozzle")},
@@ -107,33 +82,71 @@ int main(int argc, char *argv[])
         {"down, no match, after an edit", false, true, QStringLiteral("nozzle"), true},
         {"down, no match, after an edit", false, false, QStringLiteral("NOZZLE"), true},
     };
+    return all;
+}
 
-    std::printf("RunSearch over %lld bytes (%d lines), median of %d searches\n",
-        static_cast<long long>(bytes), LineCount, Runs);
-    std::printf("%-32s %-10s %12s %12s\n", "case", "match case", "ms/search", "MB/s");
-    for (const Case &c : cases) {
-        Search::SearchText = c.needle;
-        Search::SearchMatchCase = c.matchCase ? 1 : 0;
-        Search::SearchDirection = c.up ? 0 : 1;
-        std::vector<double> times;
-        for (int run = 0; run < Runs; ++run) {
-            if (c.afterEdit) {
-                QTextCursor cursor(box->document());
-                cursor.insertText(QStringLiteral("x"));
-                cursor.deletePreviousChar();
-            }
-            box->setSelStart(c.up ? int(text.size()) : 0);
-            Search::SearchFromCaret = true;
-            QElapsedTimer timer;
-            timer.start();
-            Search::RunSearch();
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time of one case, in milliseconds.
+double timeCase(TextBox *box, const Case &c)
+{
+    Search::SearchText = c.needle;
+    Search::SearchMatchCase = c.matchCase ? 1 : 0;
+    Search::SearchDirection = c.up ? 0 : 1;
+    std::vector<double> times;
+    for (int run = 0; run < Runs; ++run) {
+        if (c.afterEdit) {
+            QTextCursor cursor(box->document());
+            cursor.insertText(QStringLiteral("x"));
+            cursor.deletePreviousChar();
         }
-        const double ms = median(times);
+        box->setSelStart(c.up ? box->textLength() : 0);
+        Search::SearchFromCaret = true;
+        QElapsedTimer timer;
+        timer.start();
+        Search::RunSearch();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+void runCases(TextBox *box, int lineLength)
+{
+    const QString text = fillerText(lineLength);
+    box->setText(text);
+    const qsizetype bytes = text.toUtf8().size();
+    std::printf("\nRunSearch over %lld bytes in lines of %d characters, median of %d searches\n",
+        static_cast<long long>(bytes), lineLength, Runs);
+    std::printf("%-32s %-10s %12s %12s\n", "case", "match case", "ms/search", "MB/s");
+    for (const Case &c : cases()) {
+        const double ms = timeCase(box, c);
         std::printf("%-32s %-10s %12.2f %12.0f\n", c.name, c.matchCase ? "on" : "off", ms,
             double(bytes) / 1e6 / (ms / 1e3));
     }
-    std::printf("(%d \"Cannot find\" messages answered)\n", messages);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The program reads its settings store at start; this one is empty and thrown away.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::Ok); });
+
+    frmMDI *frame = StartProgram();
+    TextBox *box = frame->activeDocument()->Text1;
+    runCases(box, 80);
+    runCases(box, 100000);
+
     MessageBoxes::setHandler({});
     delete frame;
     return 0;
