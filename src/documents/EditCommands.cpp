@@ -1,8 +1,80 @@
 #include "documents/EditCommands.h"
 
-void EditCommands::CutSelection() { }
-void EditCommands::CopySelection() { }
-void EditCommands::PasteClipboard() { }
-void EditCommands::Delete() { }
-void EditCommands::SelectAll() { }
-void EditCommands::InsertTimeDate(frmNotePad *) { }
+#include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
+#include "platform/Clipboard.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+
+#include <QTextDocument>
+
+namespace {
+
+// The text box of the frame's active document, or nullptr when no document is open.
+TextBox *activeDocumentText()
+{
+    const frmMDI *frame = frmMDI::instance();
+    const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
+    return document && !document->isUnloaded() ? document->Text1 : nullptr;
+}
+
+// Whether the selection begins with the first half of a surrogate pair. Display-only breaks never
+// split a pair, so both halves lie in the same block of the document.
+bool selectionStartsSurrogatePair(const TextBox *box)
+{
+    const QTextDocument *document = box->document();
+    const int start = box->textCursor().selectionStart();
+    return document->characterAt(start).isHighSurrogate()
+        && document->characterAt(start + 1).isLowSurrogate();
+}
+
+} // namespace
+
+void EditCommands::CutSelection()
+{
+    if (TextBox *box = activeDocumentText()) {
+        Clipboard::SetText(box->SelText());
+        box->setSelText(QString());
+    }
+}
+
+void EditCommands::CopySelection()
+{
+    if (TextBox *box = activeDocumentText())
+        Clipboard::SetText(box->SelText());
+}
+
+void EditCommands::PasteClipboard()
+{
+    if (TextBox *box = activeDocumentText())
+        box->setSelText(Clipboard::GetText());
+}
+
+void EditCommands::Delete()
+{
+    auto *box = qobject_cast<TextBox *>(Screen::ActiveControl());
+    if (!box || box->SelStart() == box->textLength())
+        return;
+    if (box->SelLength() == 0) {
+        // One character: a line break is one line feed here, so it goes whole; a character
+        // outside the Basic Multilingual Plane takes two positions that must go together.
+        box->setSelLength(1);
+        if (selectionStartsSurrogatePair(box))
+            box->setSelLength(2);
+    }
+    box->setSelText(QString());
+}
+
+void EditCommands::SelectAll()
+{
+    if (TextBox *box = activeDocumentText()) {
+        box->setSelStart(0);
+        box->setSelLength(box->textLength());
+    }
+}
+
+void EditCommands::InsertTimeDate(frmNotePad *document)
+{
+    if (document)
+        document->Text1->setSelText(Screen::GeneralDateTime());
+}

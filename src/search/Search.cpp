@@ -1,10 +1,38 @@
 #include "search/Search.h"
 
+#include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
+#include "platform/MessageBox.h"
+#include "platform/TextBox.h"
+#include "search/SearchableText.h"
+#include "search/TextFinder.h"
+
 QString Search::SearchText;
 int Search::SearchMatchCase = 0;
 int Search::SearchDirection = 1;
 int Search::LastMatchStart = 0;
 bool Search::SearchFromCaret = false;
+
+namespace {
+
+// The text box of the frame's active document, or nullptr when no document is open.
+TextBox *activeText()
+{
+    const frmMDI *frame = frmMDI::instance();
+    const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
+    return document && !document->isUnloaded() ? document->Text1 : nullptr;
+}
+
+// Where the needle starts in the haystack, searching from `start` in the chosen direction, or -1.
+qsizetype findFrom(QStringView haystack, QStringView needle, int start)
+{
+    if (Search::SearchDirection == 1)
+        return TextFinder::indexOf(haystack, needle, start);
+    // Upward the first candidate starts two characters before `start`.
+    return TextFinder::lastIndexOf(haystack, needle, qsizetype(start) - 2);
+}
+
+} // namespace
 
 void Search::ResetSearchState()
 {
@@ -15,4 +43,30 @@ void Search::ResetSearchState()
     SearchFromCaret = false;
 }
 
-void Search::RunSearch() { }
+void Search::RunSearch()
+{
+    TextBox *box = activeText();
+    if (!box)
+        return;
+
+    const int sel = box->SelStart();
+    const int offset = (sel == LastMatchStart && !SearchFromCaret) ? 1 : 0;
+    const int start = sel + offset;
+
+    SearchableText *searchable = SearchableText::of(box);
+    const bool matchCase = SearchMatchCase != 0;
+    const QString needle = matchCase ? SearchText : TextFinder::upperCased(SearchText);
+    const QStringView haystack = matchCase ? searchable->text() : searchable->upperCased();
+
+    const qsizetype found = findFrom(haystack, needle, start);
+    if (found >= 0) {
+        box->setSelStart(int(found));
+        box->setSelLength(int(needle.size()));
+    } else {
+        MessageBox(
+            QStringLiteral("Cannot find \"") + SearchText + QLatin1Char('"'), MessageBoxes::OkOnly);
+    }
+
+    LastMatchStart = box->SelStart();
+    SearchFromCaret = false;
+}

@@ -1,5 +1,194 @@
 #include "search/frmFind.h"
 
-void FindCommands::ShowFind(frmNotePad *) { }
-void FindCommands::FindNext(frmNotePad *) { }
-void FindCommands::DocumentTextFocused() { }
+#include "documents/frmNotePad.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "search/Search.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The one Find dialog of the program; it clears itself when the dialog is deleted, also when the
+// program ends and deletes every window.
+QPointer<frmFind> findDialog;
+
+QFont designFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+frmFind *loadFindDialog()
+{
+    if (!findDialog)
+        findDialog = new frmFind;
+    return findDialog;
+}
+
+} // namespace
+
+frmFind::frmFind(QWidget *parent)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(tr("Find"));
+    setFont(designFont());
+    move(Twips::point(3840, 2610));
+    setFixedSize(Twips::size(4950, 1395));
+    createControls();
+    setTabStops();
+    connectHandlers();
+    Form_Load();
+}
+
+void frmFind::createControls()
+{
+    Label1 = new QLabel(tr("Fi&nd What:"), this);
+    Label1->setGeometry(Twips::rect(120, 240, 975, 255));
+    Text1 = new QLineEdit(this);
+    Text1->setGeometry(Twips::rect(1200, 120, 2415, 500));
+    Label1->setBuddy(Text1);
+
+    Frame1 = new QGroupBox(tr("Direction"), this);
+    Frame1->setGeometry(Twips::rect(1560, 720, 2052, 612));
+    optDirection[0] = new QRadioButton(tr("&Up"), Frame1);
+    optDirection[0]->setGeometry(Twips::rect(240, 240, 612, 252));
+    optDirection[1] = new QRadioButton(tr("&Down"), Frame1);
+    optDirection[1]->setGeometry(Twips::rect(960, 240, 852, 252));
+    optDirection[1]->setChecked(true);
+
+    chkCase = new QCheckBox(tr("Match &Case"), this);
+    chkCase->setGeometry(Twips::rect(120, 720, 1335, 495));
+
+    cmdFind = new QPushButton(tr("&Find"), this);
+    cmdFind->setGeometry(Twips::rect(3720, 120, 1092, 372));
+    cmdFind->setDefault(true);
+    cmdcancel = new QPushButton(tr("Cancel"), this);
+    cmdcancel->setGeometry(Twips::rect(3720, 600, 1092, 372));
+}
+
+void frmFind::setTabStops()
+{
+    // The label and the frame take no focus; the rest follow the design's order.
+    QWidget::setTabOrder(Text1, chkCase);
+    QWidget::setTabOrder(chkCase, optDirection[0]);
+    QWidget::setTabOrder(optDirection[0], optDirection[1]);
+    QWidget::setTabOrder(optDirection[1], cmdFind);
+    QWidget::setTabOrder(cmdFind, cmdcancel);
+}
+
+void frmFind::connectHandlers()
+{
+    connect(Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
+    connect(chkCase, &QCheckBox::toggled, this, &frmFind::chkCase_Click);
+    for (int i = 0; i < int(optDirection.size()); ++i) {
+        connect(optDirection[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                optDirection_Click(i);
+        });
+    }
+    connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
+    connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
+}
+
+void frmFind::Form_Load()
+{
+    cmdFind->setEnabled(false);
+    // Any direction other than downward searches upward.
+    optDirection[Search::SearchDirection == 1 ? 1 : 0]->setChecked(true);
+}
+
+void frmFind::Form_Unload()
+{
+    if (findDialog == this)
+        findDialog = nullptr;
+    hide();
+    // Later, because the unload runs inside the dialog's own event handlers.
+    deleteLater();
+}
+
+void frmFind::Text1_Change()
+{
+    cmdFind->setEnabled(!Text1->text().isEmpty());
+}
+
+void frmFind::chkCase_Click()
+{
+    Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
+}
+
+void frmFind::optDirection_Click(int index)
+{
+    Search::SearchDirection = index;
+}
+
+void frmFind::cmdFind_Click()
+{
+    Search::SearchText = Text1->text();
+    Search::RunSearch();
+}
+
+void frmFind::cmdcancel_Click()
+{
+    Search::SearchText = Text1->text();
+    Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
+    Form_Unload();
+}
+
+void frmFind::reject()
+{
+    cmdcancel->click();
+}
+
+void frmFind::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void FindCommands::ShowFind(frmNotePad *document)
+{
+    if (!document || document->isUnloaded())
+        return;
+    const TextBox *text = document->Text1;
+    const QString proposed = text->SelLength() > 0 ? text->SelText() : Search::SearchText;
+    frmFind *dialog = loadFindDialog();
+    dialog->Text1->setText(proposed);
+    Search::SearchFromCaret = true;
+    if (Search::SearchMatchCase != 0)
+        dialog->chkCase->setChecked(true);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void FindCommands::FindNext(frmNotePad *document)
+{
+    if (!Search::SearchText.isEmpty())
+        Search::RunSearch();
+    else
+        ShowFind(document);
+}
+
+void FindCommands::DocumentTextFocused()
+{
+    if (findDialog && findDialog->isVisible())
+        findDialog->raise();
+}
+
+frmFind *FindCommands::FindDialog()
+{
+    return findDialog;
+}

@@ -1,0 +1,343 @@
+#include "ProgramFixture.h"
+
+#include "app/DocumentTable.h"
+#include "app/frmMDI.h"
+#include "documents/EditCommands.h"
+#include "documents/frmNotePad.h"
+#include "platform/Clipboard.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+frmNotePad *openSlot()
+{
+    const int slot = AllocateSlot();
+    frmNotePad *document = SetDocumentTag(slot);
+    DocStates[slot].Modified = false;
+    return document;
+}
+
+// Makes `document` the active one in an active frame, with the keyboard focus in its text.
+bool focusText(frmNotePad *document)
+{
+    frmMDI *frame = frmMDI::instance();
+    frame->workspace()->setActiveSubWindow(document->subWindow());
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        return false;
+    document->Text1->setFocus();
+    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
+}
+
+void setText(frmNotePad *document, const QString &text, int selStart, int selLength)
+{
+    document->Text1->setText(text);
+    document->Text1->setSelStart(selStart);
+    document->Text1->setSelLength(selLength);
+    DocStates[document->slot()].Modified = false;
+}
+
+// Presses a key in the focused widget, the way a user types it.
+void press(QKeyCombination key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+class tst_Edit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void deleteKeyRunsTheMenuDelete_data();
+    void deleteKeyRunsTheMenuDelete();
+    void deleteAtTheEndOfAPieceRemovesTheNextCharacter();
+    void clipboardKeysRunTheMenuItems_data();
+    void clipboardKeysRunTheMenuItems();
+    void shortcutsActOnTheActiveDocumentOnly();
+    void selectAllSelectsTheWholeText_data();
+    void selectAllSelectsTheWholeText();
+    void timeDateReplacesTheSelection_data();
+    void timeDateReplacesTheSelection();
+    void commandsWithNoDocumentDoNothing();
+
+private:
+    ProgramFixture program;
+};
+
+void tst_Edit::cleanup()
+{
+    program.end();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+void tst_Edit::deleteKeyRunsTheMenuDelete_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("one character") << "abc" << 1 << 0 << "ac" << 1;
+    QTest::newRow("last character") << "abc" << 2 << 0 << "ab" << 2;
+    QTest::newRow("line break removed whole") << "ab\ncd" << 2 << 0 << "abcd" << 2;
+    QTest::newRow("empty line") << "ab\n\ncd" << 3 << 0 << "ab\ncd" << 3;
+    QTest::newRow("at the end nothing") << "ab\ncd" << 5 << 0 << "ab\ncd" << 5;
+    QTest::newRow("empty text nothing") << "" << 0 << 0 << "" << 0;
+    QTest::newRow("three selected") << "abcdef" << 1 << 3 << "aef" << 1;
+    QTest::newRow("selection over a break") << "ab\ncd" << 1 << 3 << "ad" << 1;
+    QTest::newRow("whole text selected") << "ab\ncd" << 0 << 5 << "" << 0;
+    // Lines longer than the text box's pieces are held in several blocks; the breaks between
+    // them are for display only and never deleted.
+    const QString longA(TextBox::MaxBlockLength, QLatin1Char('a'));
+    const QString tail(500, QLatin1Char('c'));
+    const int piece = TextBox::MaxBlockLength;
+    QTest::newRow("long line before its piece break")
+        << longA + "b" + tail << piece - 1 << 0 << longA.left(piece - 1) + "b" + tail << piece - 1;
+    QTest::newRow("long line after its piece break")
+        << longA + "b" + tail << piece << 0 << longA + tail << piece;
+    QTest::newRow("long line selection over its piece break")
+        << longA + "b" + tail << piece - 1 << 2 << longA.left(piece - 1) + tail << piece - 1;
+    QTest::newRow("long line surrogate pair after its piece break")
+        << longA + QString::fromUtf8("\xF0\x9F\x98\x80") + tail << piece << 0 << longA + tail
+        << piece;
+    QTest::newRow("surrogate pair whole")
+        << QString::fromUtf8("a\xF0\x9F\x98\x80z") << 1 << 0 << "az" << 1;
+}
+
+void tst_Edit::deleteKeyRunsTheMenuDelete()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    setText(document, text, selStart, selLength);
+    QSignalSpy deleted(document->mnuEDelete, &QAction::triggered);
+
+    press(Qt::Key_Delete);
+
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(document->Text1->Text(), expected);
+    QCOMPARE(document->Text1->SelStart(), caret);
+    QCOMPARE(document->Text1->SelLength(), 0);
+    QCOMPARE(DocStates[document->slot()].Modified, expected != text);
+}
+
+void tst_Edit::deleteAtTheEndOfAPieceRemovesTheNextCharacter()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    const QString longA(TextBox::MaxBlockLength, QLatin1Char('a'));
+    setText(document, longA + "bc", 0, 0);
+    // The caret at the end of the first piece, where End or a click on the row puts it.
+    QTextCursor cursor = document->Text1->textCursor();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    document->Text1->setTextCursor(cursor);
+    QCOMPARE(document->Text1->SelStart(), TextBox::MaxBlockLength);
+
+    press(Qt::Key_Delete);
+
+    QCOMPARE(document->Text1->Text(), longA + "c");
+    QCOMPARE(document->Text1->SelStart(), TextBox::MaxBlockLength);
+}
+
+void tst_Edit::clipboardKeysRunTheMenuItems_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("clipboardBefore");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboardAfter");
+
+    const QKeyCombination cut(Qt::ControlModifier, Qt::Key_X);
+    const QKeyCombination copy(Qt::ControlModifier, Qt::Key_C);
+    const QKeyCombination paste(Qt::ControlModifier, Qt::Key_V);
+
+    QTest::newRow("copy") << copy << "hello world" << 0 << 5 << "old"
+                          << "hello world" << 0 << "hello";
+    QTest::newRow("copy lines") << copy << "ab\ncd" << 1 << 3 << "old"
+                                << "ab\ncd" << 1 << "b\nc";
+    QTest::newRow("copy nothing empties the clipboard") << copy << "hello" << 2 << 0 << "old"
+                                                        << "hello" << 2 << "";
+    QTest::newRow("cut") << cut << "hello world" << 5 << 6 << "old"
+                         << "hello" << 5 << " world";
+    QTest::newRow("cut a line break") << cut << "a\nb" << 1 << 1 << "old"
+                                      << "ab" << 1 << "\n";
+    QTest::newRow("cut nothing") << cut << "hello" << 2 << 0 << "old"
+                                 << "hello" << 2 << "";
+    QTest::newRow("paste over the selection") << paste << "hello world" << 6 << 5 << "there"
+                                              << "hello there" << 11 << "there";
+    QTest::newRow("paste lines") << paste << "ab" << 1 << 0 << "one\ntwo\nthree"
+                                 << "aone\ntwo\nthreeb" << 14 << "one\ntwo\nthree";
+    QTest::newRow("paste CR LF lines") << paste << "ab" << 1 << 0 << "one\r\ntwo\r\n"
+                                       << "aone\ntwo\nb" << 9 << "one\r\ntwo\r\n";
+    QTest::newRow("paste empty removes the selection") << paste << "hello" << 1 << 3 << ""
+                                                       << "ho" << 1 << "";
+}
+
+void tst_Edit::clipboardKeysRunTheMenuItems()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, clipboardBefore);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboardAfter);
+
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    setText(document, text, selStart, selLength);
+    Clipboard::SetText(clipboardBefore);
+    QAction *item = key.key() == Qt::Key_X ? document->mnuECut
+        : key.key() == Qt::Key_C           ? document->mnuECopy
+                                           : document->mnuEPaste;
+    QSignalSpy fired(item, &QAction::triggered);
+
+    press(key);
+
+    QCOMPARE(fired.size(), 1);
+    QCOMPARE(document->Text1->Text(), expected);
+    QCOMPARE(document->Text1->SelStart(), caret);
+    QCOMPARE(Clipboard::GetText(), clipboardAfter);
+    QCOMPARE(DocStates[document->slot()].Modified, expected != text);
+}
+
+void tst_Edit::shortcutsActOnTheActiveDocumentOnly()
+{
+    program.start();
+    frmNotePad *first = program.activeDocument();
+    frmNotePad *second = openSlot();
+    setText(first, QStringLiteral("first text"), 0, 5);
+    setText(second, QStringLiteral("second text"), 0, 6);
+    QList<QAction *> items;
+    for (frmNotePad *document : {first, second})
+        items << document->mnuECut << document->mnuECopy << document->mnuEPaste
+              << document->mnuEDelete;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (QAction *item : std::as_const(items))
+        spies << std::make_shared<QSignalSpy>(item, &QAction::triggered);
+    auto counts = [&spies] {
+        QList<int> result;
+        for (const auto &spy : std::as_const(spies))
+            result << int(spy->size());
+        return result;
+    };
+
+    QVERIFY(focusText(second));
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_C));
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_X));
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    QCOMPARE(counts(), (QList<int> {0, 0, 0, 0, 1, 1, 2, 1}));
+    QCOMPARE(second->Text1->Text(), QStringLiteral("econdsecond text"));
+    QCOMPARE(first->Text1->Text(), QStringLiteral("first text"));
+    QCOMPARE(first->Text1->SelLength(), 5);
+
+    QVERIFY(focusText(first));
+    press(Qt::Key_Delete);
+    QCOMPARE(counts(), (QList<int> {0, 0, 0, 1, 1, 1, 2, 1}));
+    QCOMPARE(first->Text1->Text(), QStringLiteral(" text"));
+    QCOMPARE(second->Text1->Text(), QStringLiteral("econdsecond text"));
+}
+
+void tst_Edit::selectAllSelectsTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines") << "ab\ncd\n";
+    QTest::newRow("empty") << "";
+}
+
+void tst_Edit::selectAllSelectsTheWholeText()
+{
+    QFETCH(QString, text);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, text, 1, 0);
+
+    document->mnuESelectAll->trigger();
+
+    QCOMPARE(document->Text1->SelStart(), 0);
+    QCOMPARE(document->Text1->SelLength(), text.size());
+    QCOMPARE(document->Text1->SelText(), text);
+    QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+void tst_Edit::timeDateReplacesTheSelection_data()
+{
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("at the caret") << 2 << 0 << "ab"
+                                  << "cd";
+    QTest::newRow("over a selection") << 1 << 2 << "a"
+                                      << "d";
+}
+
+void tst_Edit::timeDateReplacesTheSelection()
+{
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, QStringLiteral("abcd"), selStart, selLength);
+
+    const QString earliest = Screen::GeneralDateTime();
+    document->mnuETime->trigger();
+    const QString latest = Screen::GeneralDateTime();
+
+    const QString text = document->Text1->Text();
+    QVERIFY2(
+        text == before + earliest + after || text == before + latest + after, qPrintable(text));
+    QCOMPARE(document->Text1->SelStart(), text.size() - after.size());
+    QVERIFY(DocStates[document->slot()].Modified);
+}
+
+void tst_Edit::commandsWithNoDocumentDoNothing()
+{
+    program.start();
+    QVERIFY(program.activeDocument()->closeWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!program.activeDocument());
+    Clipboard::SetText(QStringLiteral("kept"));
+
+    EditCommands::CutSelection();
+    EditCommands::CopySelection();
+    EditCommands::PasteClipboard();
+    EditCommands::Delete();
+    EditCommands::SelectAll();
+    EditCommands::InsertTimeDate(nullptr);
+
+    QCOMPARE(Clipboard::GetText(), QStringLiteral("kept"));
+}
+
+QTEST_MAIN(tst_Edit)
+#include "tst_edit.moc"
