@@ -316,10 +316,10 @@ void TextBox::keyPressEvent(QKeyEvent *event)
                                       : QTextCursor::NextCharacter,
                             QTextCursor::KeepAnchor);
     removeSelected(cursor);
-    setTextCursor(cursor);
     if (typesText)
-        QPlainTextEdit::keyPressEvent(event);
+        cursor.insertText(event->text());
     cursor.endEditBlock();
+    setTextCursor(cursor);
     ensureCursorVisible();
 }
 
