@@ -122,36 +122,41 @@ int main(int argc, char *argv[])
 
     std::printf("| %-46s | %13s | %14s |\n", "operation", "median", "throughput");
     std::printf("|%s|%s|%s|\n", QByteArray(48, '-').data(), QByteArray(15, '-').data(),
-                QByteArray(16, '-').data());
+        QByteArray(16, '-').data());
 
     row("start-up to the frame shown", medianMs(9, endProgram, [] {
-            StartProgram();
-            QCoreApplication::processEvents();
-        }));
+        StartProgram();
+        QCoreApplication::processEvents();
+    }));
 
     startProgram();
-    row("NewDocument, this machine's fonts", medianMs(9, [] {}, [] { FileCommands::NewDocument(); }));
+    row("NewDocument, this machine's fonts",
+        medianMs(
+            9, [] {}, [] { FileCommands::NewDocument(); }));
     QStringList fonts;
     for (int i = 0; i < 500; ++i)
         fonts << QStringLiteral("Font %1").arg(i);
     Screen::setFontsForTesting(fonts);
     startProgram();
-    row("NewDocument, 500 fonts", medianMs(9, [] {}, [] { FileCommands::NewDocument(); }));
+    row("NewDocument, 500 fonts",
+        medianMs(
+            9, [] {}, [] { FileCommands::NewDocument(); }));
     Screen::setFontsForTesting({});
 
-    struct Sample {
+    struct Sample
+    {
         const char *load;
         const char *write;
         QByteArray bytes;
     };
-    const QList<Sample> samples{
+    const QList<Sample> samples {
         {"LoadDocument 64 KB of lines", "WriteDocument 64 KB of lines", lines(64 << 10)},
         {"LoadDocument 1 MB of lines", "WriteDocument 1 MB of lines", lines(1 << 20)},
         {"LoadDocument 20 MB of lines", "WriteDocument 20 MB of lines", lines(20 << 20)},
         {"LoadDocument 10 MB one line with spaces", "WriteDocument 10 MB one line with spaces",
-         oneLine(10 << 20, true)},
+            oneLine(10 << 20, true)},
         {"LoadDocument 10 MB one line without spaces",
-         "WriteDocument 10 MB one line without spaces", oneLine(10 << 20, false)},
+            "WriteDocument 10 MB one line without spaces", oneLine(10 << 20, false)},
     };
     for (const Sample &sample : samples) {
         const QString path = files.filePath(QStringLiteral("sample.txt"));
@@ -160,12 +165,17 @@ int main(int argc, char *argv[])
             return 1;
         file.close();
         const int runs = sample.bytes.size() > (4 << 20) ? 3 : 9;
-        row(sample.load, medianMs(runs, startProgram, [&path] {
-                LoadDocument(path);
-                frmMDI::instance()->activeDocument()->Text1->repaint();
-            }), sample.bytes.size());
+        row(sample.load,
+            medianMs(runs, startProgram,
+                [&path] {
+                    LoadDocument(path);
+                    frmMDI::instance()->activeDocument()->Text1->repaint();
+                }),
+            sample.bytes.size());
         frmNotePad *document = frmMDI::instance()->activeDocument();
-        row(sample.write, medianMs(runs, [] {}, [&] { WriteDocument(document, path); }),
+        row(sample.write,
+            medianMs(
+                runs, [] {}, [&] { WriteDocument(document, path); }),
             sample.bytes.size());
         if (sample.bytes.size() > (4 << 20)) {
             const QByteArray what = QByteArray("type one character, ") + (sample.load + 13);
@@ -173,7 +183,7 @@ int main(int argc, char *argv[])
         }
         if (sample.bytes.size() == (20 << 20))
             std::printf("| %-46s | %10.1f MiB | %14s |\n", "resident memory with 20 MB open",
-                        residentKiB() / 1024.0, "");
+                residentKiB() / 1024.0, "");
     }
     endProgram();
     return 0;

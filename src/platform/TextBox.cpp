@@ -300,10 +300,10 @@ void TextBox::keyPressEvent(QKeyEvent *event)
 
     QTextCursor cursor = textCursor();
     const bool typesText = plain && !event->text().isEmpty()
-                           && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
+        && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
     const bool joinsLines = !cursor.hasSelection()
-                            && ((backspace && cursor.atBlockStart() && !cursor.atStart())
-                                || (del && cursor.atBlockEnd() && !cursor.atEnd()));
+        && ((backspace && cursor.atBlockStart() && !cursor.atStart())
+            || (del && cursor.atBlockEnd() && !cursor.atEnd()));
     if (!joinsLines && !(cursor.hasSelection() && (backspace || del || typesText))) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -312,9 +312,8 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     // the line where the removal starts.
     cursor.beginEditBlock();
     if (joinsLines)
-        cursor.movePosition(backspace ? QTextCursor::PreviousCharacter
-                                      : QTextCursor::NextCharacter,
-                            QTextCursor::KeepAnchor);
+        cursor.movePosition(backspace ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+            QTextCursor::KeepAnchor);
     removeSelected(cursor);
     if (typesText)
         cursor.insertText(event->text());

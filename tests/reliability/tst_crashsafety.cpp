@@ -68,7 +68,7 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         const QByteArray now = file.readAll();
         file.close();
         QVERIFY2(now == oldBytes || now == newBytes,
-                 qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
+            qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
         (now == oldBytes ? sawOld : sawNew)++;
     }
     qInfo("%d kills: old content %d times, new content %d times", kills, sawOld, sawNew);

@@ -61,8 +61,8 @@ void tst_Soak::manyDocumentsReuseTheirSlots()
     ProgramFixture program;
     program.start();
     const int rounds = qEnvironmentVariableIsSet("PELWICK_SOAK_ROUNDS")
-                           ? qEnvironmentVariableIntValue("PELWICK_SOAK_ROUNDS")
-                           : 200;
+        ? qEnvironmentVariableIntValue("PELWICK_SOAK_ROUNDS")
+        : 200;
     // Warm up: fonts, menus and caches that the first documents fill once.
     for (int round = 0; round < 10; ++round)
         oneDocument(program, round);
@@ -79,9 +79,8 @@ void tst_Soak::manyDocumentsReuseTheirSlots()
     QCOMPARE(program.messages.size(), rounds + 10);
     const long after = residentKiB();
     qInfo("%d documents: resident memory %ld KiB before, %ld KiB after", rounds, before, after);
-    QVERIFY2(after <= before + before / 10, qPrintable(QStringLiteral("%1 KiB grew to %2 KiB")
-                                                           .arg(before)
-                                                           .arg(after)));
+    QVERIFY2(after <= before + before / 10,
+        qPrintable(QStringLiteral("%1 KiB grew to %2 KiB").arg(before).arg(after)));
 }
 
 QTEST_MAIN(tst_Soak)
