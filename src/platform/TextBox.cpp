@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,6 +66,7 @@ TextBox::TextBox(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     keepSelectionVisibleWithoutFocus();
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        m_displayBreaksKnown = false;
         if ((removed != 0 || added != 0) && !m_replacingText)
             emit changed();
     });
@@ -150,34 +152,44 @@ void TextBox::markDisplayBreaks(const QList<int> &blockNumbers)
     document()->setUndoRedoEnabled(undo);
 }
 
+const QList<int> &TextBox::displayBreaks() const
+{
+    if (!m_displayBreaksKnown) {
+        m_displayBreaks.clear();
+        for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next()) {
+            if (startsInsideLine(block))
+                m_displayBreaks << block.position() - 1;
+        }
+        m_displayBreaksKnown = true;
+    }
+    return m_displayBreaks;
+}
+
 int TextBox::toText(int documentPosition) const
 {
     if (!m_hasDisplayBreaks)
         return documentPosition;
-    int breaks = 0;
-    for (QTextBlock block = document()->begin().next();
-         block.isValid() && block.position() <= documentPosition; block = block.next()) {
-        if (startsInsideLine(block))
-            ++breaks;
-    }
-    return documentPosition - breaks;
+    const QList<int> &breaks = displayBreaks();
+    const auto before = std::lower_bound(breaks.begin(), breaks.end(), documentPosition);
+    return documentPosition - int(before - breaks.begin());
 }
 
 int TextBox::toDocument(int textPosition) const
 {
     if (!m_hasDisplayBreaks)
         return textPosition;
-    // A position on a display break maps to the start of the piece after it.
-    int breaks = 0;
-    for (QTextBlock block = document()->begin().next();
-         block.isValid() && block.position() - breaks - 1 <= textPosition; block = block.next()) {
-        if (!startsInsideLine(block))
-            continue;
-        if (block.position() - breaks - 1 > textPosition)
-            break;
-        ++breaks;
+    // The i-th display break stands at text position breaks[i] - i; a position on a display
+    // break maps to the start of the piece after it.
+    const QList<int> &breaks = displayBreaks();
+    qsizetype low = 0, high = breaks.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (breaks.at(middle) - middle <= textPosition)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return textPosition + breaks;
+    return textPosition + int(low);
 }
 
 int TextBox::SelStart() const
@@ -418,6 +430,10 @@ void TextBox::keepSelectionVisibleWithoutFocus()
 
 QString withLineFeeds(QString text)
 {
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A plain loop over the characters is several times faster than QString::replace here.
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    }
     return text;
 }

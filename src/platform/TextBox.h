@@ -73,10 +73,14 @@ private:
     // Position conversions between the text and the document, which counts display breaks.
     int toText(int documentPosition) const;
     int toDocument(int textPosition) const;
+    // The document positions of the display breaks, in order; found again after each change.
+    const QList<int> &displayBreaks() const;
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
     bool m_hasDisplayBreaks = false;
+    mutable QList<int> m_displayBreaks;
+    mutable bool m_displayBreaksKnown = false;
 };
 
 // The text box's characters for line and paragraph breaks, turned into line feeds.
