@@ -87,11 +87,16 @@ void tst_RoundTrip::cleanup()
 void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
 {
     program.start();
-    const quint32 seed = 7321;
+    // The benchmark script runs many more files than CI does, with seeds of its own.
+    bool given = false;
+    const int count = qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_FILES", &given);
+    const quint32 seed = qEnvironmentVariableIsSet("PELWICK_ROUNDTRIP_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_SEED"))
+                             : 7321;
     GeneratedFiles files(seed);
     const QString in = program.tempPath("in.txt");
     const QString out = program.tempPath("out.txt");
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < (given ? count : 2000); ++i) {
         const QByteArray bytes = files.next();
         writeFile(in, bytes);
         LoadDocument(in);
