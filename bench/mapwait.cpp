@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,10 @@ int main(int argc, char **argv)
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The program and anything it leaves behind must not hold the caller's output open.
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         execvp(argv[first + 1], argv + first + 1);
         _exit(127);
     }

@@ -2,6 +2,7 @@
 
 #include "about/ClickLabel.h"
 #include "about/PictureBox.h"
+#include "platform/DesignFonts.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
@@ -31,38 +32,6 @@ const QString MakerDetails = QStringLiteral("Tarmicon Text Editor v 1.0\n"
                                             "Sampleton  ZZ9 9ZZ\n"
                                             "e-mail : info@tarmicon.example");
 
-// The design's font first; where it is missing, a font of the same widths where there is one,
-// so the texts still fit their labels.
-QFont designFont(const QStringList &families, qreal points, QFont::StyleHint hint)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(hint);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QFont sansSerif(qreal points)
-{
-    return designFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-        points, QFont::SansSerif);
-}
-
-QFont serif(qreal points)
-{
-    return designFont({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
-        points, QFont::Serif);
-}
-
-QFont heavy(qreal points)
-{
-    return designFont(
-        {QStringLiteral("Arial Black"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-        points, QFont::SansSerif);
-}
-
 // Controls other than the labels keep the standard colours, not the window's cyan and green.
 void keepStandardColours(QWidget *control)
 {
@@ -88,7 +57,7 @@ About::About(QWidget *parent)
     colours.setColor(QPalette::WindowText, ForeColor);
     setPalette(colours);
     setAutoFillBackground(true);
-    setFont(sansSerif(18));
+    setFont(DesignFonts::sansSerif(18));
     setGeometry(QRect(Twips::point(3105, 2670), Twips::size(5310, 4395)));
     createControls();
 }
@@ -110,26 +79,26 @@ About *About::instance()
 void About::createControls()
 {
     Label5 = addLabel(new QLabel(QStringLiteral("TARMICON  TEXT  EDITOR ver 1.0"), this),
-        Twips::rect(0, 0, 5295, 495), serif(15.75));
+        Twips::rect(0, 0, 5295, 495), DesignFonts::serif(15.75));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(Twips::rect(120, 600, 5055, 1695));
-    Text1->setFont(sansSerif(8.25));
+    Text1->setFont(DesignFonts::sansSerif(8.25));
     Text1->setPlainText(MakerDetails);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setTabChangesFocus(true);
     keepStandardColours(Text1);
 
     Label1 = addLabel(new QLabel(tr("Tarmicon on the web :"), this),
-        Twips::rect(480, 2400, 3015, 255), sansSerif(12));
+        Twips::rect(480, 2400, 3015, 255), DesignFonts::sansSerif(12));
     Label2 = new ClickLabel(QStringLiteral("tarmicon.example"), this);
-    QFont addressFont = sansSerif(13.5);
+    QFont addressFont = DesignFonts::sansSerif(13.5);
     addressFont.setUnderline(false);
     addLabel(Label2, Twips::rect(720, 2760, 2655, 375), addressFont);
     Label4 = addLabel(new QLabel(QStringLiteral("Click on         This Image"), this),
-        Twips::rect(3960, 2640, 1215, 495), sansSerif(8.25));
+        Twips::rect(3960, 2640, 1215, 495), DesignFonts::sansSerif(8.25));
     Label3 = addLabel(new QLabel(QStringLiteral("Visit it , It's Really  "), this),
-        Twips::rect(1080, 3240, 2775, 375), heavy(12));
+        Twips::rect(1080, 3240, 2775, 375), DesignFonts::heavy(12));
 
     const QImage icon(QStringLiteral(":/resources/pelwick.png"));
     Picture1 = new PictureBox(this);
@@ -140,7 +109,7 @@ void About::createControls()
 
     Command1 = new QPushButton(tr("&Ok"), this);
     Command1->setGeometry(Twips::rect(1560, 3840, 1095, 495));
-    Command1->setFont(sansSerif(8.25));
+    Command1->setFont(DesignFonts::sansSerif(8.25));
     keepStandardColours(Command1);
 
     // Label5 keeps the window's green; the other labels show the standard text colour.

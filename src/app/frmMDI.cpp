@@ -4,6 +4,7 @@
 #include "app/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
+#include "platform/DesignFonts.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
 #include "platform/WindowArrange.h"
@@ -26,15 +27,6 @@ namespace {
 frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
-
-QFont designFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
 
 } // namespace
 
@@ -86,7 +78,7 @@ void frmMDI::createToolbarStrip()
     picToolbar->setFrameShape(QFrame::Box);
     picToolbar->setFrameShadow(QFrame::Plain);
     picToolbar->setFixedHeight(Twips::toPixels(405));
-    picToolbar->setFont(designFont());
+    picToolbar->setFont(DesignFonts::sansSerif());
     Toolbar::Build(picToolbar);
 }
 
@@ -97,11 +89,7 @@ void frmMDI::createMenus()
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
     mnuSeparator = Menus::addItem(mnuFile, QStringLiteral("-"));
-    mnuRecentFile[0] = Menus::addItem(mnuFile, QStringLiteral("-"));
-    for (int i = 1; i <= 4; ++i)
-        mnuRecentFile[i] = Menus::addItem(mnuFile, QStringLiteral("RecentFile%1").arg(i));
-    for (QAction *item : mnuRecentFile)
-        item->setVisible(false);
+    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
 
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
@@ -113,8 +101,6 @@ void frmMDI::createMenus()
     connect(mnuFNew, &QAction::triggered, this, &frmMDI::mnuFNew_Click);
     connect(mnuFOpen, &QAction::triggered, this, &frmMDI::mnuFOpen_Click);
     connect(mnuFExit, &QAction::triggered, this, &frmMDI::mnuFExit_Click);
-    for (int i = 1; i <= 4; ++i)
-        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
     Menus::onClick(mnuOptions, this, [this] { mnuOptions_Click(); });
     connect(mnuOToolbar, &QAction::triggered, this, &frmMDI::mnuOToolbar_Click);
     connect(Ab, &QAction::triggered, this, &frmMDI::Ab_Click);
@@ -225,11 +211,6 @@ void frmMDI::mnuFOpen_Click()
 void frmMDI::mnuFExit_Click()
 {
     Program::End();
-}
-
-void frmMDI::mnuRecentFile_Click(int index)
-{
-    RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
 }
 
 void frmMDI::mnuOptions_Click()

@@ -2,6 +2,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/Menus.h"
+#include "recent/RecentFiles.h"
 
 #include <QMainWindow>
 
@@ -44,7 +45,7 @@ public:
     QAction *mnuFOpen = nullptr;
     QAction *mnuFExit = nullptr;
     QAction *mnuSeparator = nullptr;
-    std::array<QAction *, 5> mnuRecentFile {};
+    RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
     QMenu *H = nullptr;
@@ -64,7 +65,6 @@ private:
     void mnuFNew_Click();
     void mnuFOpen_Click();
     void mnuFExit_Click();
-    void mnuRecentFile_Click(int index);
     void mnuOptions_Click();
     void mnuOToolbar_Click();
     void Ab_Click();

@@ -5,6 +5,7 @@
 #include "app/frmMDI.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
+#include "platform/DesignFonts.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -16,25 +17,12 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
-namespace {
-
-QFont designFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
-
-} // namespace
-
 frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     : QWidget(parent)
     , m_tag(tag)
 {
     setCaption(tr("Untitled"));
-    setFont(designFont());
+    setFont(DesignFonts::sansSerif());
     resize(Twips::size(5670, 3990));
     createText1();
     createMenus();
@@ -91,11 +79,7 @@ void frmNotePad::createFileMenu()
     mnuFSaveAs = Menus::addItem(mnuFile, tr("Save &As..."));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
-    mnuRecentFile[0] = Menus::addItem(mnuFile, QStringLiteral("-"));
-    for (int i = 1; i <= 4; ++i)
-        mnuRecentFile[i] = Menus::addItem(mnuFile, QStringLiteral("RecentFile%1").arg(i));
-    for (QAction *item : mnuRecentFile)
-        item->setVisible(false);
+    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
     if (frmMDI *frame = frmMDI::instance())
         Menus::listWindowsAtEnd(mnuFile, frame->workspace());
 
@@ -108,8 +92,6 @@ void frmNotePad::createFileMenu()
         if (frmMDI *frame = frmMDI::instance())
             frame->close();
     });
-    for (int i = 1; i <= 4; ++i)
-        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
 }
 
 void frmNotePad::createEditMenu()
@@ -202,11 +184,6 @@ void frmNotePad::mnuFontName_Click(int index)
     QFont font = Text1->font();
     font.setFamily(mnuFontName.at(index)->data().toString());
     Text1->setFont(font);
-}
-
-void frmNotePad::mnuRecentFile_Click(int index)
-{
-    RecentFiles::OpenRecentFile(mnuRecentFile[index]->data().toString());
 }
 
 QMdiSubWindow *frmNotePad::subWindow() const

@@ -2,6 +2,7 @@
 
 #include "documents/TextFile.h"
 #include "platform/Menus.h"
+#include "recent/RecentFiles.h"
 
 #include <QList>
 #include <QWidget>
@@ -56,7 +57,7 @@ public:
     QAction *mnuFSaveAs = nullptr;
     QAction *mnuFSep = nullptr;
     QAction *mnuFExit = nullptr;
-    std::array<QAction *, 5> mnuRecentFile {};
+    RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuEdit = nullptr;
     QAction *mnuECut = nullptr;
     QAction *mnuECopy = nullptr;
@@ -97,7 +98,6 @@ private:
     void Form_Unload();
     void Text1_Change();
     void mnuFontName_Click(int index);
-    void mnuRecentFile_Click(int index);
 
     QString m_tag;
     QString m_caption;

@@ -115,3 +115,16 @@ void RecentFiles::OpenRecentFile(const QString &path)
     LoadDocument(path);
     RefreshRecentMenus();
 }
+
+void RecentFiles::AddMenuItems(QMenu *menu, MenuItems &items)
+{
+    items[0] = Menus::addItem(menu, QStringLiteral("-"));
+    for (int i = 1; i <= 4; ++i) {
+        QAction *item = Menus::addItem(menu, QStringLiteral("RecentFile%1").arg(i));
+        QObject::connect(
+            item, &QAction::triggered, menu, [item] { OpenRecentFile(item->data().toString()); });
+        items[i] = item;
+    }
+    for (QAction *item : items)
+        item->setVisible(false);
+}

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <array>
+
+class QAction;
+class QMenu;
+
 // The four most recently used files, kept in the settings store and shown at the foot of the
 // File menu of the frame and of every open document window.
 namespace RecentFiles {
@@ -20,6 +25,11 @@ bool IsRecentFile(const QString &path);
 
 // Stores `path` unless the frame already lists it, and refreshes the menus.
 void RecordRecentFile(const QString &path);
+
+// The menu items of a File menu: a separator, then four entries, all hidden until the list is
+// shown; choosing an entry reopens the file it names.
+using MenuItems = std::array<QAction *, 5>;
+void AddMenuItems(QMenu *menu, MenuItems &items);
 
 // A click on a recent-file entry: reopens the file it names.
 void OpenRecentFile(const QString &path);

@@ -1,6 +1,7 @@
 #include "search/frmFind.h"
 
 #include "documents/frmNotePad.h"
+#include "platform/DesignFonts.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "search/Search.h"
@@ -20,15 +21,6 @@ namespace {
 // program ends and deletes every window.
 QPointer<frmFind> findDialog;
 
-QFont designFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
-
 frmFind *loadFindDialog()
 {
     if (!findDialog)
@@ -44,7 +36,7 @@ frmFind::frmFind(QWidget *parent)
             | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(tr("Find"));
-    setFont(designFont());
+    setFont(DesignFonts::sansSerif());
     move(Twips::point(3840, 2610));
     setFixedSize(Twips::size(4950, 1395));
     createControls();
