@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -29,8 +30,16 @@ std::optional<QString> decodeExactly(
     return text;
 }
 
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) == 0; });
+}
+
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
+    // Plain ASCII is UTF-8 that always comes back as it was, and it decodes fastest as Latin-1.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     // A byte-order mark has been taken off already; a second one is a character of the text.
     return decodeExactly(
         QStringDecoder(QStringConverter::Utf8,
