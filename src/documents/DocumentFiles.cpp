@@ -101,12 +101,13 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-void DocumentFiles::SetLineBreaks(
-    QTextDocument *document, const QList<LineBreak> &breaks, LineBreak typed)
+void DocumentFiles::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks, LineBreak typed)
 {
     // Lines that follow a typed kind of break need no mark, which spares most files any work.
     if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; }))
         return;
+    box->finishLoading();
+    QTextDocument *document = box->document();
     // The marks are part of the file as read, not an edit the user could undo.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
@@ -169,8 +170,7 @@ void LoadDocument(const QString &path)
     document->filePath = path;
     document->fileFormat = content.format;
     document->Text1->setText(content.text);
-    DocumentFiles::SetLineBreaks(
-        document->Text1->document(), content.breaks, content.format.lineBreak);
+    DocumentFiles::SetLineBreaks(document->Text1, content.breaks, content.format.lineBreak);
     DocStates[slot].Modified = false;
 }
 
@@ -180,6 +180,7 @@ bool WriteDocument(frmNotePad *document, const QString &path)
     QString error;
     {
         Screen::BusyPointer busy;
+        document->Text1->finishLoading();
         const QString text = DocumentFiles::FileText(document->Text1->document(), format.lineBreak);
         error = replaceFile(path, TextFile::encode(text, format));
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QTextDocument;
+class TextBox;
 class frmNotePad;
 
 // Reading a file into a new document window, and writing a document to a file. They are the only
@@ -23,7 +24,7 @@ namespace DocumentFiles {
 // Gives the text box's lines the line breaks they were read with (`breaks`, in order). Lines
 // split or joined later keep the breaks that remain; a break typed later is a `typed` one.
 void SetLineBreaks(
-    QTextDocument *document, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
+    TextBox *box, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
 
 // The text box's text as it goes into the file: each line break in its own characters, and one
 // `typed` break at the end unless the text already ends with a line break.

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <memory>
@@ -79,6 +80,7 @@ bool TextBox::startsInsideLine(const QTextBlock &block)
 
 QString TextBox::Text() const
 {
+    const_cast<TextBox *>(this)->finishLoading();
     if (!m_hasDisplayBreaks)
         return withLineFeeds(document()->toRawText());
     QString text;
@@ -93,15 +95,82 @@ QString TextBox::Text() const
 
 void TextBox::setText(const QString &text)
 {
+    stopLoading();
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
     m_hasDisplayBreaks = false;
-    if (hasLongLine(text))
-        setTextInPieces(text);
+    // A big text shows its beginning at once and takes in the rest from the event loop.
+    const qsizetype firstCut
+        = text.size() > LoadInStepsAbove ? text.indexOf(QLatin1Char('\n'), LoadStep) : -1;
+    const QString shown = firstCut < 0 ? text : text.left(firstCut);
+    if (hasLongLine(shown))
+        setTextInPieces(shown);
     else
-        setPlainText(text);
+        setPlainText(shown);
+    if (firstCut >= 0) {
+        m_pending = text;
+        m_pendingFrom = firstCut;
+        document()->setUndoRedoEnabled(false);
+        m_loader.start(0, this);
+    }
     m_replacingText = false;
     emit changed();
+}
+
+bool TextBox::isLoading() const
+{
+    return !m_pending.isEmpty();
+}
+
+void TextBox::finishLoading()
+{
+    if (isLoading())
+        loadMore(m_pending.size());
+}
+
+void TextBox::loadMore(qsizetype atLeast)
+{
+    // The pending text continues at a line break of its own, which ends the shown text.
+    qsizetype end = qMin(m_pendingFrom + atLeast, m_pending.size());
+    if (end < m_pending.size()) {
+        end = m_pending.indexOf(QLatin1Char('\n'), end);
+        if (end < 0)
+            end = m_pending.size();
+    }
+    const QString lines = m_pending.sliced(m_pendingFrom + 1, end - m_pendingFrom - 1);
+    m_replacingText = true;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    cursor.insertBlock(QTextBlockFormat());
+    if (hasLongLine(lines))
+        insertText(cursor, lines);
+    else
+        cursor.insertText(lines);
+    cursor.endEditBlock();
+    m_replacingText = false;
+    m_pendingFrom = end;
+    if (m_pendingFrom >= m_pending.size())
+        stopLoading();
+}
+
+void TextBox::stopLoading()
+{
+    if (!isLoading())
+        return;
+    m_loader.stop();
+    m_pending.clear();
+    m_pendingFrom = 0;
+    // Undo starts from the whole text: the steps that took it in are no edits of the user's.
+    document()->setUndoRedoEnabled(true);
+}
+
+void TextBox::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_loader.timerId())
+        loadMore(LoadStep);
+    else
+        QPlainTextEdit::timerEvent(event);
 }
 
 void TextBox::setTextInPieces(const QString &text)
@@ -205,6 +274,7 @@ int TextBox::SelLength() const
 
 QString TextBox::SelText() const
 {
+    const_cast<TextBox *>(this)->finishLoading();
     if (m_hasDisplayBreaks)
         return Text().mid(SelStart(), SelLength());
     return withLineFeeds(textCursor().selectedText());
@@ -212,6 +282,7 @@ QString TextBox::SelText() const
 
 void TextBox::setSelStart(int start)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     cursor.setPosition(toDocument(qBound(0, start, textLength())));
     setTextCursor(cursor);
@@ -219,6 +290,7 @@ void TextBox::setSelStart(int start)
 
 void TextBox::setSelLength(int length)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     const int start = toText(cursor.selectionStart());
     const int end = qBound(start, start + qMax(0, length), textLength());
@@ -233,6 +305,7 @@ void TextBox::setSelLength(int length)
 
 void TextBox::setSelText(const QString &text)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     insertText(cursor, text);
     setTextCursor(cursor);
@@ -270,6 +343,7 @@ void TextBox::insertText(QTextCursor &cursor, const QString &given)
 
 int TextBox::textLength() const
 {
+    const_cast<TextBox *>(this)->finishLoading();
     // The document counts one more position than characters: the final block's end.
     return toText(document()->characterCount() - 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -24,6 +25,9 @@ class TextBox : public QPlainTextEdit
 
 public:
     static constexpr int MaxBlockLength = 1024;
+    // Texts longer than this many characters are taken in steps of about LoadStep characters.
+    static constexpr qsizetype LoadInStepsAbove = 1 << 20;
+    static constexpr qsizetype LoadStep = 1 << 18;
 
     explicit TextBox(QWidget *parent = nullptr);
 
@@ -44,6 +48,12 @@ public:
 
     void setReservedShortcuts(const QList<QKeySequence> &shortcuts);
 
+    // A big text given to setText() shows its beginning at once and takes in the rest from the
+    // event loop. Every function of this class that reads or changes the text takes in the rest
+    // first; code that reads the document itself calls finishLoading().
+    bool isLoading() const;
+    void finishLoading();
+
     // The clipboard and drag and drop see the text without display breaks.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -60,6 +70,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -68,6 +79,8 @@ private:
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void setTextInPieces(const QString &text);
+    void loadMore(qsizetype atLeast);
+    void stopLoading();
     void markDisplayBreaks(const QList<int> &blockNumbers);
 
     // Position conversions between the text and the document, which counts display breaks.
@@ -79,6 +92,10 @@ private:
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
     bool m_hasDisplayBreaks = false;
+    // The text still to take in starts at the line break at m_pendingFrom.
+    QString m_pending;
+    qsizetype m_pendingFrom = 0;
+    QBasicTimer m_loader;
     mutable QList<int> m_displayBreaks;
     mutable bool m_displayBreaksKnown = false;
 };

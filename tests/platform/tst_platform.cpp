@@ -31,6 +31,8 @@ private slots:
     void longLineSelectionCountsOnlyText_data();
     void longLineSelectionCountsOnlyText();
     void longLineEditsNeverLoseABreak();
+    void bigTextsComeInSteps_data();
+    void bigTextsComeInSteps();
     void removalsKeepTheMarksOfTheirFirstLine_data();
     void removalsKeepTheMarksOfTheirFirstLine();
     void menuBarHostShowsOnlyOneSetOfMenus();
@@ -261,6 +263,51 @@ void tst_Platform::longLineEditsNeverLoseABreak()
     QCOMPARE(box.Text(), broken);
     QTest::keyClick(&box, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(box.Text(), text.left(piece + 5) + "\n\n" + text.mid(piece + 5));
+}
+
+void tst_Platform::bigTextsComeInSteps_data()
+{
+    QTest::addColumn<bool>("longLineInside");
+    QTest::addColumn<bool>("waitForTheEventLoop");
+    QTest::newRow("short lines, read at once") << false << false;
+    QTest::newRow("short lines, from the event loop") << false << true;
+    QTest::newRow("a long line far in, from the event loop") << true << true;
+}
+
+void tst_Platform::bigTextsComeInSteps()
+{
+    QFETCH(bool, longLineInside);
+    QFETCH(bool, waitForTheEventLoop);
+    QString text;
+    for (int line = 0; text.size() < 3 * TextBox::LoadInStepsAbove; ++line) {
+        text += QString::number(line).rightJustified(70, QLatin1Char('.')) + '\n';
+        if (longLineInside && line == 20000)
+            text += longLine(5000, true) + '\n';
+    }
+    TextBox box;
+    box.show();
+    QSignalSpy changes(&box, &TextBox::changed);
+    box.setText(text);
+    QVERIFY(box.isLoading());
+    QVERIFY(box.document()->characterCount() < text.size() / 2);
+    if (waitForTheEventLoop) {
+        // Typed while the rest comes in: it stays where it was typed.
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_X);
+        text.prepend(QLatin1Char('x'));
+        QTRY_VERIFY_WITH_TIMEOUT(!box.isLoading(), 30000);
+    }
+    QCOMPARE(box.Text(), text);
+    QVERIFY(!box.isLoading());
+    QCOMPARE(changes.size(), waitForTheEventLoop ? 2 : 1);
+    QVERIFY(box.document()->isUndoRedoEnabled());
+    QCOMPARE(box.document()->blockCount() > text.count(QLatin1Char('\n')) + 1, longLineInside);
+
+    // A new text drops what was still to come of the old one.
+    box.setText(text);
+    box.setText(QStringLiteral("short"));
+    QCOMPARE(box.Text(), QStringLiteral("short"));
+    QVERIFY(!box.isLoading());
 }
 
 void tst_Platform::removalsKeepTheMarksOfTheirFirstLine_data()

@@ -299,7 +299,12 @@ void tst_Recent::largeFileOpensFromTheList()
     program.activeDocument()->mnuRecentFile[1]->trigger();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(document->Caption(), path.toUpper());
+    // The beginning shows at once; the rest comes in from the event loop.
+    QVERIFY(document->Text1->isLoading());
+    QVERIFY(document->Text1->document()->blockCount() < bytes.count('\n') / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
     QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
+    QVERIFY(!DocStates[document->slot()].Modified);
     QVERIFY(WriteDocument(document, path));
     QVERIFY(readFile(path) == bytes);
     QVERIFY(program.messages.isEmpty());
