@@ -39,9 +39,9 @@ double medianMs(int runs, const std::function<void()> &setUp, const std::functio
 void row(const char *what, double ms, qint64 bytes = 0)
 {
     if (bytes > 0)
-        std::printf("| %-46s | %10.2f ms | %9.1f MB/s |\n", what, ms, bytes / 1e6 / (ms / 1e3));
+        std::printf("| %-52s | %10.2f ms | %9.1f MB/s |\n", what, ms, bytes / 1e6 / (ms / 1e3));
     else
-        std::printf("| %-46s | %10.2f ms | %14s |\n", what, ms, "");
+        std::printf("| %-52s | %10.2f ms | %14s |\n", what, ms, "");
 }
 
 long residentKiB()
@@ -120,8 +120,8 @@ int main(int argc, char *argv[])
     QTemporaryDir files;
     MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::No); });
 
-    std::printf("| %-46s | %13s | %14s |\n", "operation", "median", "throughput");
-    std::printf("|%s|%s|%s|\n", QByteArray(48, '-').data(), QByteArray(15, '-').data(),
+    std::printf("| %-52s | %13s | %14s |\n", "operation", "median", "throughput");
+    std::printf("|%s|%s|%s|\n", QByteArray(54, '-').data(), QByteArray(15, '-').data(),
         QByteArray(16, '-').data());
 
     row("start-up to the frame shown", medianMs(9, endProgram, [] {
@@ -165,11 +165,22 @@ int main(int argc, char *argv[])
             return 1;
         file.close();
         const int runs = sample.bytes.size() > (4 << 20) ? 3 : 9;
-        row(sample.load,
+        // Drawn: the beginning is on screen and can be edited; whole: every line is in.
+        const QByteArray drawn = QByteArray(sample.load) + ", drawn";
+        row(drawn.constData(), medianMs(runs, startProgram, [&path] {
+            LoadDocument(path);
+            frmMDI::instance()->activeDocument()->Text1->repaint();
+        }));
+        frmMDI::instance()->activeDocument()->Text1->finishLoading();
+        const QByteArray whole = QByteArray(sample.load) + ", whole";
+        row(whole.constData(),
             medianMs(runs, startProgram,
                 [&path] {
                     LoadDocument(path);
-                    frmMDI::instance()->activeDocument()->Text1->repaint();
+                    TextBox *box = frmMDI::instance()->activeDocument()->Text1;
+                    box->repaint();
+                    box->finishLoading();
+                    box->repaint();
                 }),
             sample.bytes.size());
         frmNotePad *document = frmMDI::instance()->activeDocument();
@@ -182,7 +193,7 @@ int main(int argc, char *argv[])
             row(what.constData(), typeOneCharacter());
         }
         if (sample.bytes.size() == (20 << 20))
-            std::printf("| %-46s | %10.1f MiB | %14s |\n", "resident memory with 20 MB open",
+            std::printf("| %-52s | %10.1f MiB | %14s |\n", "resident memory with 20 MB open",
                 residentKiB() / 1024.0, "");
     }
     endProgram();
