@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 
 // The one Find dialog of the program; it clears itself when the dialog is deleted, also when the
@@ -51,6 +53,9 @@ void frmFind::createControls()
     Label1->setGeometry(Twips::rect(120, 240, 975, 255));
     Text1 = new QLineEdit(this);
     Text1->setGeometry(Twips::rect(1200, 120, 2415, 500));
+    // A line edit holds 32,767 characters unless told otherwise; a proposed selection may be
+    // longer and must not be cut short.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Label1->setBuddy(Text1);
 
     Frame1 = new QGroupBox(tr("Direction"), this);

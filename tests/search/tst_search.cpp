@@ -536,6 +536,11 @@ void tst_Search::selectionIsProposedAndTheFirstFindStartsAtTheCaret()
     QCOMPARE(dialog->Text1->text(), QStringLiteral("foo"));
     click(dialog->cmdFind);
     QCOMPARE(selection(document), QStringLiteral("6+3"));
+
+    // A long selection is proposed whole, not cut at the line edit's usual limit.
+    const QString longText(40000, QLatin1Char('q'));
+    setText(document, longText, 0, int(longText.size()));
+    QCOMPARE(openFind(document)->Text1->text(), longText);
 }
 
 void tst_Search::cancelKeepsANewTextForF3()
