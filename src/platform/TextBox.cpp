@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -167,9 +168,15 @@ void TextBox::stopLoading()
 
 void TextBox::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_loader.timerId())
-        loadMore(LoadStep);
-    else
+    if (event->timerId() == m_loader.timerId()) {
+        // Steps for a few tens of milliseconds at a time: short enough that the window answers
+        // the user, long enough that drawing between them costs little.
+        QElapsedTimer busy;
+        busy.start();
+        do
+            loadMore(LoadStep);
+        while (isLoading() && busy.elapsed() < 30);
+    } else
         QPlainTextEdit::timerEvent(event);
 }
 
