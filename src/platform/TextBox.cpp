@@ -81,7 +81,7 @@ bool TextBox::startsInsideLine(const QTextBlock &block)
 
 QString TextBox::Text() const
 {
-    const_cast<TextBox *>(this)->finishLoading();
+    takeInTheRest();
     if (!m_hasDisplayBreaks)
         return withLineFeeds(document()->toRawText());
     QString text;
@@ -121,6 +121,12 @@ void TextBox::setText(const QString &text)
 bool TextBox::isLoading() const
 {
     return !m_pending.isEmpty();
+}
+
+void TextBox::takeInTheRest() const
+{
+    // Taking in the rest changes what the document holds so far, not the text this box holds.
+    const_cast<TextBox *>(this)->finishLoading();
 }
 
 void TextBox::finishLoading()
@@ -281,7 +287,7 @@ int TextBox::SelLength() const
 
 QString TextBox::SelText() const
 {
-    const_cast<TextBox *>(this)->finishLoading();
+    takeInTheRest();
     if (m_hasDisplayBreaks)
         return Text().mid(SelStart(), SelLength());
     return withLineFeeds(textCursor().selectedText());
@@ -350,7 +356,7 @@ void TextBox::insertText(QTextCursor &cursor, const QString &given)
 
 int TextBox::textLength() const
 {
-    const_cast<TextBox *>(this)->finishLoading();
+    takeInTheRest();
     // The document counts one more position than characters: the final block's end.
     return toText(document()->characterCount() - 1);
 }

@@ -79,6 +79,7 @@ private:
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void setTextInPieces(const QString &text);
+    void takeInTheRest() const;
     void loadMore(qsizetype atLeast);
     void stopLoading();
     void markDisplayBreaks(const QList<int> &blockNumbers);
