@@ -1,12 +1,25 @@
-// Loads the new content into the program and saves it over the old file again and again, until
-// it is killed. The crash-safety test kills it at random moments.
+// Saves two contents over one file in turn, again and again, until it is killed: first the new
+// content, then the old one. The crash-safety test kills it at random moments.
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBox.h"
 
 #include <QApplication>
 #include <cstdio>
+
+namespace {
+
+frmNotePad *load(const QString &path)
+{
+    LoadDocument(path);
+    frmNotePad *document = frmMDI::instance()->activeDocument();
+    document->Text1->finishLoading();
+    return document;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,18 +27,17 @@ int main(int argc, char *argv[])
     if (argc != 3)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const QString replacement = QString::fromLocal8Bit(argv[2]);
     MessageBoxes::setHandler([](const MessageBoxes::Request &request) {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.prompt));
         return int(MessageBoxes::Ok);
     });
     StartProgram();
-    LoadDocument(replacement);
-    frmNotePad *document = frmMDI::instance()->activeDocument();
+    frmNotePad *oldContent = load(path);
+    frmNotePad *newContent = load(QString::fromLocal8Bit(argv[2]));
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        if (!WriteDocument(document, path))
+        if (!WriteDocument(newContent, path) || !WriteDocument(oldContent, path))
             return 1;
     }
 }

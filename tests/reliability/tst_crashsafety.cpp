@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Kills a program that keeps saving a big file at random moments: every time, the file holds
-// either the whole old content or the whole new content, byte for byte.
+// Kills a program that keeps saving two contents in turn over a big file at random moments: every
+// time, the file holds one of them whole, byte for byte.
 class tst_CrashSafety : public QObject
 {
     Q_OBJECT
@@ -60,7 +60,7 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         saver.start(QStringLiteral(PELWICK_SAVER), {path, newPath});
         QVERIFY(saver.waitForStarted());
         QVERIFY(saver.waitForReadyRead(60000));
-        QTest::qSleep(QRandomGenerator::global()->bounded(400));
+        QTest::qSleep(QRandomGenerator::global()->bounded(int(size >> 14) + 50));
         saver.kill();
         QVERIFY(saver.waitForFinished());
 
