@@ -118,12 +118,6 @@ private:
 void tst_About::cleanup()
 {
     program.end();
-    // The fixture keeps its records from one start to the next.
-    program.messages.clear();
-    program.messageAnswers.clear();
-    program.fileRequests.clear();
-    program.fileAnswers.clear();
-    program.unexpectedDialog = false;
     Program::setStartHandler({});
     QVERIFY(!About::instance());
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());

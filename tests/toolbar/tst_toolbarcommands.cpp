@@ -64,12 +64,6 @@ private:
 void tst_ToolbarCommands::cleanup()
 {
     program.end();
-    // The fixture keeps its records from one start to the next.
-    program.messages.clear();
-    program.messageAnswers.clear();
-    program.fileRequests.clear();
-    program.fileAnswers.clear();
-    program.unexpectedDialog = false;
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
 
