@@ -111,6 +111,8 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
             qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());
         QCOMPARE(readFile(out), expected);
         QVERIFY(document->closeWindow());
+        // Closed windows go only when deferred deletions run; thousands left over slow it down.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QVERIFY(program.messages.isEmpty());
 }
