@@ -59,6 +59,9 @@ public:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
 
+    // Whether some long line is shown in pieces, so document positions are not text positions.
+    bool showsPieces() const { return m_hasDisplayBreaks; }
+
     // Whether the break before `block` is display-only (inside one long line).
     static bool startsInsideLine(const QTextBlock &block);
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
 class TextBox;
 
-// The text of one text box as the search reads it, kept until the text changes: building it from
-// the document, and upper-casing it, costs far more than searching it.
+// The text of one text box as the search reads it, kept between searches: building it from the
+// document, and upper-casing it, costs far more than searching it. A few small edits since the
+// last search are patched in; anything bigger builds the text afresh.
 class SearchableText : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,16 @@ public:
     QStringView upperCased();
 
 private:
+    struct Change
+    {
+        int position;
+        int removed;
+        QString added;
+    };
+
     explicit SearchableText(TextBox *box);
+    void noteChange(int position, int removed, int added);
+    void applyChanges();
     void forget();
 
     TextBox *m_box;
@@ -30,4 +41,5 @@ private:
     QString m_upper;
     bool m_hasText = false;
     bool m_hasUpper = false;
+    QList<Change> m_changes;
 };

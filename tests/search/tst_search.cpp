@@ -6,6 +6,7 @@
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "search/Search.h"
+#include "search/SearchableText.h"
 #include "search/TextFinder.h"
 #include "search/frmFind.h"
 
@@ -133,6 +134,7 @@ private slots:
     void cleanup();
 
     void findersAgreeWithQt();
+    void keptTextFollowsEveryEdit();
     void upperCasingKeepsEveryPosition_data();
     void upperCasingKeepsEveryPosition();
 
@@ -731,6 +733,55 @@ void tst_Search::endingTheProgramClosesTheDialog()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched);
     QVERIFY(!FindCommands::FindDialog());
+}
+
+void tst_Search::keptTextFollowsEveryEdit()
+{
+    // Edits between searches are patched into the kept text: after every kind of edit it must
+    // be the box's text, upper-cased copy included.
+    program.start();
+    TextBox *box = program.activeDocument()->Text1;
+    box->setFocus();
+    QRandomGenerator random(4711);
+    QString start;
+    for (int i = 0; i < 3000; ++i)
+        start += QStringLiteral("abc Def\u00e9\U0001F600\n").at(random.bounded(11));
+    box->setText(start);
+    SearchableText *kept = SearchableText::of(box);
+    for (int round = 0; round < 400; ++round) {
+        const int length = box->textLength();
+        box->setSelStart(random.bounded(length + 1));
+        box->setSelLength(random.bounded(4));
+        switch (random.bounded(7)) {
+        case 0:
+            QTest::keyClick(box, Qt::Key_X);
+            break;
+        case 1:
+            QTest::keyClick(box, Qt::Key_Backspace);
+            break;
+        case 2:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case 3:
+            box->setSelText(QStringLiteral("two\nlines"));
+            break;
+        case 4:
+            box->undo();
+            break;
+        case 5:
+            box->redo();
+            break;
+        default:
+            // A long line, late: from then on the text box shows pieces.
+            if (round >= 390)
+                box->setSelText(QString(5000, QLatin1Char('w')));
+            break;
+        }
+        if (round % 3 == 0)
+            continue; // several edits between two searches
+        QCOMPARE(kept->text(), box->Text());
+        QCOMPARE(kept->upperCased(), TextFinder::upperCased(box->Text()));
+    }
 }
 
 QTEST_MAIN(tst_Search)
