@@ -1,6 +1,8 @@
 #include "ProgramFixture.h"
 
+#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
 #include "platform/Program.h"
 #include "platform/Screen.h"
 
@@ -103,6 +105,15 @@ QList<QWidget *> ProgramFixture::visibleTopLevels()
             visible.append(window);
     }
     return visible;
+}
+
+void closeEveryDocument()
+{
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents)
+        QVERIFY(document->closeWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!AnyDocumentOpen());
 }
 
 void dropDown(QMenu *menu)

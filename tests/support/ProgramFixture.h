@@ -58,6 +58,9 @@ private:
     QTemporaryDir m_files;
 };
 
+// Closes every open document window through its close request and lets the windows go.
+void closeEveryDocument();
+
 // Opens `menu` the way a user does, so that its drop-down handlers run, then closes it.
 void dropDown(QMenu *menu);
 

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "ToolbarImages.h"
 
 #include "app/DocumentTable.h"
 #include "app/frmMDI.h"
@@ -19,11 +20,6 @@ namespace {
 const QStringList ButtonNames {
     "imgFileNewButton", "imgFileOpenButton", "imgCutButton", "imgCopyButton", "imgPasteButton"};
 
-ImageControl *image(const QString &name)
-{
-    return frmMDI::instance()->picToolbar->findChild<ImageControl *>(name);
-}
-
 bool shows(ImageControl *button, const QString &holder)
 {
     return button->Picture() == image(holder)->Picture();
@@ -34,15 +30,6 @@ QPoint designPosition(QWidget *control)
 {
     const QPoint pixels = control->pos() - frmMDI::instance()->picToolbar->contentsRect().topLeft();
     return {Twips::fromPixels(pixels.x()), Twips::fromPixels(pixels.y())};
-}
-
-void closeEveryDocument()
-{
-    const QList<frmNotePad *> documents = OpenDocuments();
-    for (frmNotePad *document : documents)
-        QVERIFY(document->closeWindow());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!AnyDocumentOpen());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "ToolbarImages.h"
 
 #include "app/DocumentTable.h"
 #include "app/frmMDI.h"
@@ -15,11 +16,6 @@
 // Each toolbar button runs its File or Edit command when clicked with real mouse events.
 namespace {
 
-ImageControl *image(const QString &name)
-{
-    return frmMDI::instance()->picToolbar->findChild<ImageControl *>(name);
-}
-
 void click(const QString &name)
 {
     QTest::mouseClick(image(name), Qt::LeftButton, {}, QPoint(8, 8));
@@ -29,15 +25,6 @@ bool editButtonsVisible()
 {
     return image("imgCutButton")->isVisible() && image("imgCopyButton")->isVisible()
         && image("imgPasteButton")->isVisible();
-}
-
-void closeEveryDocument()
-{
-    const QList<frmNotePad *> documents = OpenDocuments();
-    for (frmNotePad *document : documents)
-        QVERIFY(document->closeWindow());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!AnyDocumentOpen());
 }
 
 } // namespace
