@@ -1,5 +1,7 @@
 #include "documents/TextFile.h"
 
+#include "documents/Windows1252.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,7 +14,6 @@ using TextFile::Encoding;
 using TextFile::LineBreak;
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
-const char *const CodePageName = "windows-1252";
 
 // Qt's decoders accept some sequences they would encode differently, so a decoding counts only
 // when encoding its text gives back the very bytes.
@@ -47,11 +48,6 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
         QStringEncoder(QStringConverter::Utf8), bytes);
 }
 
-std::optional<QString> decodeCodePage(const QByteArray &bytes)
-{
-    return decodeExactly(QStringDecoder(CodePageName), QStringEncoder(CodePageName), bytes);
-}
-
 QString decodeText(const QByteArray &bytes, TextFile::Format &format)
 {
     if (bytes.startsWith(Utf8Bom)) {
@@ -64,13 +60,8 @@ QString decodeText(const QByteArray &bytes, TextFile::Format &format)
         format.encoding = Encoding::Utf8;
         return *text;
     }
-    if (auto text = decodeCodePage(bytes)) {
-        format.encoding = Encoding::Windows1252;
-        return *text;
-    }
-    // Where the code page is missing, Latin-1 still keeps every byte.
-    format.encoding = Encoding::Latin1;
-    return QString::fromLatin1(bytes);
+    format.encoding = Encoding::Windows1252;
+    return Windows1252::decode(bytes);
 }
 
 std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
@@ -120,27 +111,6 @@ LineBreak typedBreak(const QList<LineBreak> &breaks)
     return LineBreak::CrLf;
 }
 
-std::optional<QByteArray> encodeCodePage(const QString &text)
-{
-    QStringEncoder encoder(CodePageName);
-    QStringDecoder decoder(CodePageName);
-    if (!encoder.isValid() || !decoder.isValid())
-        return std::nullopt;
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError() || QString(decoder.decode(bytes)) != text)
-        return std::nullopt;
-    return bytes;
-}
-
-std::optional<QByteArray> encodeLatin1(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return std::nullopt;
-    }
-    return text.toLatin1();
-}
-
 } // namespace
 
 TextFile::Content TextFile::decode(const QByteArray &bytes)
@@ -180,9 +150,7 @@ QByteArray TextFile::encode(const QString &text, Format &format)
 {
     std::optional<QByteArray> bytes;
     if (format.encoding == Encoding::Windows1252)
-        bytes = encodeCodePage(text);
-    else if (format.encoding == Encoding::Latin1)
-        bytes = encodeLatin1(text);
+        bytes = Windows1252::encode(text);
     if (bytes)
         return *bytes;
     if (format.encoding != Encoding::Utf8) {

@@ -9,7 +9,7 @@
 // byte for byte as it was read.
 namespace TextFile {
 
-enum class Encoding { Utf8, Windows1252, Latin1 };
+enum class Encoding { Utf8, Windows1252 };
 
 // What ends a line. The text box makes a line break of each of these, so each break's own
 // characters are remembered and written back.

@@ -1,8 +1,11 @@
 #include "GeneratedFiles.h"
 
 #include "documents/TextFile.h"
+#include "documents/Windows1252.h"
 
 #include <QMap>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 using TextFile::Encoding;
@@ -45,6 +48,11 @@ private slots:
     void encodeWritesTheFileEncoding_data();
     void encodeWritesTheFileEncoding();
     void everyByteSequenceComesBack();
+    void codePageHasEveryCharacter_data();
+    void codePageHasEveryCharacter();
+    void codePageLacksTheRest_data();
+    void codePageLacksTheRest();
+    void codePageIsTheSameAsIcus();
 };
 
 void tst_TextFile::decodeFindsTheEncoding_data()
@@ -171,11 +179,6 @@ void tst_TextFile::encodeWritesTheFileEncoding_data()
         << Encoding::Windows1252;
     QTest::newRow("code page can't hold omega") << omega << Encoding::Windows1252 << false
                                                 << QByteArray("\xC3\xA9\xCE\xA9") << Encoding::Utf8;
-    QTest::newRow("Latin-1") << fromUcs4({0xFF, 0x80}) << Encoding::Latin1 << false
-                             << QByteArray("\xFF\x80") << Encoding::Latin1;
-    QTest::newRow("Latin-1 can't hold the euro sign")
-        << fromUcs4({0x20AC}) << Encoding::Latin1 << false << QByteArray("\xE2\x82\xAC")
-        << Encoding::Utf8;
 }
 
 void tst_TextFile::encodeWritesTheFileEncoding()
@@ -219,6 +222,109 @@ void tst_TextFile::everyByteSequenceComesBack()
     QVERIFY(kinds.value({Encoding::Utf8, true}) > 2000);
     QVERIFY(kinds.value({Encoding::Windows1252, false}) > 2000);
     QVERIFY(mixed > 2000);
+}
+
+void tst_TextFile::codePageHasEveryCharacter_data()
+{
+    QTest::addColumn<uchar>("byte");
+    QTest::addColumn<char16_t>("character");
+
+    const std::initializer_list<std::pair<uchar, char16_t>> characters {
+        {0x00, 0x0000},
+        {0x7F, 0x007F},
+        {0xA0, 0x00A0},
+        {0xFF, 0x00FF},
+        // Where the code page differs from Latin-1.
+        {0x80, 0x20AC},
+        {0x82, 0x201A},
+        {0x83, 0x0192},
+        {0x84, 0x201E},
+        {0x85, 0x2026},
+        {0x86, 0x2020},
+        {0x87, 0x2021},
+        {0x88, 0x02C6},
+        {0x89, 0x2030},
+        {0x8A, 0x0160},
+        {0x8B, 0x2039},
+        {0x8C, 0x0152},
+        {0x8E, 0x017D},
+        {0x91, 0x2018},
+        {0x92, 0x2019},
+        {0x93, 0x201C},
+        {0x94, 0x201D},
+        {0x95, 0x2022},
+        {0x96, 0x2013},
+        {0x97, 0x2014},
+        {0x98, 0x02DC},
+        {0x99, 0x2122},
+        {0x9A, 0x0161},
+        {0x9B, 0x203A},
+        {0x9C, 0x0153},
+        {0x9E, 0x017E},
+        {0x9F, 0x0178},
+        // Undefined in the code page: the C1 control of the same value.
+        {0x81, 0x0081},
+        {0x8D, 0x008D},
+        {0x8F, 0x008F},
+        {0x90, 0x0090},
+        {0x9D, 0x009D},
+    };
+    for (const auto &[byte, character] : characters)
+        QTest::addRow("0x%02X", byte) << byte << character;
+}
+
+void tst_TextFile::codePageHasEveryCharacter()
+{
+    QFETCH(uchar, byte);
+    QFETCH(char16_t, character);
+
+    const QByteArray bytes(1, char(byte));
+    QCOMPARE(Windows1252::decode(bytes), QString(QChar(character)));
+    // Nothing comes back empty for a character that has a byte.
+    QCOMPARE(Windows1252::encode(QString(QChar(character))).value_or(QByteArray()), bytes);
+}
+
+void tst_TextFile::codePageLacksTheRest_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Latin-1 control where the euro sign is") << fromUcs4({'a', 0x80});
+    QTest::newRow("Latin-1 control where the Y diaeresis is") << fromUcs4({0x9F});
+    QTest::newRow("beyond Latin-1") << fromUcs4({0x100});
+    QTest::newRow("omega") << fromUcs4({0x3A9});
+    QTest::newRow("beyond the BMP") << fromUcs4({0x1F600});
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800));
+}
+
+void tst_TextFile::codePageLacksTheRest()
+{
+    QFETCH(QString, text);
+    QVERIFY(!Windows1252::encode(text).has_value());
+}
+
+// The code page is carried here because a Qt without ICU lacks it; where ICU is there, both must
+// read and write every byte and every character alike.
+void tst_TextFile::codePageIsTheSameAsIcus()
+{
+    if (!QStringDecoder("windows-1252").isValid())
+        QSKIP("This Qt has no ICU to compare with");
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const QByteArray bytes(1, char(byte));
+        QCOMPARE(Windows1252::decode(bytes), QString(QStringDecoder("windows-1252").decode(bytes)));
+    }
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const QString text {QChar(char16_t(c))};
+        QStringEncoder encoder("windows-1252");
+        const QByteArray bytes = encoder.encode(text);
+        const bool held
+            = !encoder.hasError() && QString(QStringDecoder("windows-1252").decode(bytes)) == text;
+        const std::optional<QByteArray> ours = Windows1252::encode(text);
+        if (ours.has_value() != held || (held && *ours != bytes))
+            qWarning("U+%04X differs from ICU", unsigned(c));
+        QCOMPARE(ours.has_value(), held);
+        if (held)
+            QCOMPARE(*ours, bytes);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TextFile)
