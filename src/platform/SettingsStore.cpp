@@ -18,10 +18,23 @@ const QString OrderSection = QStringLiteral("Key Order");
 // time stamp, until the file changes.
 QHash<QString, QDateTime> damagedFiles;
 
+QString registryRoot = QStringLiteral("HKEY_CURRENT_USER\\Software");
+
+// The store is the application's own: <config folder>/<application>.conf, or the registry key
+// Software\<application>. Given only the one name, QSettings would take it for an organization
+// and put a Windows store a level deeper, under "OrganizationDefaults".
+std::unique_ptr<QSettings> openNative(const QString &application)
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(registryRoot + '\\' + application, QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+#endif
+}
+
 std::unique_ptr<QSettings> open(const QString &application)
 {
-    auto settings
-        = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
+    auto settings = openNative(application);
     const QString file = settings->fileName();
     const QDateTime stamp = QFileInfo(file).lastModified();
     if (settings->status() == QSettings::FormatError)
@@ -98,6 +111,11 @@ SettingsStore::Status SettingsStore::Save(
 SettingsStore::Status SettingsStore::Check(const QString &application)
 {
     return isReadable(*open(application)) ? Status::Ok : Status::Unreadable;
+}
+
+void SettingsStore::setRegistryRootForTesting(const QString &key)
+{
+    registryRoot = key;
 }
 
 QString SettingsStore::Location(const QString &application)

@@ -6,7 +6,7 @@
 
 // The per-user settings store, addressed by application, section and key, holding text.
 // It lives in QSettings' native per-user format: an INI file under $XDG_CONFIG_HOME on Linux,
-// the user's part of the registry on Windows.
+// the key HKEY_CURRENT_USER\Software\<application> of the registry on Windows.
 namespace SettingsStore {
 
 using Pairs = QList<QPair<QString, QString>>;
@@ -26,6 +26,10 @@ Status Save(
 
 // Whether the application's store can be read (Unreadable for a damaged file).
 Status Check(const QString &application);
+
+// Puts the Windows stores under `key` instead of HKEY_CURRENT_USER\Software, so that tests keep
+// theirs apart from the user's (elsewhere they set XDG_CONFIG_HOME, and this changes nothing).
+void setRegistryRootForTesting(const QString &key);
 
 // Where the application's store lives, for messages.
 QString Location(const QString &application);

@@ -14,6 +14,10 @@
 #include <QSettings>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 const QString Application = QStringLiteral("Pelwick");
@@ -82,6 +86,7 @@ private slots:
     void storeKeepsTheOrderOfCreation();
     void moreThanFourKeysShowTheFirstFour();
     void storeLivesInTheSettingsFolder();
+    void storeLivesInTheRegistry();
     void damagedStoreIsLeftAsItIs();
     void unwritableStoreIsReported();
 
@@ -192,7 +197,7 @@ void tst_Recent::nothingIsEverHiddenOrReset()
     program.restart();
     // Another writer leaves one entry in the store.
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, Application);
+        QSettings settings(SettingsStore::Location(Application), QSettings::NativeFormat);
         settings.remove(Section);
     }
     store({"/new"});
@@ -345,6 +350,28 @@ void tst_Recent::storeLivesInTheSettingsFolder()
     QCOMPARE(location, program.settingsFolder() + "/Pelwick.conf");
     const QByteArray content = readFile(location);
     QVERIFY(content.contains("[Recent%20Files]\nRecentFile1=/some/file.txt\n"));
+}
+
+void tst_Recent::storeLivesInTheRegistry()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Only Windows keeps the store in the registry");
+#else
+    program.start();
+    RecentFiles::RecordRecentFile("c:\\some\\file.txt");
+    // The application's own key, with no organization level under it.
+    const QString user = QStringLiteral("\\HKEY_CURRENT_USER\\");
+    const QString location = SettingsStore::Location(Application);
+    QVERIFY2(location.startsWith(user + "Software\\Pelwick Tests\\"), qPrintable(location));
+    QVERIFY2(location.endsWith("\\Pelwick"), qPrintable(location));
+    const std::wstring key = QString(location.mid(user.size()) + "\\Recent Files").toStdWString();
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    QCOMPARE(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"RecentFile1", RRF_RT_REG_SZ, nullptr,
+                 value, &size),
+        LONG(ERROR_SUCCESS));
+    QCOMPARE(QString::fromWCharArray(value), QStringLiteral("c:\\some\\file.txt"));
+#endif
 }
 
 void tst_Recent::damagedStoreIsLeftAsItIs()

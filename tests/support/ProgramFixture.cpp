@@ -5,6 +5,7 @@
 #include "documents/frmNotePad.h"
 #include "platform/Program.h"
 #include "platform/Screen.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,6 +13,13 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
+#include <QUuid>
+
+namespace {
+
+const QString TestsRegistryKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Pelwick Tests");
+
+} // namespace
 
 ProgramFixture::ProgramFixture()
 {
@@ -25,6 +33,7 @@ ProgramFixture::~ProgramFixture()
     FileDialog::setHandler({});
     Program::setStartHandler({});
     Screen::setFontsForTesting({});
+    removeRegistryStores();
 }
 
 void ProgramFixture::installHandlers()
@@ -59,7 +68,21 @@ frmMDI *ProgramFixture::start()
     qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+    removeRegistryStores();
+#ifdef Q_OS_WIN
+    // The registry knows no folders: each start gets a key of its own.
+    m_registryKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SettingsStore::setRegistryRootForTesting(TestsRegistryKey + '\\' + m_registryKey);
+#endif
     return restart();
+}
+
+void ProgramFixture::removeRegistryStores()
+{
+    if (m_registryKey.isEmpty())
+        return;
+    QSettings(TestsRegistryKey, QSettings::NativeFormat).remove(m_registryKey);
+    m_registryKey.clear();
 }
 
 frmMDI *ProgramFixture::restart()

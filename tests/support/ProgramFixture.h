@@ -53,8 +53,10 @@ public:
 
 private:
     void installHandlers();
+    void removeRegistryStores();
 
     std::unique_ptr<QTemporaryDir> m_settings;
+    QString m_registryKey;
     QTemporaryDir m_files;
 };
 
