@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "UnreadableFile.h"
 
 #include "app/DocumentTable.h"
 #include "app/frmMDI.h"
@@ -193,7 +194,7 @@ void tst_FileCommands::openOfAnUnreadableFileStillRecordsIt()
     program.start();
     const QString path = program.tempPath("secret.txt");
     writeFile(path, "secret");
-    QFile::setPermissions(path, {});
+    const UnreadableFile secret(path);
     program.fileAnswers << path;
     program.messageAnswers << MessageBoxes::Ok;
     FileCommands::OpenFromDialog();
@@ -280,7 +281,11 @@ void tst_FileCommands::saveWritesToTheRealPathWithoutAsking()
     document->mnuFSave->trigger();
     QVERIFY(program.fileRequests.isEmpty());
     QCOMPARE(readFile(path), QByteArray("new old\r\n"));
-    QVERIFY(!QFile::exists(path.toUpper()));
+    // The file keeps its name, also where names differing only in case are the same file.
+    QCOMPARE(QDir(program.tempFolder())
+                 .entryList(QDir::Files)
+                 .filter("mixed case.txt", Qt::CaseInsensitive),
+        QStringList {"Mixed Case.txt"});
     QCOMPARE(document->Caption(), path.toUpper());
     QVERIFY(!DocStates[document->slot()].Modified);
 

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "UnreadableFile.h"
 
 #include "app/DocumentTable.h"
 #include "app/frmMDI.h"
@@ -22,6 +23,9 @@
 #ifdef Q_OS_LINUX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -29,6 +33,23 @@ QString systemError(int code)
 {
     return QString::fromStdString(std::generic_category().message(code));
 }
+
+#ifdef Q_OS_WIN
+// A Windows error code's text as Qt reports it: the system's message without its line break.
+QString windowsError(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString text = QString::fromWCharArray(buffer);
+    LocalFree(buffer);
+    if (text.endsWith("\r\n"))
+        text.chop(2);
+    return text;
+}
+#endif
 
 frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
@@ -142,6 +163,10 @@ void tst_Files::loadCaptionsWithTheUpperCasedPath()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
+#ifdef Q_OS_WIN
+    if (name.contains(':'))
+        QSKIP("A Windows file name can't hold ':' or '\\'");
+#endif
 
     program.start();
     const QString path = program.tempPath(name);
@@ -184,7 +209,7 @@ void tst_Files::loadRefusesWhatItCantRead()
     program.start();
     QDir(program.tempFolder()).mkdir("folder");
     writeFile(program.tempPath("secret.txt"), "secret");
-    QFile::setPermissions(program.tempPath("secret.txt"), {});
+    const UnreadableFile secret(program.tempPath("secret.txt"));
     const int windows = openWindowCount(program);
     const QString path = program.tempPath(name);
 
@@ -240,7 +265,11 @@ void tst_Files::writeFailureKeepsFileAndDocument_data()
     QTest::addColumn<QString>("error");
     // Refused for the superuser too, whom QSaveFile would let replace the file.
     QTest::newRow("read-only file") << "readonly.txt" << systemError(EACCES);
+#ifdef Q_OS_WIN
+    QTest::newRow("missing folder") << "missing/new.txt" << windowsError(ERROR_PATH_NOT_FOUND);
+#else
     QTest::newRow("missing folder") << "missing/new.txt" << systemError(ENOENT);
+#endif
     QTest::newRow("directory") << "folder"
                                << "Filename refers to a directory";
 }
@@ -281,6 +310,9 @@ void tst_Files::writeFailureKeepsFileAndDocument()
 
 void tst_Files::fullDiskKeepsTheOldFile()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("A full disk is made from a small Linux tmpfs");
+#endif
     const FullDisk disk(program.tempPath("disk"));
     if (!disk.isMounted())
         QSKIP("a small tmpfs needs the superuser");

@@ -344,6 +344,9 @@ void tst_Recent::moreThanFourKeysShowTheFirstFour()
 
 void tst_Recent::storeLivesInTheSettingsFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The Windows store is a registry key (storeLivesInTheRegistry)");
+#endif
     program.start();
     RecentFiles::RecordRecentFile("/some/file.txt");
     const QString location = SettingsStore::Location(Application);
@@ -376,6 +379,9 @@ void tst_Recent::storeLivesInTheRegistry()
 
 void tst_Recent::damagedStoreIsLeftAsItIs()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A registry key is no file that a test could damage");
+#endif
     program.start();
     const QString location = SettingsStore::Location(Application);
     const QByteArray damaged("[Recent%20Files\nRecentFile1=/old.txt\n");
@@ -395,6 +401,9 @@ void tst_Recent::damagedStoreIsLeftAsItIs()
 
 void tst_Recent::unwritableStoreIsReported()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A registry key can't be blocked by a file where the settings folder should be");
+#endif
     program.start();
     // A file where the settings folder should be: nothing can be written there, not even by the
     // superuser.

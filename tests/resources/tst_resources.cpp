@@ -11,7 +11,25 @@
 #include <QTest>
 #include <QtEndian>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
+
+// The version resource's strings and what each must say.
+const QList<std::pair<const char *, const char *>> VersionStrings {
+    {"Comments", PELWICK_COMMENTS},
+    {"CompanyName", PELWICK_COMPANY_NAME},
+    {"FileDescription", PELWICK_FILE_DESCRIPTION},
+    {"FileVersion", PELWICK_FILE_VERSION},
+    {"InternalName", PELWICK_INTERNAL_NAME},
+    {"LegalCopyright", PELWICK_LEGAL_COPYRIGHT},
+    {"LegalTrademarks", PELWICK_LEGAL_TRADEMARKS},
+    {"OriginalFilename", PELWICK_ORIGINAL_FILENAME},
+    {"ProductName", PELWICK_PRODUCT_NAME},
+    {"ProductVersion", PELWICK_PRODUCT_VERSION},
+};
 
 const QString ResourceFolder = QStringLiteral(PELWICK_SOURCE_DIR "/src/resources");
 
@@ -134,6 +152,7 @@ class tst_Resources : public QObject
 private slots:
     void versionStringsAreExact();
     void versionResourceCompiles();
+    void versionInformationIsInTheProgram();
     void iconHasColourAndMonochromeImages();
     void desktopEntry();
     void installPutsFilesInTheStandardPlaces();
@@ -167,6 +186,10 @@ void tst_Resources::versionStringsAreExact()
 
 void tst_Resources::versionResourceCompiles()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The resource compiler is a program of the build machine, which a Windows test can't "
+          "start; versionInformationIsInTheProgram reads what it put into pelwick.exe");
+#endif
     const QString windres = QStringLiteral(PELWICK_WINDRES);
     if (windres.isEmpty())
         QSKIP("No Windows resource compiler (windres) here");
@@ -208,20 +231,8 @@ void tst_Resources::versionResourceCompiles()
     QCOMPARE(strings->children.size(), 1);
     const VersionBlock &table = strings->children.first();
     QCOMPARE(table.key, QStringLiteral("040904B0"));
-    const QList<std::pair<const char *, const char *>> expected {
-        {"Comments", PELWICK_COMMENTS},
-        {"CompanyName", PELWICK_COMPANY_NAME},
-        {"FileDescription", PELWICK_FILE_DESCRIPTION},
-        {"FileVersion", PELWICK_FILE_VERSION},
-        {"InternalName", PELWICK_INTERNAL_NAME},
-        {"LegalCopyright", PELWICK_LEGAL_COPYRIGHT},
-        {"LegalTrademarks", PELWICK_LEGAL_TRADEMARKS},
-        {"OriginalFilename", PELWICK_ORIGINAL_FILENAME},
-        {"ProductName", PELWICK_PRODUCT_NAME},
-        {"ProductVersion", PELWICK_PRODUCT_VERSION},
-    };
-    QCOMPARE(table.children.size(), expected.size());
-    for (const auto &[key, value] : expected) {
+    QCOMPARE(table.children.size(), VersionStrings.size());
+    for (const auto &[key, value] : VersionStrings) {
         const VersionBlock *entry = table.child(QLatin1String(key));
         QVERIFY2(entry, key);
         QCOMPARE(entry->type, 1);
@@ -235,6 +246,48 @@ void tst_Resources::versionResourceCompiles()
     QCOMPARE(translation->value.size(), 4);
     QCOMPARE(u16(translation->value, 0), quint16(0x0409));
     QCOMPARE(u16(translation->value, 2), quint16(1200));
+}
+
+// What Windows itself reads from pelwick.exe: the Explorer's properties and the program icon.
+void tst_Resources::versionInformationIsInTheProgram()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Only Windows reads resources from a program file");
+#else
+    const std::wstring program
+        = QDir::toNativeSeparators(QStringLiteral(PELWICK_PROGRAM)).toStdWString();
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
+    QVERIFY(size > 0);
+    QByteArray info(size, 0);
+    QVERIFY(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+
+    void *value = nullptr;
+    UINT length = 0;
+    QVERIFY(VerQueryValueW(info.data(), L"\\", &value, &length));
+    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+    QCOMPARE(fixed->dwSignature, DWORD(0xfeef04bd));
+    QCOMPARE(fixed->dwFileVersionMS, DWORD(0x00010000));
+    QCOMPARE(fixed->dwProductVersionLS, DWORD(0));
+    for (const auto &[key, text] : VersionStrings) {
+        const std::wstring path
+            = (QStringLiteral("\\StringFileInfo\\040904B0\\") + QLatin1String(key)).toStdWString();
+        QVERIFY2(VerQueryValueW(info.data(), path.c_str(), &value, &length), key);
+        QCOMPARE(QString::fromWCharArray(static_cast<const wchar_t *>(value)), QLatin1String(text));
+    }
+
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    QVERIFY(module);
+    int icons = 0;
+    EnumResourceNamesW(
+        module, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+            ++*reinterpret_cast<int *>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&icons));
+    FreeLibrary(module);
+    QCOMPARE(icons, 1);
+#endif
 }
 
 void tst_Resources::iconHasColourAndMonochromeImages()
