@@ -14,6 +14,8 @@
 namespace {
 
 const QString ResourceFolder = QStringLiteral(PELWICK_SOURCE_DIR "/src/resources");
+// Where the build puts the version header it generates.
+const QString GeneratedResourceFolder = QStringLiteral(PELWICK_BINARY_DIR "/src/resources");
 
 QByteArray fileBytes(const QString &path)
 {
@@ -141,6 +143,7 @@ private slots:
 
 void tst_Resources::versionStringsAreExact()
 {
+    QCOMPARE(QByteArray(PELWICK_VERSION), QByteArray("1.0.0.0"));
     QCOMPARE(QByteArray(PELWICK_FILE_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_PRODUCT_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_FILE_DESCRIPTION),
@@ -175,7 +178,8 @@ void tst_Resources::versionResourceCompiles()
     QProcess compiler;
     compiler.setWorkingDirectory(ResourceFolder);
     compiler.start(windres,
-        {QStringLiteral("--preprocessor=cpp"), QStringLiteral("-i"), QStringLiteral("pelwick.rc"),
+        {QStringLiteral("--preprocessor=cpp"), QStringLiteral("--include-dir"),
+            GeneratedResourceFolder, QStringLiteral("-i"), QStringLiteral("pelwick.rc"),
             QStringLiteral("-o"), res});
     QVERIFY(compiler.waitForFinished(60000));
     QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
