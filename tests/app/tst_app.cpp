@@ -1,3 +1,4 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
 #include "app/DocumentTable.h"
@@ -21,15 +22,6 @@ QStringList menuTitles(QMenuBar *bar)
     for (QAction *action : actions)
         titles << action->text();
     return titles;
-}
-
-frmNotePad *openSlot()
-{
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
-    DocStates[slot].Modified = false;
-    return document;
 }
 
 void closeSlot(int slot)

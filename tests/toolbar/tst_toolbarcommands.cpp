@@ -1,3 +1,4 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 #include "ToolbarImages.h"
 
@@ -19,12 +20,6 @@ namespace {
 void click(const QString &name)
 {
     QTest::mouseClick(image(name), Qt::LeftButton, {}, QPoint(8, 8));
-}
-
-bool editButtonsVisible()
-{
-    return image("imgCutButton")->isVisible() && image("imgCopyButton")->isVisible()
-        && image("imgPasteButton")->isVisible();
 }
 
 } // namespace
