@@ -431,6 +431,8 @@ void tst_Files::editsKeepEachLineBreak()
     } else if (edit == "join and undo") {
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no edit named \"%1\"").arg(edit)));
     }
     QVERIFY(WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
