@@ -1,9 +1,9 @@
 #include "GeneratedFiles.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 
@@ -91,8 +91,8 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
     bool given = false;
     const int count = qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_FILES", &given);
     const quint32 seed = qEnvironmentVariableIsSet("PELWICK_ROUNDTRIP_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_SEED"))
-                             : 7321;
+        ? quint32(qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_SEED"))
+        : 7321;
     GeneratedFiles files(seed);
     const QString in = program.tempPath("in.txt");
     const QString out = program.tempPath("out.txt");
