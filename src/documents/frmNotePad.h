@@ -34,7 +34,8 @@ public:
     // Builds the font menu: one item per screen font, in the screen's order.
     void Form_Load();
 
-    // Closes this window through the frame; the close request runs first and may refuse.
+    // Closes this window with its child window of the workspace; the close request runs first
+    // and may refuse.
     bool closeWindow();
     // Closes without asking again: the frame has already asked (its close protocol).
     void unloadAfterAsking();
