@@ -1,8 +1,8 @@
 // Prints how long the program's own operations take, in this process, on the offscreen
 // platform: start-up, new documents, loading and writing files, typing into big documents.
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"

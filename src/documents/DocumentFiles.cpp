@@ -1,6 +1,6 @@
 #include "documents/DocumentFiles.h"
 
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"

@@ -1,11 +1,13 @@
 #include "documents/FileCommands.h"
 
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentFrame.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFileInfo>
 
@@ -39,7 +41,7 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 
 QString FileCommands::AskSaveName(const QString &defaultName)
 {
-    FileDialog &dialog = frmMDI::instance()->CMDialog1;
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
@@ -48,8 +50,8 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    frmMDI *frame = frmMDI::instance();
-    FileDialog &dialog = frame->CMDialog1;
+    DocumentFrame *frame = DocumentFrame::running();
+    FileDialog &dialog = frame->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
@@ -77,7 +79,13 @@ void FileCommands::NewDocument()
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
     DocStates[slot].Modified = false;
-    frmMDI::instance()->SetEditButtonsVisible(true);
+    DocumentFrame::running()->SetEditButtonsVisible(true);
+}
+
+void FileCommands::OpenRecentFile(const QString &path)
+{
+    LoadDocument(path);
+    RecentFiles::RefreshRecentMenus();
 }
 
 void FileCommands::Save(frmNotePad *document)
@@ -102,8 +110,9 @@ bool FileCommands::QueryClose(frmNotePad *document)
     const QString prompt = QStringLiteral("The text in [") + document->Caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
+    // The frame's caption: the top-level window the document sits in.
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, document->window()->windowTitle())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

@@ -1,11 +1,12 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFrame>
 #include <QMdiArea>

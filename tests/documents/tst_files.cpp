@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"

@@ -1,9 +1,9 @@
 #include "GeneratedFiles.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 

@@ -1,13 +1,14 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QDir>
 #include <QFile>
