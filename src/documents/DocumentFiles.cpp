@@ -2,6 +2,7 @@
 
 #include "app/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/LinePieces.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
@@ -34,7 +35,7 @@ constexpr int BreakNumberProperty = QTextFormat::UserProperty + 3;
 // Every decision between the text box's blocks and a file's line breaks goes through here.
 std::optional<LineBreak> breakBefore(const QTextBlock &block, LineBreak typed)
 {
-    if (TextBox::startsInsideLine(block))
+    if (LinePieces::startsInsideLine(block))
         return std::nullopt;
     const QTextBlockFormat format = block.blockFormat();
     if (!format.hasProperty(BreakNumberProperty))
@@ -116,7 +117,7 @@ void DocumentFiles::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks, 
     int number = 0;
     for (QTextBlock block = document->begin().next(); block.isValid() && number < breaks.size();
          block = block.next()) {
-        if (TextBox::startsInsideLine(block))
+        if (LinePieces::startsInsideLine(block))
             continue;
         const LineBreak lineBreak = breaks.at(number);
         if (lineBreak != typed) {
