@@ -32,7 +32,7 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && WriteDocument(document, name);
+    return !name.isEmpty() && DocumentFiles::WriteDocument(document, name);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void FileCommands::OpenFromDialog()
         MessageBox(QStringLiteral("The file is too large to open."), MessageBoxes::OkOnly);
         return;
     }
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
         frame->SetEditButtonsVisible(true);
@@ -91,7 +91,7 @@ void FileCommands::SaveAs(frmNotePad *document)
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty())
         return;
-    WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 

@@ -112,7 +112,7 @@ void RecentFiles::RecordRecentFile(const QString &path)
 
 void RecentFiles::OpenRecentFile(const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RefreshRecentMenus();
 }
 

@@ -32,7 +32,7 @@ QString systemError(int code)
 
 frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->filePath != path)
         return nullptr;
@@ -189,7 +189,7 @@ void tst_Files::loadRefusesWhatItCantRead()
     const QString path = program.tempPath(name);
 
     program.messageAnswers << MessageBoxes::Ok;
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkOnly));
@@ -219,7 +219,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, "abc");
     const QString path = program.tempPath("abc.txt");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
     QCOMPARE(document->Caption(), path.toUpper());
     QCOMPARE(document->filePath, path);
@@ -229,8 +229,8 @@ void tst_Files::writeAbcWritesFiveBytes()
 
     // Saving again leaves the file as it was: the text already ends with its line break.
     QTest::keyClick(document->Text1, Qt::Key_Return);
-    QVERIFY(WriteDocument(document, path));
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
 }
 
@@ -266,7 +266,7 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden);
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!WriteDocument(document, target));
+    QVERIFY(!DocumentFiles::WriteDocument(document, target));
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, error);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
@@ -293,7 +293,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     document->Text1->setText(QString(100000, QLatin1Char('x')));
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!WriteDocument(document, path));
+    QVERIFY(!DocumentFiles::WriteDocument(document, path));
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
@@ -338,9 +338,9 @@ void tst_Files::savedUnchangedFileIsByteIdentical()
     writeFile(path, bytes);
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -432,7 +432,7 @@ void tst_Files::editsKeepEachLineBreak()
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     }
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -444,7 +444,7 @@ void tst_Files::newDocumentTypesCrLf()
     QTest::keyClick(document->Text1, Qt::Key_Return);
     QTest::keyClicks(document->Text1, "c");
     const QString path = program.tempPath("new.txt");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
 }
 
@@ -457,7 +457,7 @@ void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8()
     QVERIFY(document);
     QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Windows1252);
     document->Text1->setSelText(QString(QChar(0x3A9)));
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path),
         QByteArray("\xCE\xA9"
                    "caf\xC3\xA9\n"));
@@ -474,7 +474,7 @@ void tst_Files::noBreakSpaceSurvives()
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
     QTest::keyClicks(document->Text1, "x");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path),
         QByteArray("xa\xC2\xA0"
                    "b\r\n"));
