@@ -39,6 +39,21 @@ frmNotePad *loaded(ProgramFixture &program, const QString &path)
     return document;
 }
 
+// A file past the size the text box takes in steps: numbered lines, every few a long one shown
+// in pieces (with spaces to cut at, or none), ending with one of `breaks` in turn.
+QByteArray bigFile(const QList<QByteArray> &breaks)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 3 * TextBox::LoadInStepsAbove; ++line) {
+        if (line % 37 == 0)
+            bytes += QByteArray(line % 2 ? "word " : "words", 5).repeated(TextBox::MaxBlockLength);
+        else
+            bytes += "line " + QByteArray::number(line);
+        bytes += breaks.at(line % breaks.size());
+    }
+    return bytes;
+}
+
 int openWindowCount(const ProgramFixture &program)
 {
     return int(program.frame()->workspace()->subWindowList().size());
@@ -326,6 +341,10 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
     const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
     QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
+    const QByteArray big = bigFile({"\r\n", "\n", "\r"});
+    QTest::newRow("big file of mixed breaks, taken in steps") << big << big;
+    const QByteArray bigLf = bigFile({"\n"});
+    QTest::newRow("big file of one kind of break, taken in steps") << bigLf << bigLf;
 }
 
 void tst_Files::savedUnchangedFileIsByteIdentical()
