@@ -63,7 +63,8 @@ public:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
 
-    // Whether some long line is shown in pieces, so document positions are not text positions.
+    // Whether some long line may be shown in pieces since the last setText(), so document
+    // positions may not be text positions.
     bool showsPieces() const { return m_pieces.hasDisplayBreaks(); }
 
 signals:
@@ -97,5 +98,6 @@ private:
     StreamingLoader *m_loader;
 };
 
-// The text box's characters for line and paragraph breaks, turned into line feeds.
+// The paragraph separators by which the document's text shows its block breaks (toRawText(),
+// selectedText()), turned into line feeds.
 QString withLineFeeds(QString text);
