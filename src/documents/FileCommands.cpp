@@ -34,7 +34,7 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && WriteDocument(document, name);
+    return !name.isEmpty() && DocumentFiles::WriteDocument(document, name);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ void FileCommands::OpenFromDialog()
         MessageBox(QStringLiteral("The file is too large to open."), MessageBoxes::OkOnly);
         return;
     }
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
         frame->SetEditButtonsVisible(true);
@@ -84,7 +84,7 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenRecentFile(const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RefreshRecentMenus();
 }
 
@@ -99,7 +99,7 @@ void FileCommands::SaveAs(frmNotePad *document)
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty())
         return;
-    WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 

@@ -306,7 +306,7 @@ void tst_Recent::largeFileOpensFromTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
     QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
     QVERIFY(!DocStates[document->slot()].Modified);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QVERIFY(readFile(path) == bytes);
     QVERIFY(program.messages.isEmpty());
 }
