@@ -108,11 +108,6 @@ SettingsStore::Status SettingsStore::Save(
     return settings->status() == QSettings::NoError ? Status::Ok : Status::Unwritable;
 }
 
-SettingsStore::Status SettingsStore::Check(const QString &application)
-{
-    return isReadable(*open(application)) ? Status::Ok : Status::Unreadable;
-}
-
 void SettingsStore::setRegistryRootForTesting(const QString &key)
 {
     registryRoot = key;

@@ -24,9 +24,6 @@ Pairs GetAll(const QString &application, const QString &section);
 Status Save(
     const QString &application, const QString &section, const QString &key, const QString &value);
 
-// Whether the application's store can be read (Unreadable for a damaged file).
-Status Check(const QString &application);
-
 // Puts the Windows stores under `key` instead of HKEY_CURRENT_USER\Software, so that tests keep
 // theirs apart from the user's (elsewhere they set XDG_CONFIG_HOME, and this changes nothing).
 void setRegistryRootForTesting(const QString &key);
