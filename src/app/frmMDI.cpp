@@ -8,6 +8,7 @@
 #include "platform/Program.h"
 #include "platform/Twips.h"
 #include "platform/WindowArrange.h"
+#include "platform/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
@@ -44,6 +45,7 @@ frmMDI::frmMDI(QWidget *parent)
     layout->addWidget(picToolbar);
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
+    Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
 
@@ -141,11 +143,7 @@ void frmMDI::SetEditButtonsVisible(bool visible)
 
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
-    const QSize client = document->size();
-    QMdiSubWindow *window = m_area->addSubWindow(document);
-    // The design size is the client area; the sub-window adds its own title bar and border.
-    const QMargins frame = window->contentsMargins();
-    window->resize(client.grownBy(frame));
+    QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
     document->show();
     window->show();
