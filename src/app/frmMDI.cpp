@@ -13,6 +13,7 @@
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -28,6 +29,13 @@ namespace {
 frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
+
+// Every window shows the program's icon, as a program file's icon is its windows' default icon
+// on Windows, rather than the toolkit's logo.
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/resources/pelwick.png"));
+}
 
 } // namespace
 
@@ -66,6 +74,11 @@ frmMDI::~frmMDI()
     delete m_menuHost;
     if (runningFrame == this)
         runningFrame = nullptr;
+}
+
+QString frmMDI::Caption()
+{
+    return FrameCaption;
 }
 
 frmMDI *frmMDI::instance()
@@ -110,10 +123,11 @@ void frmMDI::createMenus()
 
 void frmMDI::placeOnScreen()
 {
-    // The design size is the client area: below the menu bar, toolbar strip included.
+    // The design size is the client area: below the menu bar, toolbar strip included. The design
+    // position is the outer top-left, window frame included.
     const QSize client = Twips::size(5520, 3495);
-    setGeometry(QRect(Twips::point(2625, 2430),
-        QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    move(Twips::point(2625, 2430));
 }
 
 void frmMDI::Form_Load()
@@ -144,6 +158,7 @@ void frmMDI::SetEditButtonsVisible(bool visible)
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
     QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
+    window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
     document->show();
     window->show();
@@ -228,6 +243,7 @@ void frmMDI::Ab_Click()
 
 frmMDI *StartProgram()
 {
+    QApplication::setWindowIcon(programIcon());
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->Form_Load();

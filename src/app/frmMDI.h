@@ -26,6 +26,9 @@ public:
     // The running program's frame, or nullptr before start-up and after the end.
     static frmMDI *instance();
 
+    // The frame's own caption. While a document is maximised the title bar adds its caption.
+    static QString Caption();
+
     // Runs the start-up sequence.
     void Form_Load();
 

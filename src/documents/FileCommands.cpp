@@ -102,8 +102,7 @@ bool FileCommands::QueryClose(frmNotePad *document)
     const QString prompt = QStringLiteral("The text in [") + document->Caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
-    switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
+    switch (MessageBox(prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::Caption())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

@@ -98,6 +98,7 @@ private:
     void Form_Unload();
     void Text1_Change();
     void mnuFontName_Click(int index);
+    void markCurrentFont();
 
     QString m_tag;
     QString m_caption;

@@ -6,9 +6,11 @@
 #include "documents/frmNotePad.h"
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
+#include "toolbar/PictureButtonAccess.h"
 #include "toolbar/ToolbarButton.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 
 namespace {
@@ -19,14 +21,15 @@ struct ButtonDesign
     int left; // twips
     const char *pictures;
     void (*command)();
+    const char *says; // tooltip and accessible name
 };
 
 constexpr ButtonDesign Buttons[] = {
-    {"imgFileNewButton", 0, "FileNew", FileCommands::NewDocument},
-    {"imgFileOpenButton", 360, "FileOpen", FileCommands::OpenFromDialog},
-    {"imgCutButton", 840, "Cut", EditCommands::CutSelection},
-    {"imgCopyButton", 1200, "Copy", EditCommands::CopySelection},
-    {"imgPasteButton", 1560, "Paste", EditCommands::PasteClipboard},
+    {"imgFileNewButton", 0, "FileNew", FileCommands::NewDocument, "New"},
+    {"imgFileOpenButton", 360, "FileOpen", FileCommands::OpenFromDialog, "Open"},
+    {"imgCutButton", 840, "Cut", EditCommands::CutSelection, "Cut"},
+    {"imgCopyButton", 1200, "Copy", EditCommands::CopySelection, "Copy"},
+    {"imgPasteButton", 1560, "Paste", EditCommands::PasteClipboard, "Paste"},
 };
 
 const char *const EditButtons[] = {"imgCutButton", "imgCopyButton", "imgPasteButton"};
@@ -82,6 +85,7 @@ void Toolbar::Build(QWidget *picToolbar)
         const QString name = QLatin1String(design.name);
         const QImage up = picture(design.pictures, "Up");
         auto *button = addImage(picToolbar, name, design.left, up);
+        PictureButtonAccess::describe(button, QCoreApplication::translate("Toolbar", design.says));
         auto *upHolder = addImage(picToolbar, name + QStringLiteral("Up"), holderLeft, up);
         holderLeft += HolderSpacing;
         auto *dnHolder = addImage(
