@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include "platform/CentredMessageBox.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -12,23 +12,9 @@ MessageBoxes::Handler &installedHandler()
     return handler;
 }
 
-// The window a message box is centred over: the active one, or, when none is (right after a
-// file dialog or another message box closed), the program's main window.
-QWidget *ownerWindow()
-{
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->isVisible() && qobject_cast<QMainWindow *>(window))
-            return window;
-    }
-    return nullptr;
-}
-
 int showRealMessageBox(const MessageBoxes::Request &request)
 {
-    QMessageBox box(ownerWindow());
+    CentredMessageBox box;
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
     switch (request.buttons) {
