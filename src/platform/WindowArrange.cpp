@@ -25,10 +25,30 @@ QRect workspaceRect(QMdiArea *area)
     return {QPoint(0, 0), area->maximumViewportSize()};
 }
 
+void arrangeIcons(QMdiArea *area)
+{
+    const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
+    const QRect space = workspaceRect(area);
+    int x = 0;
+    int y = space.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow *icon : icons) {
+        const QSize size = icon->size();
+        if (x > 0 && x + size.width() > space.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = qMax(rowHeight, size.height());
+        icon->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
 // The workspace above the lined-up minimised windows.
 QRect spaceAboveIcons(QMdiArea *area)
 {
-    WindowArrange::arrangeIcons(area);
+    arrangeIcons(area);
     QRect space = workspaceRect(area);
     const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
     for (const QMdiSubWindow *icon : icons)
@@ -36,29 +56,7 @@ QRect spaceAboveIcons(QMdiArea *area)
     return space;
 }
 
-} // namespace
-
-void WindowArrange::Arrange(QMdiArea *area, int mode)
-{
-    switch (mode) {
-    case Cascade:
-        cascade(area);
-        break;
-    case TileHorizontal:
-        tileHorizontally(area);
-        break;
-    case ArrangeIcons:
-        arrangeIcons(area);
-        break;
-    default:
-        break;
-    }
-    // The workspace updates its scroll bars on a posted event: the windows now fit, so the bars
-    // go at once rather than after a frame showing them.
-    QCoreApplication::sendPostedEvents(area->viewport());
-}
-
-void WindowArrange::cascade(QMdiArea *area)
+void cascade(QMdiArea *area)
 {
     QList<QMdiSubWindow *> windows;
     // Bottom first, so the active window ends on top.
@@ -85,7 +83,7 @@ void WindowArrange::cascade(QMdiArea *area)
     }
 }
 
-void WindowArrange::tileHorizontally(QMdiArea *area)
+void tileHorizontally(QMdiArea *area)
 {
     const QList<QMdiSubWindow *> windows = windowsWhere(area, false);
     if (windows.isEmpty())
@@ -103,22 +101,22 @@ void WindowArrange::tileHorizontally(QMdiArea *area)
     }
 }
 
-void WindowArrange::arrangeIcons(QMdiArea *area)
+} // namespace
+
+void WindowArrange::Arrange(QMdiArea *area, Mode mode)
 {
-    const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
-    const QRect space = workspaceRect(area);
-    int x = 0;
-    int y = space.height();
-    int rowHeight = 0;
-    for (QMdiSubWindow *icon : icons) {
-        const QSize size = icon->size();
-        if (x > 0 && x + size.width() > space.width()) {
-            x = 0;
-            y -= rowHeight;
-            rowHeight = 0;
-        }
-        rowHeight = qMax(rowHeight, size.height());
-        icon->move(x, y - size.height());
-        x += size.width();
+    switch (mode) {
+    case Cascade:
+        cascade(area);
+        break;
+    case TileHorizontal:
+        tileHorizontally(area);
+        break;
+    case ArrangeIcons:
+        arrangeIcons(area);
+        break;
     }
+    // The workspace updates its scroll bars on a posted event: the windows now fit, so the bars
+    // go at once rather than after a frame showing them.
+    QCoreApplication::sendPostedEvents(area->viewport());
 }
