@@ -6,7 +6,6 @@
 #include "toolbar/ToolbarButton.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,7 +82,7 @@ void Toolbar::Build(QWidget *picToolbar, QAction *frameItem, const Commands &com
         const QString name = QLatin1String(design.name);
         const QImage up = picture(design.pictures, "Up");
         auto *button = addImage(picToolbar, name, design.left, up);
-        PictureButtonAccess::describe(button, QCoreApplication::translate("Toolbar", design.says));
+        PictureButtonAccess::describe(button, QLatin1String(design.says));
         auto *upHolder = addImage(picToolbar, name + QStringLiteral("Up"), holderLeft, up);
         holderLeft += HolderSpacing;
         auto *dnHolder = addImage(
