@@ -250,6 +250,8 @@ void tst_Windows::closingActivatesThePreviouslyUsedWindow()
     third->mnuFClose->trigger();
     QTRY_COMPARE(program.activeDocument(), second);
     QCOMPARE(frame->menuBar()->actions().first(), second->mnuFile->menuAction());
+    // What is typed next goes into it.
+    QTRY_COMPARE(QApplication::focusWidget(), second->Text1);
 }
 
 void tst_Windows::ctrlF4ClosesTheActiveDocument()
@@ -321,7 +323,7 @@ void tst_Windows::messageBoxesCentreOverTheFrame()
     QVERIFY(QTest::qWaitForWindowExposed(About::instance()));
     About::instance()->Command1->click();
     QCoreApplication::processEvents();
-
+    QVERIFY(!QApplication::activeWindow());
     const QRect box = messageBoxGeometry([] { MessageBox(QStringLiteral("Something to say")); });
     QVERIFY(box.isValid());
     const QPoint offset = box.center() - frame->frameGeometry().center();
@@ -329,6 +331,15 @@ void tst_Windows::messageBoxesCentreOverTheFrame()
         qPrintable(QStringLiteral("the box is %1, %2 px off the frame's centre")
                        .arg(offset.x())
                        .arg(offset.y())));
+
+    // A message from another window of the program stands over that window.
+    About::ShowAbout();
+    About *about = About::instance();
+    about->move(400, 300);
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    const QRect overAbout
+        = messageBoxGeometry([] { MessageBox(QStringLiteral("Something about it")); });
+    QVERIFY((overAbout.center() - about->frameGeometry().center()).manhattanLength() <= 4);
 }
 
 void tst_Windows::windowsShowTheProgramIcon()
