@@ -5,6 +5,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
 #include "platform/TextBox.h"
 
 #include <QApplication>
@@ -32,6 +33,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "message: %s\n", qPrintable(request.prompt));
         return int(MessageBoxes::Ok);
     });
+#ifdef Q_OS_WIN
+    // Opening a registry store creates its key: keep the user's own out of reach.
+    SettingsStore::setRegistryRootForTesting(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Pelwick Tests\\saver"));
+#endif
     StartProgram();
     frmNotePad *oldContent = load(path);
     frmNotePad *newContent = load(QString::fromLocal8Bit(argv[2]));
