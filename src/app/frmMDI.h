@@ -35,6 +35,8 @@ public:
 
     void addDocumentWindow(frmNotePad *document);
     frmNotePad *activeDocument() const;
+    // Whether the frame is asking its documents to close.
+    bool isClosing() const { return m_closing; }
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
@@ -72,6 +74,7 @@ private:
     QMdiArea *m_area = nullptr;
     QList<QMenu *> m_menus;
     MenuBarHost *m_menuHost = nullptr;
+    bool m_closing = false;
 };
 
 // Whether the Cut, Copy and Paste buttons were hidden when the last document closed.

@@ -6,6 +6,7 @@
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "platform/DesignFonts.h"
+#include "platform/FileDrops.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -46,6 +47,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
+    FileDrops::Accept(Text1->viewport(), FileCommands::OpenNamedFiles);
 }
 
 void frmNotePad::createMenus()
@@ -72,13 +74,14 @@ void frmNotePad::createMenus()
 void frmNotePad::createFileMenu()
 {
     mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
-    mnuFNew = Menus::addItem(mnuFile, tr("&New"));
-    mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."));
+    mnuFNew = Menus::addItem(mnuFile, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFClose = Menus::addItem(mnuFile, tr("&Close"));
-    mnuFSave = Menus::addItem(mnuFile, tr("&Save"));
-    mnuFSaveAs = Menus::addItem(mnuFile, tr("Save &As..."));
+    mnuFSave = Menus::addItem(mnuFile, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFSaveAs = Menus::addItem(
+        mnuFile, tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
-    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
+    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
     if (frmMDI *frame = frmMDI::instance())
         Menus::listWindowsAtEnd(mnuFile, frame->workspace());
@@ -116,7 +119,7 @@ void frmNotePad::createEditMenu()
 void frmNotePad::createSearchMenu()
 {
     mnuSearch = Menus::addMenu(m_menus, this, tr("&Search"));
-    mnuSFind = Menus::addItem(mnuSearch, tr("&Find"));
+    mnuSFind = Menus::addItem(mnuSearch, tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
 
     connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(this); });
