@@ -31,6 +31,8 @@ void ProgramFixture::installHandlers()
 {
     MessageBoxes::setHandler([this](const MessageBoxes::Request &request) {
         messages.append(request);
+        if (whileMessageShown)
+            whileMessageShown();
         if (messageAnswers.isEmpty()) {
             unexpectedDialog = true;
             return int(MessageBoxes::Ok);
@@ -51,6 +53,7 @@ frmMDI *ProgramFixture::start()
 {
     end();
     messages.clear();
+    whileMessageShown = nullptr;
     fileRequests.clear();
     messageAnswers.clear();
     fileAnswers.clear();
