@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -25,6 +26,8 @@ public:
 
     QString chosen() const
     {
+        if (!m_chosen.isEmpty())
+            return m_chosen;
         const QStringList files = selectedFiles();
         return files.isEmpty() ? QString() : named(files.constFirst());
     }
@@ -32,12 +35,22 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1) {
-            const QString file = named(files.constFirst());
-            if (file != files.constFirst())
-                selectFile(file);
+        const QString file = files.size() == 1 ? named(files.constFirst()) : QString();
+        // Qt's own checks see the name as typed; where it stands for another file, that file is
+        // checked here.
+        if (file.isEmpty() || file == files.constFirst()) {
+            QFileDialog::accept();
+            return;
         }
-        QFileDialog::accept();
+        const bool open = acceptMode() == QFileDialog::AcceptOpen;
+        if (open && !QFileInfo(file).isFile()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!open && QFileInfo::exists(file) && !confirmReplace(file))
+            return;
+        m_chosen = file;
+        QDialog::accept();
     }
 
 private:
@@ -49,7 +62,17 @@ private:
             namesTellCase(QFileInfo(path).absolutePath()));
     }
 
+    bool confirmReplace(const QString &file)
+    {
+        const QString prompt = tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(file));
+        return QMessageBox::warning(
+                   this, windowTitle(), prompt, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
     FileDialog::Request m_request;
+    QString m_chosen;
 };
 
 std::optional<QString> showRealDialog(const FileDialog::Request &request)

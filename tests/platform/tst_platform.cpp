@@ -389,8 +389,14 @@ void tst_Platform::messageBoxShowsTheApplicationTitle()
 
 void tst_Platform::fileDialogFilterBecomesNameFilters()
 {
+    // Outside Windows "*.*" would leave out names without a dot (README, Makefile).
+#ifdef Q_OS_WIN
+    const QString allFiles = QStringLiteral("All Files (*.*)");
+#else
+    const QString allFiles = QStringLiteral("All Files (*)");
+#endif
     QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-        (QStringList {"Text Files (*.txt)", "All Files (*.*)"}));
+        (QStringList {"Text Files (*.txt)", allFiles}));
 
     FileDialog dialog;
     dialog.FileName = QStringLiteral("keep.txt");
