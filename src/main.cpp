@@ -2,6 +2,7 @@
 #include "app/FileArrivals.h"
 #include "app/frmMDI.h"
 #include "platform/RunningInstance.h"
+#include "resources/VersionInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(PELWICK_VERSION));
 
     // The command line is read, and the files handed to a running program, before the display
     // is opened: --help works without one, and a later start ends at once. Relative names are

@@ -1,6 +1,6 @@
 #include "app/FileArrivals.h"
 
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"

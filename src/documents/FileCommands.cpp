@@ -1,11 +1,13 @@
 #include "documents/FileCommands.h"
 
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentFrame.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFileInfo>
 
@@ -32,7 +34,7 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && WriteDocument(document, name);
+    return !name.isEmpty() && DocumentFiles::WriteDocument(document, name);
 }
 
 // A new empty document, shown, with the Cut, Copy and Paste buttons back.
@@ -42,7 +44,7 @@ frmNotePad *newDocument()
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
     DocStates[slot].Modified = false;
-    frmMDI::instance()->SetEditButtonsVisible(true);
+    DocumentFrame::running()->SetEditButtonsVisible(true);
     return document;
 }
 
@@ -53,10 +55,10 @@ void openFile(const QString &path)
         MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
         return;
     }
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
-        frmMDI::instance()->SetEditButtonsVisible(true);
+        DocumentFrame::running()->SetEditButtonsVisible(true);
         EditButtonsHidden = false;
     }
 }
@@ -65,7 +67,7 @@ void openFile(const QString &path)
 
 QString FileCommands::AskSaveName(const QString &defaultName)
 {
-    FileDialog &dialog = frmMDI::instance()->CMDialog1;
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
@@ -74,7 +76,7 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    FileDialog &dialog = frmMDI::instance()->CMDialog1;
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
@@ -111,6 +113,12 @@ void FileCommands::OpenNamedFiles(const QStringList &paths)
         OpenNamedFile(path);
 }
 
+void FileCommands::OpenRecentFile(const QString &path)
+{
+    DocumentFiles::LoadDocument(path);
+    RecentFiles::RefreshRecentMenus();
+}
+
 void FileCommands::Save(frmNotePad *document)
 {
     saveDocument(document, QString());
@@ -122,7 +130,7 @@ void FileCommands::SaveAs(frmNotePad *document)
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty())
         return;
-    WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 
@@ -133,8 +141,9 @@ bool FileCommands::QueryClose(frmNotePad *document)
     const QString prompt = QStringLiteral("The text in [") + document->Caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
+    // The frame's caption: the top-level window the document sits in.
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, document->window()->windowTitle())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

@@ -14,6 +14,8 @@ QString AskSaveName(const QString &defaultName);
 void OpenFromDialog();
 // Opens a new, empty, untitled document.
 void NewDocument();
+// A click on a recent-file entry: reopens the file it names.
+void OpenRecentFile(const QString &path);
 
 // Opens a file named from outside the program (its command line, a drop) as File > Open opens
 // the file chosen in its dialog, at any size. A file that does not exist yet opens as an empty

@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "app/CommandLine.h"
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
 #include "app/FileArrivals.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
