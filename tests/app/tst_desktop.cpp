@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
 
 #include "app/CommandLine.h"
-#include "documents/DocumentTable.h"
 #include "app/FileArrivals.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/RunningInstance.h"
 #include "platform/SettingsStore.h"
