@@ -299,10 +299,11 @@ std::optional<int> replace(
     NewFile file;
     if (const int error = file.create(folderOf(target), fileNameOf(target), old ? 0600 : 0666))
         return old ? std::nullopt : std::optional(error);
-    if (old && !keepAttributes(file.fd(), target, *old))
-        return std::nullopt;
     if (const int error = writeAll(file.fd(), bytes.constData(), bytes.size()))
         return error;
+    // After the writing, which clears set-ID bits and file capabilities.
+    if (old && !keepAttributes(file.fd(), target, *old))
+        return std::nullopt;
     if (const int error = flush(file.fd()))
         return error;
     return file.replace(target);
@@ -366,11 +367,17 @@ int rewrite(int fd, const std::function<int(int)> &writeContent)
 }
 
 // Writes `bytes` into the existing file `target` after a flushed backup copy of its content.
-QString writeInPlace(const QByteArray &target, const QByteArray &bytes)
+QString writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
 {
-    const Descriptor file(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    // Not blocking, and looked at again, in case a FIFO took the file's place meanwhile.
+    const Descriptor file(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen())
         return systemText(errno);
+    struct stat opened;
+    if (::fstat(file.get(), &opened) != 0)
+        return systemText(errno);
+    if (!S_ISREG(opened.st_mode))
+        return notAFile(path);
     Backup backup;
     if (const int error = backup.makeBesideOrInCache(file.get(), target))
         return systemText(error);
@@ -414,10 +421,10 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes)
     if (::access(target.constData(), W_OK) != 0)
         return systemText(errno);
     if (old.st_nlink > 1)
-        return writeInPlace(target, bytes);
+        return writeInPlace(path, target, bytes);
     if (const std::optional<int> error = replace(target, &old, bytes))
         return *error ? systemText(*error) : QString();
-    return writeInPlace(target, bytes);
+    return writeInPlace(path, target, bytes);
 }
 
 #else

@@ -357,6 +357,7 @@ void tst_Saving::anotherUserSaves_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("inPlace");
     QTest::newRow("the user's own file") << 0777 << nobody << 0640 << false;
+    QTest::newRow("the user's own set-group-ID file") << 0777 << nobody << 02770 << false;
     QTest::newRow("an owner the user can't give") << 0777 << uid_t(0) << 0666 << true;
     QTest::newRow("a folder that takes no new file") << 0755 << uid_t(0) << 0666 << true;
 }
@@ -389,7 +390,9 @@ void tst_Saving::anotherUserSaves()
     writeFile(path, "old\n");
     QVERIFY(::chown(qPrintable(path), owner, owner == nobody ? nogroup : 0) == 0);
     QVERIFY(::chmod(qPrintable(path), mode_t(mode)) == 0);
+    QVERIFY(setAttribute(path, "user.note", "kept"));
     const struct stat before = statOf(path);
+    const QMap<QByteArray, QByteArray> attributesBefore = attributes(path);
 
     QProcess saver;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -408,6 +411,7 @@ void tst_Saving::anotherUserSaves()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(attributes(path), attributesBefore);
     QCOMPARE(filesIn(folder), QStringList {"theirs.txt"});
     QCOMPARE(filesIn(home + "/cache/pelwick/backups"), QStringList());
 }
@@ -519,18 +523,27 @@ void tst_Saving::fileChangedBeforeTheSave()
 void tst_Saving::readingIsBounded_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString tooBig = "\nThe file is larger than 256 MB, the most a document can hold.";
     // Reports a size of 0 and goes on for hundreds of gigabytes.
-    QTest::newRow("a file that never ends") << "/proc/self/pagemap";
-    QTest::newRow("a sparse file too big to hold") << "sparse.txt";
+    QTest::newRow("a file that never ends") << "/proc/self/pagemap" << tooBig;
+    QTest::newRow("a sparse file too big to hold") << "sparse.txt" << tooBig;
+    // Neither is opened at all, so nothing waits for a writer or reads forever.
+    QTest::newRow("a FIFO") << "fifo" << QString();
+    QTest::newRow("a device that never ends") << "/dev/zero" << QString();
 }
 
 void tst_Saving::readingIsBounded()
 {
     QFETCH(QString, path);
+    QFETCH(QString, reason);
     if (path == "sparse.txt") {
         path = temp(path);
         QFile sparse(path);
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 30));
+    } else if (path == "fifo") {
+        path = temp(path);
+        QVERIFY(::mkfifo(qPrintable(path), 0666) == 0);
     }
     if (!QFileInfo(path).isReadable())
         QSKIP("this system has no such file to read");
@@ -539,10 +552,7 @@ void tst_Saving::readingIsBounded()
     program.messageAnswers << MessageBoxes::Ok;
     LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt,
-        "Can't open file: " + path
-            + "\nThe file is larger than 256 MB, the most a document can "
-              "hold.");
+    QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);
 }
 

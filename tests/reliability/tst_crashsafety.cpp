@@ -80,7 +80,7 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
-    int sawOld = 0, sawNew = 0, sawBackup = 0;
+    int sawOld = 0, sawNew = 0, sawCopy = 0;
     for (int i = 0; i < kills; ++i) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -131,13 +131,14 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         QVERIFY2(now == oldBytes || now == newBytes || backupWhole,
             qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
         if (backupWhole)
-            ++sawBackup;
+            ++sawCopy;
         if (now == oldBytes || now == newBytes)
             (now == oldBytes ? sawOld : sawNew)++;
         QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
-    qInfo("%d kills: old content %d times, new content %d times, a backup left %d times", kills,
-        sawOld, sawNew, sawBackup);
+    qInfo("%d kills: old content %d times, new content %d times, another whole copy left beside it "
+          "%d times",
+        kills, sawOld, sawNew, sawCopy);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafety)
