@@ -129,7 +129,6 @@ QByteArray randomName(const QByteArray &folder, const QByteArray &fileName)
 class NewFile
 {
 public:
-    NewFile() = default;
     ~NewFile()
     {
         if (!m_temporaryName.isEmpty())
@@ -162,7 +161,6 @@ public:
     }
 
     int fd() const { return m_fd.get(); }
-    const QByteArray &folder() const { return m_folder; }
 
     // Gives the file `name`, which must not exist yet, and keeps it from then on.
     int keepAs(const QByteArray &name)
