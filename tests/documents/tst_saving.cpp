@@ -300,10 +300,11 @@ void tst_Saving::saveKeepsWhatTheFileHad_data()
     const QByteArray none;
     QTest::newRow("another user's file") << nobody << nogroup << 0600 << none << false;
     QTest::newRow("a group file, set-group-ID") << uid_t(0) << gid_t(4) << 02755 << none << false;
-    QTest::newRow("sticky") << uid_t(0) << gid_t(0) << 01640 << none << false;
+    // The rest keep the owner and group the file was made with.
+    QTest::newRow("sticky") << uid_t(-1) << gid_t(-1) << 01640 << none << false;
     QTest::newRow("an ACL entry user:nobody:rw-")
-        << uid_t(0) << gid_t(0) << 0640 << aclGivingNobodyReadWrite() << false;
-    QTest::newRow("a second hard link") << uid_t(0) << gid_t(0) << 0644 << none << true;
+        << uid_t(-1) << gid_t(-1) << 0640 << aclGivingNobodyReadWrite() << false;
+    QTest::newRow("a second hard link") << uid_t(-1) << gid_t(-1) << 0644 << none << true;
 }
 
 void tst_Saving::saveKeepsWhatTheFileHad()
@@ -313,7 +314,7 @@ void tst_Saving::saveKeepsWhatTheFileHad()
     QFETCH(int, mode);
     QFETCH(QByteArray, acl);
     QFETCH(bool, linked);
-    if (!isSuperuser())
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && !isSuperuser())
         QSKIP("giving a file another owner needs the superuser");
     const QString path = temp("kept.txt");
     const QString link = temp("link.txt");
