@@ -1,4 +1,5 @@
 #include "app/frmMDI.h"
+#include "resources/VersionInfo.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(PELWICK_VERSION));
     StartProgram();
     return QApplication::exec();
 }

@@ -20,10 +20,10 @@ int main(int argc, char *argv[])
         return int(MessageBoxes::Ok);
     });
     StartProgram();
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     if (!document)
         return 1;
     document->Text1->setText(QString::fromLocal8Bit(argv[2]));
-    return WriteDocument(document, path) ? 0 : 1;
+    return DocumentFiles::WriteDocument(document, path) ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // with a bound. Mounting and giving files away need the superuser; without it those cases skip.
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/FileReading.h"
 #include "platform/FileReplacement.h"
@@ -207,7 +207,7 @@ void tst_Saving::cleanup()
 
 frmNotePad *tst_Saving::loaded(const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->filePath != path)
         return nullptr;
@@ -220,7 +220,7 @@ QString tst_Saving::save(frmNotePad *document, const QString &path)
 {
     program.messages.clear();
     program.messageAnswers << MessageBoxes::Ok;
-    const bool saved = WriteDocument(document, path);
+    const bool saved = DocumentFiles::WriteDocument(document, path);
     if (saved != program.messages.isEmpty())
         return QStringLiteral("saved, and a message besides");
     program.messageAnswers.clear();
@@ -553,7 +553,7 @@ void tst_Saving::readingIsBounded()
 
     const qsizetype documents = OpenDocuments().size();
     program.messageAnswers << MessageBoxes::Ok;
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);

@@ -1,5 +1,5 @@
 #include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,8 +12,9 @@
 #endif
 
 // Kills a program that keeps saving two contents in turn over a big file at random moments: every
-// time, the file holds one of them whole, byte for byte, or a backup beside it does. A file with
-// a second hard link is written in place, after a backup of its old content.
+// time, the file holds one of them whole, byte for byte, or a backup beside it holds the old one,
+// and across the kills both are seen. A file with a second hard link is written in place, after a
+// backup of its old content.
 class tst_CrashSafety : public QObject
 {
     Q_OBJECT
@@ -42,12 +43,31 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// Reads the output of `process` until it has written the line `line`.
+bool waitForLine(QProcess &process, const QByteArray &line)
+{
+    for (;;) {
+        while (process.canReadLine()) {
+            if (process.readLine().trimmed() == line)
+                return true;
+        }
+        if (!process.waitForReadyRead(60000))
+            return false;
+    }
+}
+
 #ifdef Q_OS_UNIX
 bool hardLink(const QString &path, const QString &link)
 {
     return ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0;
 }
 #endif
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -80,8 +100,14 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
-    int sawOld = 0, sawNew = 0, sawCopy = 0;
-    for (int i = 0; i < kills; ++i) {
+    // The moments follow the saver's own pace. After its first pair of saves the file holds the
+    // old content while the new one is written, then the new content while the old one is
+    // written, each for about half the time the pair took: even kills fall at a random moment of
+    // the first half, odd ones of the second, so both contents come up on any machine. Should one
+    // still be missing, a few more kills follow.
+    int sawOld = 0, sawNew = 0, sawBackup = 0;
+    int i = 0;
+    for (; i < kills || (i < 4 * kills && (sawOld == 0 || sawNew == 0)); ++i) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(oldBytes);
@@ -96,49 +122,46 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         saver.start(QStringLiteral(PELWICK_SAVER), {path, newPath});
         QVERIFY(saver.waitForStarted());
-        QVERIFY(saver.waitForReadyRead(60000));
-        QTest::qSleep(QRandomGenerator::global()->bounded(int(size >> 14) + 50));
+        QVERIFY(waitForLine(saver, "ready"));
+        QElapsedTimer pair;
+        pair.start();
+        QVERIFY(waitForLine(saver, "saved"));
+        const int half = int(pair.elapsed() / 2) + 1;
+        QTest::qSleep((i % 2) * half + QRandomGenerator::global()->bounded(half));
         saver.kill();
         QVERIFY(saver.waitForFinished());
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray now = file.readAll();
-        file.close();
-        // Anything else left beside the file must be a whole copy of one content, and in place
-        // it must be the backup.
+        const QByteArray now = readFile(path);
+        if (linked)
+            QVERIFY(readFile(link) == now);
+        // Anything else left beside the file is a whole copy of one content, and in place it is
+        // the backup; nothing goes to the cache while the file's own folder takes new files.
         QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        left.removeOne(QStringLiteral("saved.txt"));
-        left.removeOne(QStringLiteral("new.txt"));
-        left.removeOne(QStringLiteral("link.txt"));
-        bool backupWhole = false;
+        for (const char *name : {"saved.txt", "link.txt", "new.txt"})
+            left.removeOne(QLatin1String(name));
         for (const QString &name : std::as_const(left)) {
             if (linked)
                 QVERIFY2(
                     name.startsWith(QStringLiteral("saved.txt.pelwick-backup")), qPrintable(name));
-            QFile extra(folder.filePath(name));
-            QVERIFY(extra.open(QIODevice::ReadOnly));
-            const QByteArray kept = extra.readAll();
+            const QByteArray kept = readFile(folder.filePath(name));
             QVERIFY2(kept == oldBytes || kept == newBytes,
                 qPrintable(QStringLiteral("kill %1: %2 is not whole").arg(i).arg(name)));
-            backupWhole = true;
-            QVERIFY(extra.remove());
+            QVERIFY(QFile::remove(folder.filePath(name)));
         }
-        if (linked) {
-            QFile other(link);
-            QVERIFY(other.open(QIODevice::ReadOnly));
-            QVERIFY(other.readAll() == now);
-        }
-        QVERIFY2(now == oldBytes || now == newBytes || backupWhole,
+        QVERIFY2(now == oldBytes || now == newBytes || !left.isEmpty(),
             qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
-        if (backupWhole)
-            ++sawCopy;
-        if (now == oldBytes || now == newBytes)
-            (now == oldBytes ? sawOld : sawNew)++;
         QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (!left.isEmpty())
+            ++sawBackup;
+        if (now == oldBytes)
+            ++sawOld;
+        else if (now == newBytes)
+            ++sawNew;
     }
-    qInfo("%d kills: old content %d times, new content %d times, another whole copy left beside it "
-          "%d times",
-        kills, sawOld, sawNew, sawCopy);
+    qInfo("%d kills: old content %d times, new content %d times, another whole copy left beside "
+          "it %d times",
+        i, sawOld, sawNew, sawBackup);
+    QVERIFY2(sawOld > 0 && sawNew > 0, "the kills did not see both the old and the new content");
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafety)

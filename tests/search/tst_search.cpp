@@ -1,10 +1,12 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "search/FindCommands.h"
 #include "search/Search.h"
 #include "search/SearchableText.h"
 #include "search/TextFinder.h"
@@ -28,38 +30,11 @@ namespace {
 
 const QString CannotFind = QStringLiteral("Cannot find");
 
-frmNotePad *openSlot()
-{
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    DocStates[slot].Modified = false;
-    return document;
-}
-
-void setText(frmNotePad *document, const QString &text, int selStart, int selLength = 0)
-{
-    document->Text1->setText(text);
-    document->Text1->setSelStart(selStart);
-    document->Text1->setSelLength(selLength);
-}
-
 QString selection(const frmNotePad *document)
 {
     return QStringLiteral("%1+%2")
         .arg(document->Text1->SelStart())
         .arg(document->Text1->SelLength());
-}
-
-// Makes `document` the active one in an active frame, with the keyboard focus in its text.
-bool focusText(frmNotePad *document)
-{
-    frmMDI *frame = frmMDI::instance();
-    frame->workspace()->setActiveSubWindow(document->subWindow());
-    frame->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame))
-        return false;
-    document->Text1->setFocus();
-    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
 }
 
 // Presses a key in the document's text, as the user does.
