@@ -358,11 +358,16 @@ void tst_Saving::anotherUserSaves_data()
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<uid_t>("owner");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("attribute");
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("the user's own file") << 0777 << nobody << 0640 << false;
-    QTest::newRow("the user's own set-group-ID file") << 0777 << nobody << 02770 << false;
-    QTest::newRow("an owner the user can't give") << 0777 << uid_t(0) << 0666 << true;
-    QTest::newRow("a folder that takes no new file") << 0755 << uid_t(0) << 0666 << true;
+    const QByteArray user = "user.note";
+    QTest::newRow("the user's own file") << 0777 << nobody << 0640 << user << false;
+    QTest::newRow("the user's own set-group-ID file") << 0777 << nobody << 02770 << user << false;
+    // Only the superuser may set security.* attributes, so a new file could not have it.
+    QTest::newRow("the user's own file with a security attribute")
+        << 0777 << nobody << 0640 << QByteArray("security.note") << true;
+    QTest::newRow("an owner the user can't give") << 0777 << uid_t(0) << 0666 << user << true;
+    QTest::newRow("a folder that takes no new file") << 0755 << uid_t(0) << 0666 << user << true;
 }
 
 // The program itself saves as `nobody`, started through setpriv or runuser.
@@ -371,6 +376,7 @@ void tst_Saving::anotherUserSaves()
     QFETCH(int, folderMode);
     QFETCH(uid_t, owner);
     QFETCH(int, mode);
+    QFETCH(QByteArray, attribute);
     QFETCH(bool, inPlace);
     const QStringList runAs = asNobody();
     if (!isSuperuser() || runAs.isEmpty())
@@ -393,7 +399,9 @@ void tst_Saving::anotherUserSaves()
     writeFile(path, "old\n");
     QVERIFY(::chown(qPrintable(path), owner, owner == nobody ? nogroup : 0) == 0);
     QVERIFY(::chmod(qPrintable(path), mode_t(mode)) == 0);
-    setAttribute(path, "user.note", "kept");
+    // A tmpfs before Linux 6.6 takes no user.* attributes; the rest of the case holds all the same.
+    if (!setAttribute(path, attribute.constData(), "kept") && attribute.startsWith("security."))
+        QSKIP("this file system keeps no security attributes");
     const struct stat before = statOf(path);
     const QMap<QByteArray, QByteArray> attributesBefore = attributes(path);
 
