@@ -9,13 +9,16 @@
 #include "platform/FileDrops.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
+#include "platform/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -27,6 +30,13 @@ namespace {
 frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
+
+// Every window shows the program's icon, as a program file's icon is its windows' default icon
+// on Windows, rather than the toolkit's logo.
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/resources/pelwick.png"));
+}
 
 } // namespace
 
@@ -44,6 +54,7 @@ frmMDI::frmMDI(QWidget *parent)
     layout->addWidget(picToolbar);
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
+    Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
     FileDrops::Accept(this, FileCommands::OpenNamedFiles);
@@ -70,6 +81,11 @@ frmMDI::~frmMDI()
     delete m_menuHost;
     if (runningFrame == this)
         runningFrame = nullptr;
+}
+
+QString frmMDI::Caption() const
+{
+    return FrameCaption;
 }
 
 frmMDI *frmMDI::instance()
@@ -115,10 +131,11 @@ void frmMDI::createMenus()
 
 void frmMDI::placeOnScreen()
 {
-    // The design size is the client area: below the menu bar, toolbar strip included.
+    // The design size is the client area: below the menu bar, toolbar strip included. The design
+    // position is the outer top-left, window frame included.
     const QSize client = Twips::size(5520, 3495);
-    setGeometry(QRect(Twips::point(2625, 2430),
-        QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    move(Twips::point(2625, 2430));
 }
 
 void frmMDI::Form_Load()
@@ -143,11 +160,8 @@ void frmMDI::SetEditButtonsVisible(bool visible)
 
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
-    const QSize client = document->size();
-    QMdiSubWindow *window = m_area->addSubWindow(document);
-    // The design size is the client area; the sub-window adds its own title bar and border.
-    const QMargins frame = window->contentsMargins();
-    window->resize(client.grownBy(frame));
+    QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
+    window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
     document->show();
     window->show();
@@ -238,6 +252,7 @@ void frmMDI::Ab_Click()
 
 frmMDI *StartProgram()
 {
+    QApplication::setWindowIcon(programIcon());
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->Form_Load();

@@ -35,6 +35,7 @@ public:
 
     void addDocumentWindow(frmNotePad *document) override;
     frmNotePad *activeDocument() const override;
+    QString Caption() const override;
     FileDialog &fileDialog() override { return CMDialog1; }
     // Whether the frame is asking its documents to close.
     bool isClosing() const { return m_closing; }

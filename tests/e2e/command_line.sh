@@ -7,27 +7,15 @@ printf 'alpha\n' > "$E2E_HOME/a.txt"
 printf 'beta\n' > "$E2E_HOME/b.txt"
 printf 'gamma\n' > "$E2E_HOME/c.txt"
 OTHER_PID=
-WM_PID=
-
-stop_others() {
-    [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null || true
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-}
-trap 'stop_others; cleanup' EXIT
-
-# A window manager, as users have: it carries out the running frame's request to be activated.
-# (Without one, X refuses the request, which is older than the last focus change.)
-openbox --sm-disable >/dev/null 2>&1 &
-WM_PID=$!
-wm_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
-}
-wait_until wm_ready
-wm_ready || fail "the window manager did not start"
+trap '[ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null; cleanup' EXIT
 
 content_is() {
     [ "$(cat "$1")" = "$2" ]
 }
+
+# The window manager carries out the running frame's request to be activated. (Without one, X
+# refuses the request, which is older than the last focus change.)
+start_window_manager
 
 (cd "$E2E_HOME" && exec "$PELWICK" a.txt b.txt) &
 EDITOR_PID=$!

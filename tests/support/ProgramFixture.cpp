@@ -48,9 +48,15 @@ void ProgramFixture::installHandlers()
     });
 }
 
+void ProgramFixture::useRealMessageBoxes()
+{
+    MessageBoxes::setHandler({});
+}
+
 frmMDI *ProgramFixture::start()
 {
     end();
+    installHandlers();
     messages.clear();
     whileMessageShown = nullptr;
     fileRequests.clear();
