@@ -1,13 +1,11 @@
 #include "app/frmMDI.h"
+#include "platform/ScreenScale.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // Whole device pixels per logical pixel: the toolbar pictures then scale without blur or
-    // uneven pixels on high-density screens.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    ScreenScale::apply();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
