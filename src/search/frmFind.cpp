@@ -1,5 +1,6 @@
 #include "search/frmFind.h"
 
+#include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
 #include "platform/TextBox.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <limits>
 
@@ -23,11 +25,22 @@ namespace {
 // program ends and deletes every window.
 QPointer<frmFind> findDialog;
 
-frmFind *loadFindDialog()
+// A one-line box lays out its whole text whenever it draws; beyond this many characters a
+// proposal is shown shortened, so the dialog answers at once whatever is selected.
+constexpr qsizetype LongestShownProposal = 1000;
+
+// The dialog belongs to `owner`'s window, so the window manager keeps it above that window.
+frmFind *loadFindDialog(QWidget *owner)
 {
     if (!findDialog)
-        findDialog = new frmFind;
+        findDialog = new frmFind(owner ? owner->window() : nullptr);
     return findDialog;
+}
+
+frmNotePad *activeDocument()
+{
+    const frmMDI *frame = frmMDI::instance();
+    return frame ? frame->activeDocument() : nullptr;
 }
 
 } // namespace
@@ -89,15 +102,51 @@ void frmFind::setTabStops()
 void frmFind::connectHandlers()
 {
     connect(Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
+    // Once the user edits the box, its text is the search text.
+    connect(Text1, &QLineEdit::textEdited, this, [this] { m_wholeProposal.clear(); });
     connect(chkCase, &QCheckBox::toggled, this, &frmFind::chkCase_Click);
     for (int i = 0; i < int(optDirection.size()); ++i) {
         connect(optDirection[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)
                 optDirection_Click(i);
+            showChosenDirectionAsTabStop();
         });
     }
+    // F3 repeats the search from here as it does from the document's text.
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
+        &frmFind::repeatSearch);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
+}
+
+// The two direction buttons are one tab stop, entered at the chosen one; the arrow keys move
+// between them.
+void frmFind::showChosenDirectionAsTabStop()
+{
+    for (QRadioButton *button : optDirection)
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void frmFind::repeatSearch()
+{
+    FindCommands::FindNext(activeDocument());
+}
+
+void frmFind::Propose(const QString &text)
+{
+    if (text.size() > LongestShownProposal) {
+        m_wholeProposal = text;
+        Text1->setText(text.left(LongestShownProposal) + QChar(0x2026));
+    } else {
+        m_wholeProposal.clear();
+        Text1->setText(text);
+    }
+    Text1->selectAll();
+}
+
+QString frmFind::SearchTextOfBox() const
+{
+    return m_wholeProposal.isEmpty() ? Text1->text() : m_wholeProposal;
 }
 
 void frmFind::Form_Load()
@@ -105,6 +154,7 @@ void frmFind::Form_Load()
     cmdFind->setEnabled(false);
     // Any direction other than downward searches upward.
     optDirection[Search::SearchDirection == 1 ? 1 : 0]->setChecked(true);
+    showChosenDirectionAsTabStop();
 }
 
 void frmFind::Form_Unload()
@@ -133,13 +183,13 @@ void frmFind::optDirection_Click(int index)
 
 void frmFind::cmdFind_Click()
 {
-    Search::SearchText = Text1->text();
+    Search::SearchText = SearchTextOfBox();
     Search::RunSearch();
 }
 
 void frmFind::cmdcancel_Click()
 {
-    Search::SearchText = Text1->text();
+    Search::SearchText = SearchTextOfBox();
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
     Form_Unload();
 }
@@ -161,14 +211,15 @@ void FindCommands::ShowFind(frmNotePad *document)
         return;
     const TextBox *text = document->Text1;
     const QString proposed = text->SelLength() > 0 ? text->SelText() : Search::SearchText;
-    frmFind *dialog = loadFindDialog();
-    dialog->Text1->setText(proposed);
+    frmFind *dialog = loadFindDialog(document);
+    dialog->Propose(proposed);
     Search::SearchFromCaret = true;
     if (Search::SearchMatchCase != 0)
         dialog->chkCase->setChecked(true);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    dialog->Text1->setFocus();
 }
 
 void FindCommands::FindNext(frmNotePad *document)

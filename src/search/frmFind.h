@@ -29,6 +29,14 @@ public:
     QPushButton *cmdFind = nullptr;
     QPushButton *cmdcancel = nullptr;
 
+    // Puts a proposed search text into Text1, selected, so that typing replaces it. A text too
+    // long to lay out at once is shown shortened there but searched whole, until the user edits
+    // the box.
+    void Propose(const QString &text);
+    // What Find and Cancel take as the search text: the proposal while it stands, otherwise
+    // Text1's text.
+    QString SearchTextOfBox() const;
+
 public slots:
     // Esc presses the Cancel button.
     void reject() override;
@@ -42,6 +50,9 @@ private:
     void setTabStops();
     void connectHandlers();
 
+    void showChosenDirectionAsTabStop();
+    void repeatSearch();
+
     void Form_Load();
     void Form_Unload();
     void Text1_Change();
@@ -49,6 +60,9 @@ private:
     void optDirection_Click(int index);
     void cmdFind_Click();
     void cmdcancel_Click();
+
+    // The whole proposal while Text1 shows it shortened, otherwise empty.
+    QString m_wholeProposal;
 };
 
 // The Search menu commands of a document window and the Find dialog they use.
