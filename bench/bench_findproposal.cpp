@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ScreenScale.h"
 #include "platform/TextBox.h"
+#include "search/FindCommands.h"
 #include "search/Search.h"
 #include "search/frmFind.h"
 

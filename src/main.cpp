@@ -1,5 +1,6 @@
 #include "app/frmMDI.h"
 #include "platform/ScreenScale.h"
+#include "resources/VersionInfo.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QStringLiteral(PELWICK_VERSION));
     StartProgram();
     return QApplication::exec();
 }

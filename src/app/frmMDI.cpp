@@ -1,13 +1,13 @@
 #include "app/frmMDI.h"
 
 #include "about/About.h"
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
+#include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
-#include "platform/WindowArrange.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
@@ -19,8 +19,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
-
-bool EditButtonsHidden = false;
 
 namespace {
 
@@ -52,6 +50,10 @@ frmMDI::frmMDI(QWidget *parent)
 
     m_menuHost = new MenuBarHost(this);
     createMenus();
+    Toolbar::Build(picToolbar, mnuOToolbar,
+        {FileCommands::NewDocument, FileCommands::OpenFromDialog, EditCommands::CutSelection,
+            EditCommands::CopySelection, EditCommands::PasteClipboard});
+    Search::SetActiveText(activeDocumentText);
     connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::updateMenuBar);
     updateMenuBar();
     placeOnScreen();
@@ -79,7 +81,6 @@ void frmMDI::createToolbarStrip()
     picToolbar->setFrameShadow(QFrame::Plain);
     picToolbar->setFixedHeight(Twips::toPixels(405));
     picToolbar->setFont(DesignFonts::sansSerif());
-    Toolbar::Build(picToolbar);
 }
 
 void frmMDI::createMenus()
@@ -89,7 +90,9 @@ void frmMDI::createMenus()
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
     mnuSeparator = Menus::addItem(mnuFile, QStringLiteral("-"));
-    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
+    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Frame);
+    for (int i = 1; i < int(mnuRecentFile.size()); ++i)
+        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
 
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
@@ -126,12 +129,7 @@ void frmMDI::Form_Load()
     SetDocumentTag(1);
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
-    Search::SearchDirection = 1;
-}
-
-void frmMDI::Arrange(int mode)
-{
-    WindowArrange::Arrange(m_area, mode);
+    Search::SearchDirection = Search::Down;
 }
 
 void frmMDI::SetEditButtonsVisible(bool visible)
@@ -213,6 +211,11 @@ void frmMDI::mnuFExit_Click()
     Program::End();
 }
 
+void frmMDI::mnuRecentFile_Click(int index)
+{
+    FileCommands::OpenRecentFile(mnuRecentFile[index]->data().toString());
+}
+
 void frmMDI::mnuOptions_Click()
 {
     Toolbar::OptionsMenuOpened(mnuOToolbar);
@@ -220,7 +223,7 @@ void frmMDI::mnuOptions_Click()
 
 void frmMDI::mnuOToolbar_Click()
 {
-    Toolbar::ToggleToolbar(this);
+    Toolbar::ToggleToolbar(mnuOToolbar);
 }
 
 void frmMDI::Ab_Click()

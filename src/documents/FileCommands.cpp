@@ -1,11 +1,13 @@
 #include "documents/FileCommands.h"
 
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentFrame.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFileInfo>
 
@@ -32,14 +34,14 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && WriteDocument(document, name);
+    return !name.isEmpty() && DocumentFiles::WriteDocument(document, name);
 }
 
 } // namespace
 
 QString FileCommands::AskSaveName(const QString &defaultName)
 {
-    FileDialog &dialog = frmMDI::instance()->CMDialog1;
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
@@ -48,8 +50,8 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    frmMDI *frame = frmMDI::instance();
-    FileDialog &dialog = frame->CMDialog1;
+    DocumentFrame *frame = DocumentFrame::running();
+    FileDialog &dialog = frame->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
@@ -63,7 +65,7 @@ void FileCommands::OpenFromDialog()
         MessageBox(QStringLiteral("The file is too large to open."), MessageBoxes::OkOnly);
         return;
     }
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
         frame->SetEditButtonsVisible(true);
@@ -77,7 +79,13 @@ void FileCommands::NewDocument()
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
     DocStates[slot].Modified = false;
-    frmMDI::instance()->SetEditButtonsVisible(true);
+    DocumentFrame::running()->SetEditButtonsVisible(true);
+}
+
+void FileCommands::OpenRecentFile(const QString &path)
+{
+    DocumentFiles::LoadDocument(path);
+    RecentFiles::RefreshRecentMenus();
 }
 
 void FileCommands::Save(frmNotePad *document)
@@ -91,7 +99,7 @@ void FileCommands::SaveAs(frmNotePad *document)
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty())
         return;
-    WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 
@@ -102,8 +110,9 @@ bool FileCommands::QueryClose(frmNotePad *document)
     const QString prompt = QStringLiteral("The text in [") + document->Caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
+    // The frame's caption: the top-level window the document sits in.
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, document->window()->windowTitle())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

@@ -42,6 +42,16 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area)
     }
 }
 
+// The workspace of the nearest child window that holds `window`, or nullptr.
+QMdiArea *workspaceOf(QWidget *window)
+{
+    for (QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (const auto *child = qobject_cast<QMdiSubWindow *>(widget))
+            return child->mdiArea();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption)
@@ -69,10 +79,10 @@ QString Menus::literalCaption(const QString &text)
     return caption;
 }
 
-void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area)
+void Menus::listWindowsAtEnd(QMenu *menu, QWidget *window)
 {
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, area = QPointer(area)] {
-        if (area)
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, window = QPointer(window)] {
+        if (QMdiArea *area = window ? workspaceOf(window) : nullptr)
             rebuildWindowList(menu, area);
     });
 }

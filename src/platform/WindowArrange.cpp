@@ -16,26 +16,7 @@ QList<QMdiSubWindow *> windowsWhere(QMdiArea *area, bool minimised)
     return result;
 }
 
-} // namespace
-
-void WindowArrange::Arrange(QMdiArea *area, int mode)
-{
-    switch (mode) {
-    case Cascade:
-        area->cascadeSubWindows();
-        break;
-    case TileHorizontal:
-        tileHorizontally(area);
-        break;
-    case ArrangeIcons:
-        arrangeIcons(area);
-        break;
-    default:
-        break;
-    }
-}
-
-void WindowArrange::tileHorizontally(QMdiArea *area)
+void tileHorizontally(QMdiArea *area)
 {
     const QList<QMdiSubWindow *> windows = windowsWhere(area, false);
     if (windows.isEmpty())
@@ -53,7 +34,7 @@ void WindowArrange::tileHorizontally(QMdiArea *area)
     }
 }
 
-void WindowArrange::arrangeIcons(QMdiArea *area)
+void arrangeIcons(QMdiArea *area)
 {
     const QList<QMdiSubWindow *> icons = windowsWhere(area, true);
     const QRect space = area->viewport()->rect();
@@ -70,5 +51,22 @@ void WindowArrange::arrangeIcons(QMdiArea *area)
         rowHeight = qMax(rowHeight, size.height());
         icon->move(x, y - size.height());
         x += size.width();
+    }
+}
+
+} // namespace
+
+void WindowArrange::Arrange(QMdiArea *area, Mode mode)
+{
+    switch (mode) {
+    case Cascade:
+        area->cascadeSubWindows();
+        break;
+    case TileHorizontal:
+        tileHorizontally(area);
+        break;
+    case ArrangeIcons:
+        arrangeIcons(area);
+        break;
     }
 }

@@ -1,9 +1,6 @@
 #include "search/frmFind.h"
 
-#include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
-#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "search/Search.h"
 
@@ -29,21 +26,21 @@ QPointer<frmFind> findDialog;
 // proposal is shown shortened, so the dialog answers at once whatever is selected.
 constexpr qsizetype LongestShownProposal = 1000;
 
-// The dialog belongs to `owner`'s window, so the window manager keeps it above that window.
-frmFind *loadFindDialog(QWidget *owner)
+} // namespace
+
+frmFind *frmFind::load(QWidget *owner)
 {
+    // Belonging to the owner's window, the dialog is kept above that window by the window
+    // manager, however often the user clicks into it.
     if (!findDialog)
         findDialog = new frmFind(owner ? owner->window() : nullptr);
     return findDialog;
 }
 
-frmNotePad *activeDocument()
+frmFind *frmFind::loaded()
 {
-    const frmMDI *frame = frmMDI::instance();
-    return frame ? frame->activeDocument() : nullptr;
+    return findDialog;
 }
-
-} // namespace
 
 frmFind::frmFind(QWidget *parent)
     : QDialog(parent,
@@ -112,9 +109,8 @@ void frmFind::connectHandlers()
             showChosenDirectionAsTabStop();
         });
     }
-    // F3 repeats the search from here as it does from the document's text.
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
-        &frmFind::repeatSearch);
+        &frmFind::FindNextKey);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
 }
@@ -125,11 +121,6 @@ void frmFind::showChosenDirectionAsTabStop()
 {
     for (QRadioButton *button : optDirection)
         button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void frmFind::repeatSearch()
-{
-    FindCommands::FindNext(activeDocument());
 }
 
 void frmFind::Propose(const QString &text)
@@ -153,7 +144,8 @@ void frmFind::Form_Load()
 {
     cmdFind->setEnabled(false);
     // Any direction other than downward searches upward.
-    optDirection[Search::SearchDirection == 1 ? 1 : 0]->setChecked(true);
+    optDirection[Search::SearchDirection == Search::Down ? Search::Down : Search::Up]->setChecked(
+        true);
     showChosenDirectionAsTabStop();
 }
 
@@ -178,7 +170,7 @@ void frmFind::chkCase_Click()
 
 void frmFind::optDirection_Click(int index)
 {
-    Search::SearchDirection = index;
+    Search::SearchDirection = Search::Direction(index);
 }
 
 void frmFind::cmdFind_Click()
@@ -203,40 +195,4 @@ void frmFind::closeEvent(QCloseEvent *event)
 {
     event->accept();
     Form_Unload();
-}
-
-void FindCommands::ShowFind(frmNotePad *document)
-{
-    if (!document || document->isUnloaded())
-        return;
-    const TextBox *text = document->Text1;
-    const QString proposed = text->SelLength() > 0 ? text->SelText() : Search::SearchText;
-    frmFind *dialog = loadFindDialog(document);
-    dialog->Propose(proposed);
-    Search::SearchFromCaret = true;
-    if (Search::SearchMatchCase != 0)
-        dialog->chkCase->setChecked(true);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    dialog->Text1->setFocus();
-}
-
-void FindCommands::FindNext(frmNotePad *document)
-{
-    if (!Search::SearchText.isEmpty())
-        Search::RunSearch();
-    else
-        ShowFind(document);
-}
-
-void FindCommands::DocumentTextFocused()
-{
-    if (findDialog && findDialog->isVisible())
-        findDialog->raise();
-}
-
-frmFind *FindCommands::FindDialog()
-{
-    return findDialog;
 }

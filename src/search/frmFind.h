@@ -10,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class frmNotePad;
 
 // The modeless Find dialog: one for the whole program, created on first use and unloaded when
 // the user dismisses it. Its Find button runs the search step as often as the user presses it.
@@ -20,6 +19,11 @@ class frmFind : public QDialog
 
 public:
     explicit frmFind(QWidget *parent = nullptr);
+
+    // The one dialog, created when it is not loaded as a dialog of `owner`'s window.
+    static frmFind *load(QWidget *owner);
+    // The dialog while it is loaded, otherwise nullptr.
+    static frmFind *loaded();
 
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
@@ -37,6 +41,10 @@ public:
     // Text1's text.
     QString SearchTextOfBox() const;
 
+signals:
+    // F3 pressed in the dialog.
+    void FindNextKey();
+
 public slots:
     // Esc presses the Cancel button.
     void reject() override;
@@ -51,7 +59,6 @@ private:
     void connectHandlers();
 
     void showChosenDirectionAsTabStop();
-    void repeatSearch();
 
     void Form_Load();
     void Form_Unload();
@@ -64,18 +71,3 @@ private:
     // The whole proposal while Text1 shows it shortened, otherwise empty.
     QString m_wholeProposal;
 };
-
-// The Search menu commands of a document window and the Find dialog they use.
-namespace FindCommands {
-
-// Search > Find.
-void ShowFind(frmNotePad *document);
-// Search > Find Next (F3).
-void FindNext(frmNotePad *document);
-// Focus arriving in a document's text: keeps a visible Find dialog on top.
-void DocumentTextFocused();
-
-// The Find dialog while it is loaded, otherwise nullptr.
-frmFind *FindDialog();
-
-} // namespace FindCommands

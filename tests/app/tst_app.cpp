@@ -1,10 +1,12 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFrame>
 #include <QMdiArea>
@@ -21,15 +23,6 @@ QStringList menuTitles(QMenuBar *bar)
     for (QAction *action : actions)
         titles << action->text();
     return titles;
-}
-
-frmNotePad *openSlot()
-{
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
-    DocStates[slot].Modified = false;
-    return document;
 }
 
 void closeSlot(int slot)

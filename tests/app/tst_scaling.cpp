@@ -8,6 +8,7 @@
 #include "documents/frmNotePad.h"
 #include "platform/ImageControl.h"
 #include "platform/ScreenScale.h"
+#include "search/FindCommands.h"
 #include "search/frmFind.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/Clipboard.h"
@@ -16,34 +17,6 @@
 #include <QTextCursor>
 
 namespace {
-
-frmNotePad *openSlot()
-{
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    DocStates[slot].Modified = false;
-    return document;
-}
-
-// Makes `document` the active one in an active frame, with the keyboard focus in its text.
-bool focusText(frmNotePad *document)
-{
-    frmMDI *frame = frmMDI::instance();
-    frame->workspace()->setActiveSubWindow(document->subWindow());
-    frame->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame))
-        return false;
-    document->Text1->setFocus();
-    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
-}
-
-void setText(frmNotePad *document, const QString &text, int selStart, int selLength)
-{
-    document->Text1->setText(text);
-    document->Text1->setSelStart(selStart);
-    document->Text1->setSelLength(selLength);
-    DocStates[document->slot()].Modified = false;
-}
 
 // Presses a key in the focused widget, the way a user types it.
 void press(QKeyCombination key)

@@ -1,11 +1,13 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,17 +26,6 @@ QString storedEntry(int number)
 QString closePrompt(const QString &caption)
 {
     return "The text in [" + caption + "] has changed.\n\rDo you want to save the changes?";
-}
-
-bool editButtonsVisible()
-{
-    const QWidget *strip = frmMDI::instance()->picToolbar;
-    for (const char *name : {"imgCutButton", "imgCopyButton", "imgPasteButton"}) {
-        const QWidget *button = strip->findChild<QWidget *>(name);
-        if (!button || !button->isVisible())
-            return false;
-    }
-    return true;
 }
 
 void makeReadOnly(const QString &path)

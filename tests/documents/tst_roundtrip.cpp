@@ -1,9 +1,9 @@
 #include "GeneratedFiles.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 
@@ -91,21 +91,21 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
     bool given = false;
     const int count = qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_FILES", &given);
     const quint32 seed = qEnvironmentVariableIsSet("PELWICK_ROUNDTRIP_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_SEED"))
-                             : 7321;
+        ? quint32(qEnvironmentVariableIntValue("PELWICK_ROUNDTRIP_SEED"))
+        : 7321;
     GeneratedFiles files(seed);
     const QString in = program.tempPath("in.txt");
     const QString out = program.tempPath("out.txt");
     for (int i = 0; i < (given ? count : 2000); ++i) {
         const QByteArray bytes = files.next();
         writeFile(in, bytes);
-        LoadDocument(in);
+        DocumentFiles::LoadDocument(in);
         frmNotePad *document = program.activeDocument();
         QVERIFY(document && document->filePath == in);
         document->Text1->setFocus();
         editSomewhere(document->Text1, files);
         undoEverything(document->Text1);
-        QVERIFY(WriteDocument(document, out));
+        QVERIFY(DocumentFiles::WriteDocument(document, out));
         const QByteArray expected = expectedAfterSaving(bytes);
         if (readFile(out) != expected)
             qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());

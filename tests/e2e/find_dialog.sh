@@ -9,6 +9,11 @@ stacking() {
         grep -Fx -e "$1" -e "$2"
 }
 
+# Whether the window named $1 is above the one named $2.
+above() {
+    [ "$(stacking "$1" "$2" | head -n 1)" = "$1" ]
+}
+
 start_editor
 xdotool windowfocus --sync "$FRAME"
 keys alt+s f
@@ -18,11 +23,11 @@ wait_window "Find" >/dev/null
 
 # Without a window manager nothing restacks the windows but the program itself.
 xdotool windowraise "$FRAME"
-sleep 0.3
+wait_until above "Tarmicon MDI Text Editor" Find
 [ "$(stacking Find "Tarmicon MDI Text Editor" | head -n 1)" = "Tarmicon MDI Text Editor" ] ||
     fail "the frame could not be raised above the dialog"
 xdotool windowfocus --sync "$FRAME"
-sleep 0.5
+wait_until above Find "Tarmicon MDI Text Editor"
 [ "$(stacking Find "Tarmicon MDI Text Editor" | head -n 1)" = Find ] ||
     fail "focus in the document left the Find dialog below the frame"
 screenshot find-dialog

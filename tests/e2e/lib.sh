@@ -55,15 +55,24 @@ wait_window_gone() {
     fail "window '$1' is still there"
 }
 
-# Sends keys (xdotool key names) to the focused window, with a short pause for the program.
+# Polls the command "$@" until it succeeds, for up to 10 s. It never fails itself: the check
+# that follows it says what is wrong.
+wait_until() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
+# Sends keys (xdotool key names) to the focused window. The program takes them in order, so
+# the next keys need no pause; a check of their effect waits for it with wait_until.
 keys() {
     xdotool key --delay 60 "$@"
-    sleep 0.3
 }
 
 type_text() {
     xdotool type --delay 20 "$1"
-    sleep 0.3
 }
 
 # Waits up to 10 s for the editor to end and checks that it ended cleanly.

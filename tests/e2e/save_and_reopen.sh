@@ -10,11 +10,15 @@ STORE=$XDG_CONFIG_HOME/Pelwick.conf
 # Without a window manager nothing gives the frame back the focus after a dialog.
 activate_frame() {
     xdotool windowactivate --sync "$FRAME" 2>/dev/null || xdotool windowfocus --sync "$FRAME"
-    sleep 0.3
 }
 
 hex() {
-    od -An -tx1 "$1" | tr -d ' \n'
+    od -An -tx1 "$1" 2>/dev/null | tr -d ' \n'
+}
+
+# Whether the file $1 holds the bytes $2 (in hex).
+holds() {
+    [ "$(hex "$1")" = "$2" ]
 }
 
 start_editor
@@ -29,8 +33,10 @@ type_text "$NOTE"
 keys Return
 wait_window_gone "Save As"
 activate_frame
+wait_until holds "$NOTE" 68656c6c6f0d0a
 screenshot saved
 [ "$(hex "$NOTE")" = "68656c6c6f0d0a" ] || fail "saved bytes: $(od -c "$NOTE")"
+wait_until grep -sqxF "RecentFile1=$NOTE" "$STORE"
 grep -qxF "RecentFile1=$NOTE" "$STORE" || fail "store: $(cat "$STORE")"
 
 # Alt+F, C closes the document, which is saved; the frame's own File menu then lists the file
@@ -42,6 +48,7 @@ screenshot reopened
 # Typed at the start of the reopened text, then File > Save without a dialog.
 type_text "x "
 keys alt+f s
+wait_until holds "$NOTE" 782068656c6c6f0d0a
 [ "$(hex "$NOTE")" = "782068656c6c6f0d0a" ] || fail "after Save: $(od -c "$NOTE")"
 [ -e "$(echo "$NOTE" | tr '[:lower:]' '[:upper:]')" ] && fail "Save wrote the upper-cased path"
 [ "$(grep -c '^RecentFile' "$STORE")" -eq 1 ] || fail "store: $(cat "$STORE")"

@@ -7,8 +7,11 @@ source "$(dirname "$0")/lib.sh"
 # A stand-in browser first on PATH that writes its argument count and arguments, one a line.
 BROWSER_ARGS=$E2E_HOME/browser-arguments
 mkdir -p "$E2E_HOME/bin"
+# Each start also adds a line to $BROWSER_STARTS.
+BROWSER_STARTS=$E2E_HOME/browser-starts
 cat >"$E2E_HOME/bin/iexplore.exe" <<EOF
 #!/bin/sh
+echo started >>"$BROWSER_STARTS"
 printf '%s\n' "\$#" "\$@" >"$BROWSER_ARGS.tmp" && mv "$BROWSER_ARGS.tmp" "$BROWSER_ARGS"
 EOF
 chmod +x "$E2E_HOME/bin/iexplore.exe"
@@ -33,15 +36,34 @@ pixel() {
     fi
 }
 
+# Whether pixel ($2, $3) of window $1 is $4.
+pixel_is() {
+    [ "$(pixel "$1" "$2" "$3")" = "$4" ]
+}
+
+# Waits for pixel ($1, $2) of the frame to turn $3, then checks it.
 expect_pixel() {
+    wait_until pixel_is "$FRAME" "$1" "$2" "$3"
     local got
     got=$(pixel "$FRAME" "$1" "$2")
     [ "$got" = "$3" ] || fail "pixel $1,$2 of the frame is $got, expected $3 ($4)"
 }
 
+# Whether the toolbar strip is hidden: the New button's highlight or border is gone.
+toolbar_hidden() {
+    [ "$(pixel "$FRAME" $((NEW_LEFT + 3)) $((TOP + 1)))" != "$WHITE" ] ||
+        [ "$(pixel "$FRAME" $((NEW_LEFT + 5)) "$TOP")" != "$BLACK" ]
+}
+
+# Whether the browser has been started with the arguments $1 (one a line).
+browser_started_with() {
+    [ "$(cat "$BROWSER_ARGS" 2>/dev/null)" = "$1" ]
+}
+
 WHITE=255,255,255
 BLACK=0,0,0
 DARK_GREY=128,128,128
+CYAN=0,255,255
 
 start_editor
 xdotool windowactivate --sync "$FRAME" 2>/dev/null || xdotool windowfocus --sync "$FRAME"
@@ -60,25 +82,20 @@ screenshot frame-with-toolbar
 
 # Pressed: the dark-grey line; dragged off: released again; back on: pressed.
 xdotool mousemove --window "$FRAME" $((NEW_LEFT + 12)) $((TOP + 11)) mousedown 1
-sleep 0.3
 expect_pixel $((NEW_LEFT + 3)) $((TOP + 1)) "$DARK_GREY" "New button pressed"
 screenshot new-button-pressed
 xdotool mousemove --window "$FRAME" $((NEW_LEFT + 12)) $((TOP + 60))
-sleep 0.3
 expect_pixel $((NEW_LEFT + 3)) $((TOP + 1)) "$WHITE" "New button dragged off"
 xdotool mousemove --window "$FRAME" $((NEW_LEFT + 10)) $((TOP + 10))
-sleep 0.3
 expect_pixel $((NEW_LEFT + 3)) $((TOP + 1)) "$DARK_GREY" "New button dragged back on"
 xdotool mousemove --window "$FRAME" $((NEW_LEFT + 12)) $((TOP + 60)) mouseup 1
-sleep 0.3
 expect_pixel $((NEW_LEFT + 3)) $((TOP + 1)) "$WHITE" "New button released off it"
 
 # Options > Toolbar hides the strip, and again shows it.
 xdotool mousemove --window "$FRAME" 200 150
 keys alt+o t
-[ "$(pixel "$FRAME" $((NEW_LEFT + 3)) $((TOP + 1)))" != "$WHITE" ] ||
-    [ "$(pixel "$FRAME" $((NEW_LEFT + 5)) "$TOP")" != "$BLACK" ] ||
-    fail "the toolbar is still there after Options > Toolbar"
+wait_until toolbar_hidden
+toolbar_hidden || fail "the toolbar is still there after Options > Toolbar"
 screenshot toolbar-hidden
 keys alt+o t
 expect_pixel $((NEW_LEFT + 3)) $((TOP + 1)) "$WHITE" "toolbar shown again"
@@ -88,32 +105,32 @@ keys alt+o Right Right Return
 ABOUT=$(wait_window About)
 eval "$(xdotool getwindowgeometry --shell "$ABOUT")"
 [ "$WIDTH" -eq 354 ] && [ "$HEIGHT" -eq 293 ] || fail "About box is ${WIDTH}x$HEIGHT, expected 354x293"
-sleep 0.5
+# Drawn once its title label shows its cyan background.
+wait_until pixel_is "$ABOUT" 2 2 "$CYAN"
 screenshot about
 
 # The web address (Label2) and the picture (Picture1) start the browser with the address.
 for target in "136 196" "296 232"; do
     rm -f "$BROWSER_ARGS"
     xdotool mousemove --window "$ABOUT" $target click 1
-    for _ in $(seq 50); do
-        [ -f "$BROWSER_ARGS" ] && break
-        sleep 0.1
-    done
+    wait_until browser_started_with "$(printf '1\nhttp://tarmicon.example/')"
     [ "$(cat "$BROWSER_ARGS" 2>/dev/null)" = "$(printf '1\nhttp://tarmicon.example/')" ] ||
         fail "clicking at $target started the browser with '$(cat "$BROWSER_ARGS" 2>/dev/null)'"
 done
 
-# Dragging the picture shows its drag icon and starts nothing.
-rm -f "$BROWSER_ARGS"
+# Dragging the picture shows its drag icon and starts nothing. The program takes mouse events
+# in order: once a click on the web address after the drag has started the browser, the drag's
+# release has been handled too, and the browser must have been started only that once.
+rm -f "$BROWSER_ARGS" "$BROWSER_STARTS"
 xdotool mousemove --window "$ABOUT" 280 228 mousedown 1
 for step in 5 10 20 30 40; do
-    xdotool mousemove --window "$ABOUT" $((280 - step)) $((228 - step))
-    sleep 0.1
+    xdotool mousemove --sync --window "$ABOUT" $((280 - step)) $((228 - step))
 done
 screenshot about-dragging-picture
 xdotool mouseup 1
-sleep 0.5
-[ -f "$BROWSER_ARGS" ] && fail "dragging the picture started the browser"
+xdotool mousemove --window "$ABOUT" 136 196 click 1
+wait_until browser_started_with "$(printf '1\nhttp://tarmicon.example/')"
+[ "$(wc -l <"$BROWSER_STARTS")" -eq 1 ] || fail "dragging the picture started the browser"
 wait_window About >/dev/null
 
 # Ok hides and unloads the box.

@@ -1,5 +1,6 @@
 // Saves two contents over one file in turn, again and again, until it is killed: first the new
-// content, then the old one. The crash-safety test kills it at random moments.
+// content, then the old one. It says "ready" once both are loaded and "saved" after each pair of
+// saves, from which the crash-safety test picks its random moments to kill it.
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
@@ -13,7 +14,7 @@ namespace {
 
 frmNotePad *load(const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     document->Text1->finishLoading();
     return document;
@@ -37,7 +38,10 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        if (!WriteDocument(newContent, path) || !WriteDocument(oldContent, path))
+        if (!DocumentFiles::WriteDocument(newContent, path)
+            || !DocumentFiles::WriteDocument(oldContent, path))
             return 1;
+        std::printf("saved\n");
+        std::fflush(stdout);
     }
 }

@@ -1,10 +1,11 @@
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 // Kills a program that keeps saving two contents in turn over a big file at random moments: every
-// time, the file holds one of them whole, byte for byte.
+// time, the file holds one of them whole, byte for byte, and across the kills both are seen.
 class tst_CrashSafety : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,19 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// Reads the output of `process` until it has written the line `line`.
+bool waitForLine(QProcess &process, const QByteArray &line)
+{
+    for (;;) {
+        while (process.canReadLine()) {
+            if (process.readLine().trimmed() == line)
+                return true;
+        }
+        if (!process.waitForReadyRead(60000))
+            return false;
+    }
+}
+
 } // namespace
 
 void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
@@ -48,8 +62,14 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
     newFile.write(newBytes);
     newFile.close();
 
+    // The moments follow the saver's own pace. After its first pair of saves the file holds the
+    // old content while the new one is written, then the new content while the old one is
+    // written, each for about half the time the pair took: even kills fall at a random moment of
+    // the first half, odd ones of the second, so both contents come up on any machine. Should one
+    // still be missing, a few more kills follow.
     int sawOld = 0, sawNew = 0;
-    for (int i = 0; i < kills; ++i) {
+    int i = 0;
+    for (; i < kills || (i < 4 * kills && (sawOld == 0 || sawNew == 0)); ++i) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(oldBytes);
@@ -59,8 +79,12 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         saver.start(QStringLiteral(PELWICK_SAVER), {path, newPath});
         QVERIFY(saver.waitForStarted());
-        QVERIFY(saver.waitForReadyRead(60000));
-        QTest::qSleep(QRandomGenerator::global()->bounded(int(size >> 14) + 50));
+        QVERIFY(waitForLine(saver, "ready"));
+        QElapsedTimer pair;
+        pair.start();
+        QVERIFY(waitForLine(saver, "saved"));
+        const int half = int(pair.elapsed() / 2) + 1;
+        QTest::qSleep((i % 2) * half + QRandomGenerator::global()->bounded(half));
         saver.kill();
         QVERIFY(saver.waitForFinished());
 
@@ -71,7 +95,8 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
             qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
         (now == oldBytes ? sawOld : sawNew)++;
     }
-    qInfo("%d kills: old content %d times, new content %d times", kills, sawOld, sawNew);
+    qInfo("%d kills: old content %d times, new content %d times", i, sawOld, sawNew);
+    QVERIFY2(sawOld > 0 && sawNew > 0, "the kills did not see both the old and the new content");
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafety)

@@ -1,7 +1,7 @@
+#include "FileBytes.h"
 #include "resources/VersionInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -9,27 +9,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
 const QString ResourceFolder = QStringLiteral(PELWICK_SOURCE_DIR "/src/resources");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-quint16 u16(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
-quint32 u32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
+// Where the build puts the version header it generates.
+const QString GeneratedResourceFolder = QStringLiteral(PELWICK_BINARY_DIR "/src/resources");
 
 qsizetype alignedToFour(qsizetype at)
 {
@@ -141,6 +126,7 @@ private slots:
 
 void tst_Resources::versionStringsAreExact()
 {
+    QCOMPARE(QByteArray(PELWICK_VERSION), QByteArray("1.0.0.0"));
     QCOMPARE(QByteArray(PELWICK_FILE_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_PRODUCT_VERSION), QByteArray("1.00"));
     QCOMPARE(QByteArray(PELWICK_FILE_DESCRIPTION),
@@ -175,12 +161,13 @@ void tst_Resources::versionResourceCompiles()
     QProcess compiler;
     compiler.setWorkingDirectory(ResourceFolder);
     compiler.start(windres,
-        {QStringLiteral("--preprocessor=cpp"), QStringLiteral("-i"), QStringLiteral("pelwick.rc"),
+        {QStringLiteral("--preprocessor=cpp"), QStringLiteral("--include-dir"),
+            GeneratedResourceFolder, QStringLiteral("-i"), QStringLiteral("pelwick.rc"),
             QStringLiteral("-o"), res});
     QVERIFY(compiler.waitForFinished(60000));
     QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
 
-    const QList<Resource> resources = readResources(fileBytes(res));
+    const QList<Resource> resources = readResources(readFile(res));
     int icons = 0;
     int groups = 0;
     const Resource *version = nullptr;
@@ -240,7 +227,7 @@ void tst_Resources::versionResourceCompiles()
 void tst_Resources::iconHasColourAndMonochromeImages()
 {
     const QString path = ResourceFolder + QStringLiteral("/pelwick.ico");
-    const QByteArray ico = fileBytes(path);
+    const QByteArray ico = readFile(path);
     QVERIFY(ico.size() > 6 + 2 * 16);
     QCOMPARE(u16(ico, 0), quint16(0));
     QCOMPARE(u16(ico, 2), quint16(1));
@@ -287,8 +274,8 @@ void tst_Resources::iconHasColourAndMonochromeImages()
     // The desktop entry's PNG and the one compiled in are the icon's colour image.
     const QImage png(ResourceFolder + QStringLiteral("/pelwick.png"));
     QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), images.at(0));
-    QCOMPARE(fileBytes(QStringLiteral(":/resources/pelwick.png")),
-        fileBytes(ResourceFolder + QStringLiteral("/pelwick.png")));
+    QCOMPARE(readFile(QStringLiteral(":/resources/pelwick.png")),
+        readFile(ResourceFolder + QStringLiteral("/pelwick.png")));
 }
 
 void tst_Resources::desktopEntry()
@@ -300,7 +287,7 @@ void tst_Resources::desktopEntry()
     QCOMPARE(entry.value("Exec").toString(), QStringLiteral("pelwick"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("pelwick"));
     QCOMPARE(entry.value("Terminal").toString(), QStringLiteral("false"));
-    QVERIFY(fileBytes(ResourceFolder + QStringLiteral("/pelwick.desktop"))
+    QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.desktop"))
                 .contains("\nCategories=Utility;TextEditor;Qt;\n"));
 }
 
@@ -320,11 +307,11 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
     const QFileInfo program(prefix.filePath(QStringLiteral("bin/pelwick")));
     QVERIFY(program.isFile());
     QVERIFY(program.isExecutable());
-    QCOMPARE(fileBytes(prefix.filePath(QStringLiteral("share/applications/pelwick.desktop"))),
-        fileBytes(ResourceFolder + QStringLiteral("/pelwick.desktop")));
+    QCOMPARE(readFile(prefix.filePath(QStringLiteral("share/applications/pelwick.desktop"))),
+        readFile(ResourceFolder + QStringLiteral("/pelwick.desktop")));
     QCOMPARE(
-        fileBytes(prefix.filePath(QStringLiteral("share/icons/hicolor/32x32/apps/pelwick.png"))),
-        fileBytes(ResourceFolder + QStringLiteral("/pelwick.png")));
+        readFile(prefix.filePath(QStringLiteral("share/icons/hicolor/32x32/apps/pelwick.png"))),
+        readFile(ResourceFolder + QStringLiteral("/pelwick.png")));
 }
 
 QTEST_MAIN(tst_Resources)

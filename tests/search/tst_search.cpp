@@ -1,10 +1,12 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "search/FindCommands.h"
 #include "search/Search.h"
 #include "search/SearchableText.h"
 #include "search/TextFinder.h"
@@ -29,38 +31,11 @@ namespace {
 
 const QString CannotFind = QStringLiteral("Cannot find");
 
-frmNotePad *openSlot()
-{
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    DocStates[slot].Modified = false;
-    return document;
-}
-
-void setText(frmNotePad *document, const QString &text, int selStart, int selLength = 0)
-{
-    document->Text1->setText(text);
-    document->Text1->setSelStart(selStart);
-    document->Text1->setSelLength(selLength);
-}
-
 QString selection(const frmNotePad *document)
 {
     return QStringLiteral("%1+%2")
         .arg(document->Text1->SelStart())
         .arg(document->Text1->SelLength());
-}
-
-// Makes `document` the active one in an active frame, with the keyboard focus in its text.
-bool focusText(frmNotePad *document)
-{
-    frmMDI *frame = frmMDI::instance();
-    frame->workspace()->setActiveSubWindow(document->subWindow());
-    frame->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame))
-        return false;
-    document->Text1->setFocus();
-    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
 }
 
 // Presses a key in the document's text, as the user does.
@@ -816,15 +791,15 @@ void tst_Search::f3InTheDialogRepeatsTheSearch()
 void tst_Search::tabEntersTheDirectionsAtTheChosenOne_data()
 {
     QTest::addColumn<int>("chosen");
-    QTest::newRow("Up chosen") << 0;
-    QTest::newRow("Down chosen") << 1;
+    QTest::newRow("Up chosen") << int(Search::Up);
+    QTest::newRow("Down chosen") << int(Search::Down);
 }
 
 void tst_Search::tabEntersTheDirectionsAtTheChosenOne()
 {
     QFETCH(int, chosen);
     program.start();
-    Search::SearchDirection = chosen;
+    Search::SearchDirection = Search::Direction(chosen);
     frmFind *dialog = openFind(program.activeDocument());
     QVERIFY(dialog);
     QTest::keyClicks(dialog->Text1, QStringLiteral("x"));
@@ -848,7 +823,7 @@ void tst_Search::tabEntersTheDirectionsAtTheChosenOne()
     QRadioButton *other = dialog->optDirection[1 - chosen];
     QCOMPARE(QApplication::focusWidget(), other);
     QVERIFY(other->isChecked());
-    QCOMPARE(Search::SearchDirection, 1 - chosen);
+    QCOMPARE(int(Search::SearchDirection), 1 - chosen);
     dialog->chkCase->setFocus();
     QTest::keyClick(dialog->chkCase, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), other);

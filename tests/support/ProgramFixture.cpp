@@ -1,13 +1,12 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Program.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
@@ -132,17 +131,4 @@ QStringList visibleCaptions(QMenu *menu)
             captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     return captions;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write test file %s", qPrintable(path));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

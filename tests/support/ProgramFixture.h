@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
@@ -66,7 +67,3 @@ void dropDown(QMenu *menu);
 
 // Captions of the visible items of `menu`, separators as "-".
 QStringList visibleCaptions(QMenu *menu);
-
-// Writes `bytes` to `path`, replacing it.
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);

@@ -1,30 +1,13 @@
+#include "FileBytes.h"
 #include "Pictures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
 const QString SourceFolder = QStringLiteral(PELWICK_SOURCE_DIR);
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-quint32 u32(const QByteArray &bytes, int at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-quint16 u16(const QByteArray &bytes, int at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
 
 // The 16-colour palette of Windows, which every picture uses.
 const QList<QRgb> StandardPalette {
@@ -169,7 +152,7 @@ void tst_Pictures::committedPicturesMatchTheirPixelMaps()
     QCOMPARE(generated.size(), 12);
     for (auto file = generated.cbegin(); file != generated.cend(); ++file) {
         const QString path = SourceFolder + QStringLiteral("/src/") + file.key();
-        const QByteArray committed = fileBytes(path);
+        const QByteArray committed = readFile(path);
         const QString hint = path + QStringLiteral(" is out of date: build the target 'pictures'");
         if (path.endsWith(QLatin1String(".png"))) {
             // The PNG's compression belongs to the image library: compare what it shows.
@@ -225,7 +208,7 @@ void tst_Pictures::bitmapHeadersAndColours()
     QFETCH(QString, name);
     QFETCH(int, width);
     Bitmap bitmap;
-    readBitmap(fileBytes(pictureFile(name)), &bitmap);
+    readBitmap(readFile(pictureFile(name)), &bitmap);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(bitmap.width, width);
@@ -252,8 +235,8 @@ void tst_Pictures::framesFollowTheRules()
     QFETCH(int, extraLeft);
     Bitmap up;
     Bitmap dn;
-    readBitmap(fileBytes(pictureFile(button + QStringLiteral("Up"))), &up);
-    readBitmap(fileBytes(pictureFile(button + QStringLiteral("Dn"))), &dn);
+    readBitmap(readFile(pictureFile(button + QStringLiteral("Up"))), &up);
+    readBitmap(readFile(pictureFile(button + QStringLiteral("Dn"))), &dn);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(dn.width, up.width + extraLeft);
@@ -292,8 +275,8 @@ void tst_Pictures::compiledInPicturesAreTheFiles()
 {
     QFETCH(QString, name);
     const QString resource = QStringLiteral(":/toolbar/pictures/%1.bmp").arg(name);
-    const QByteArray bytes = fileBytes(resource);
-    QCOMPARE(bytes, fileBytes(pictureFile(name)));
+    const QByteArray bytes = readFile(resource);
+    QCOMPARE(bytes, readFile(pictureFile(name)));
 
     // Qt reads them as the same colours.
     Bitmap bitmap;

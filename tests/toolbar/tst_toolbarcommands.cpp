@@ -1,11 +1,13 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 #include "ToolbarImages.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/ImageControl.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,12 +21,6 @@ namespace {
 void click(const QString &name)
 {
     QTest::mouseClick(image(name), Qt::LeftButton, {}, QPoint(8, 8));
-}
-
-bool editButtonsVisible()
-{
-    return image("imgCutButton")->isVisible() && image("imgCopyButton")->isVisible()
-        && image("imgPasteButton")->isVisible();
 }
 
 } // namespace
