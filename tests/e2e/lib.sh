@@ -12,9 +12,11 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 EDITOR_PID=
+WM_PID=
 
 cleanup() {
     [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     rm -rf "$E2E_HOME"
 }
 trap cleanup EXIT
@@ -23,6 +25,19 @@ fail() {
     echo "FAIL: $*" >&2
     [ -n "${E2E_SHOTS:-}" ] && screenshot "failure-$(basename "$0" .sh)"
     exit 1
+}
+
+# Starts openbox on the display, as a desktop user has a window manager, and waits until it
+# manages windows.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is missing: scripts/setup installs it"
+    openbox --sm-disable >/dev/null 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
 }
 
 # Starts the editor in the background and waits for its frame to be mapped.
