@@ -8,13 +8,16 @@
 #include "platform/DesignFonts.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
+#include "platform/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -25,6 +28,13 @@ namespace {
 frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
+
+// Every window shows the program's icon, as a program file's icon is its windows' default icon
+// on Windows, rather than the toolkit's logo.
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/resources/pelwick.png"));
+}
 
 } // namespace
 
@@ -42,6 +52,7 @@ frmMDI::frmMDI(QWidget *parent)
     layout->addWidget(picToolbar);
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
+    Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
 
@@ -66,6 +77,11 @@ frmMDI::~frmMDI()
     delete m_menuHost;
     if (runningFrame == this)
         runningFrame = nullptr;
+}
+
+QString frmMDI::Caption() const
+{
+    return FrameCaption;
 }
 
 frmMDI *frmMDI::instance()
@@ -111,10 +127,11 @@ void frmMDI::createMenus()
 
 void frmMDI::placeOnScreen()
 {
-    // The design size is the client area: below the menu bar, toolbar strip included.
+    // The design size is the client area: below the menu bar, toolbar strip included. The design
+    // position is the outer top-left, window frame included.
     const QSize client = Twips::size(5520, 3495);
-    setGeometry(QRect(Twips::point(2625, 2430),
-        QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    move(Twips::point(2625, 2430));
 }
 
 void frmMDI::Form_Load()
@@ -139,11 +156,8 @@ void frmMDI::SetEditButtonsVisible(bool visible)
 
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
-    const QSize client = document->size();
-    QMdiSubWindow *window = m_area->addSubWindow(document);
-    // The design size is the client area; the sub-window adds its own title bar and border.
-    const QMargins frame = window->contentsMargins();
-    window->resize(client.grownBy(frame));
+    QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
+    window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
     document->show();
     window->show();
@@ -233,6 +247,7 @@ void frmMDI::Ab_Click()
 
 frmMDI *StartProgram()
 {
+    QApplication::setWindowIcon(programIcon());
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->Form_Load();

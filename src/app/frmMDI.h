@@ -35,6 +35,7 @@ public:
 
     void addDocumentWindow(frmNotePad *document) override;
     frmNotePad *activeDocument() const override;
+    QString Caption() const override;
     FileDialog &fileDialog() override { return CMDialog1; }
     QMdiArea *workspace() const { return m_area; }
 

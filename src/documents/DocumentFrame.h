@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class FileDialog;
 class TextBox;
 class frmNotePad;
@@ -17,6 +19,8 @@ public:
     virtual void addDocumentWindow(frmNotePad *document) = 0;
     // The active document window, or nullptr when none is open.
     virtual frmNotePad *activeDocument() const = 0;
+    // The frame's own caption; while a document is maximised its title bar adds the document's.
+    virtual QString Caption() const = 0;
     // The frame's file dialog, CMDialog1.
     virtual FileDialog &fileDialog() = 0;
     // Shows or hides the toolbar's Cut, Copy and Paste buttons together.

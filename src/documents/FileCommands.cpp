@@ -110,9 +110,8 @@ bool FileCommands::QueryClose(frmNotePad *document)
     const QString prompt = QStringLiteral("The text in [") + document->Caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
-    // The frame's caption: the top-level window the document sits in.
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, document->window()->windowTitle())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, DocumentFrame::running()->Caption())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

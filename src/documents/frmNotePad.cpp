@@ -15,6 +15,7 @@
 #include "toolbar/Toolbar.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -134,6 +135,7 @@ void frmNotePad::createOptionsMenu()
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
+    Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });
     connect(
         mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(mnuOToolbar); });
     connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
@@ -168,6 +170,7 @@ void frmNotePad::Form_Load()
     auto setFontItem = [](QAction *item, const QString &name) {
         item->setText(Menus::literalCaption(name));
         item->setData(name);
+        item->setCheckable(true);
     };
     setFontItem(mnuFontName[0], fonts.at(0));
     for (int i = 1; i < fonts.size(); ++i) {
@@ -183,6 +186,21 @@ void frmNotePad::mnuFontName_Click(int index)
     QFont font = Text1->font();
     font.setFamily(mnuFontName.at(index)->data().toString());
     Text1->setFont(font);
+}
+
+// Checks the font the text box shows: the one chosen, or the one the design font resolved to.
+void frmNotePad::markCurrentFont()
+{
+    const QString chosen = Text1->font().family();
+    const QString shown = QFontInfo(Text1->font()).family();
+    QAction *current = nullptr;
+    for (QAction *item : std::as_const(mnuFontName)) {
+        const QString name = item->data().toString();
+        if (name == chosen || (!current && name == shown))
+            current = item;
+    }
+    for (QAction *item : std::as_const(mnuFontName))
+        item->setChecked(item == current);
 }
 
 void frmNotePad::mnuFExit_Click()

@@ -102,6 +102,7 @@ private:
     void mnuFExit_Click();
     void mnuRecentFile_Click(int index);
     void mnuFontName_Click(int index);
+    void markCurrentFont();
 
     // The Window menu's commands, on the workspace this window sits in.
     void arrange(WindowArrange::Mode mode);

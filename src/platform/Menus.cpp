@@ -57,15 +57,21 @@ QMdiArea *workspaceOf(QWidget *window)
 QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption)
 {
     auto *menu = new QMenu(caption, owner);
+    // Every separator of the design shows, also one that ends the menu while the items after it
+    // are hidden.
+    menu->setSeparatorsCollapsible(false);
     bar.append(menu);
     return menu;
 }
 
 QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut)
 {
-    auto *item = new QAction(caption, menu);
+    auto *item = new QAction(menu);
+    // A separator keeps no text: styles draw a separator's text as a section label.
     if (caption == QLatin1String("-"))
         item->setSeparator(true);
+    else
+        item->setText(caption);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
     menu->addAction(item);

@@ -2,6 +2,7 @@
 
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
+#include "toolbar/PictureButtonAccess.h"
 #include "toolbar/ToolbarButton.h"
 
 #include <QAction>
@@ -18,14 +19,15 @@ struct ButtonDesign
     int left; // twips
     const char *pictures;
     void (*Toolbar::Commands::*command)();
+    const char *says; // tooltip and accessible name
 };
 
 constexpr ButtonDesign Buttons[] = {
-    {"imgFileNewButton", 0, "FileNew", &Toolbar::Commands::fileNew},
-    {"imgFileOpenButton", 360, "FileOpen", &Toolbar::Commands::fileOpen},
-    {"imgCutButton", 840, "Cut", &Toolbar::Commands::cut},
-    {"imgCopyButton", 1200, "Copy", &Toolbar::Commands::copy},
-    {"imgPasteButton", 1560, "Paste", &Toolbar::Commands::paste},
+    {"imgFileNewButton", 0, "FileNew", &Toolbar::Commands::fileNew, "New"},
+    {"imgFileOpenButton", 360, "FileOpen", &Toolbar::Commands::fileOpen, "Open"},
+    {"imgCutButton", 840, "Cut", &Toolbar::Commands::cut, "Cut"},
+    {"imgCopyButton", 1200, "Copy", &Toolbar::Commands::copy, "Copy"},
+    {"imgPasteButton", 1560, "Paste", &Toolbar::Commands::paste, "Paste"},
 };
 
 const char *const EditButtons[] = {"imgCutButton", "imgCopyButton", "imgPasteButton"};
@@ -80,6 +82,7 @@ void Toolbar::Build(QWidget *picToolbar, QAction *frameItem, const Commands &com
         const QString name = QLatin1String(design.name);
         const QImage up = picture(design.pictures, "Up");
         auto *button = addImage(picToolbar, name, design.left, up);
+        PictureButtonAccess::describe(button, QLatin1String(design.says));
         auto *upHolder = addImage(picToolbar, name + QStringLiteral("Up"), holderLeft, up);
         holderLeft += HolderSpacing;
         auto *dnHolder = addImage(

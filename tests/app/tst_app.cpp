@@ -92,7 +92,7 @@ void tst_App::startsWithOneUntitledDocument()
 void tst_App::frameHasItsDesignValues()
 {
     frmMDI *frame = program.start();
-    QCOMPARE(frame->geometry().topLeft(), QPoint(175, 162));
+    QCOMPARE(frame->frameGeometry().topLeft(), QPoint(175, 162));
     QCOMPARE(frame->width(), 368);
     QCOMPARE(frame->height() - frame->menuBar()->height(), 233);
     QCOMPARE(frame->picToolbar->height(), 27);

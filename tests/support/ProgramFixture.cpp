@@ -46,9 +46,15 @@ void ProgramFixture::installHandlers()
     });
 }
 
+void ProgramFixture::useRealMessageBoxes()
+{
+    MessageBoxes::setHandler({});
+}
+
 frmMDI *ProgramFixture::start()
 {
     end();
+    installHandlers();
     messages.clear();
     fileRequests.clear();
     messageAnswers.clear();
