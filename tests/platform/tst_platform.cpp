@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 class tst_Platform : public QObject
 {
@@ -37,6 +40,7 @@ private slots:
     void removalsKeepTheMarksOfTheirFirstLine();
     void menuBarHostShowsOnlyOneSetOfMenus();
     void messageBoxShowsTheApplicationTitle();
+    void messageBoxShowsItsPromptAsPlainText();
     void fileDialogFilterBecomesNameFilters();
     void generalDateTimeHasNoTimeZone();
     void generalDateTimeLeavesNoTraceOfTheZone_data();
@@ -387,6 +391,28 @@ void tst_Platform::messageBoxShowsTheApplicationTitle()
     QCOMPARE(asked.at(0).buttons, 51);
     QCOMPARE(asked.at(1).title, QStringLiteral("MDI"));
     QCOMPARE(asked.at(1).buttons, 0);
+}
+
+void tst_Platform::messageBoxShowsItsPromptAsPlainText()
+{
+    // A prompt that holds the user's text (a searched text, a file name) is never taken for
+    // rich text, whatever it looks like.
+    const QString prompt = QStringLiteral("Cannot find \"<b>bold</b>\"");
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, prompt);
 }
 
 void tst_Platform::fileDialogFilterBecomesNameFilters()
