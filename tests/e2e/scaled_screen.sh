@@ -3,6 +3,7 @@
 # the About box is a quarter larger than at 100 %, as its texts are.
 source "$(dirname "$0")/lib.sh"
 
+command -v xrdb >/dev/null || { echo "SKIP: xrdb is not installed"; exit 77; }
 # After the window manager: Xvfb starts afresh, resources gone, when its last client leaves.
 start_window_manager
 printf 'Xft.dpi: 120\n' | xrdb -nocpp -merge
