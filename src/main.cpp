@@ -2,6 +2,7 @@
 #include "app/FileArrivals.h"
 #include "app/frmMDI.h"
 #include "platform/RunningInstance.h"
+#include "platform/ScreenScale.h"
 #include "resources/VersionInfo.h"
 
 #include <QApplication>
@@ -11,10 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    // Whole device pixels per logical pixel: the toolbar pictures then scale without blur or
-    // uneven pixels on high-density screens.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    ScreenScale::apply();
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
     QApplication::setApplicationVersion(QStringLiteral(PELWICK_VERSION));

@@ -66,8 +66,7 @@ void frmNotePad::createMenus()
     for (QMenu *menu : std::as_const(m_menus)) {
         const QList<QAction *> items = menu->actions();
         for (QAction *item : items) {
-            if (!item->shortcut().isEmpty())
-                shortcuts << item->shortcut();
+            shortcuts << item->shortcuts();
         }
     }
     Text1->setReservedShortcuts(shortcuts);
@@ -101,6 +100,9 @@ void frmNotePad::createEditMenu()
 {
     mnuEdit = Menus::addMenu(m_menus, this, tr("&Edit"));
     mnuECut = Menus::addItem(mnuEdit, tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Shift+Delete is the platform's other Cut key, beside Ctrl+Insert and Shift+Insert, which
+    // the text box takes as Copy and Paste itself.
+    mnuECut->setShortcuts({mnuECut->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     mnuECopy = Menus::addItem(mnuEdit, tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuEPaste = Menus::addItem(mnuEdit, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEDelete = Menus::addItem(mnuEdit, tr("De&lete"), QKeySequence(Qt::Key_Delete));
