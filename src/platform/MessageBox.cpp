@@ -16,6 +16,8 @@ int showRealMessageBox(const MessageBoxes::Request &request)
 {
     CentredMessageBox box;
     box.setWindowTitle(request.title);
+    // Prompts carry the user's texts, which must show as typed, never as guessed rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.prompt);
     switch (request.buttons) {
     case MessageBoxes::YesNoCancelExclamation:

@@ -285,8 +285,7 @@ void tst_Files::writeFailureKeepsFileAndDocument_data()
 #else
     QTest::newRow("missing folder") << "missing/new.txt" << systemError(ENOENT);
 #endif
-    QTest::newRow("directory") << "folder"
-                               << "Filename refers to a directory";
+    QTest::newRow("directory") << "folder" << systemError(EISDIR);
 }
 
 void tst_Files::writeFailureKeepsFileAndDocument()
