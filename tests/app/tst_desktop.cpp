@@ -128,7 +128,11 @@ private slots:
     void redoKeys();
 
 private:
-    QString path(const QString &name) const { return program.tempPath(name); }
+    // A test file's path as the program shows it, with the system's separators.
+    QString path(const QString &name) const
+    {
+        return QDir::toNativeSeparators(program.tempPath(name));
+    }
     void sendDrop(QWidget *target, const QMimeData &data, bool *accepted = nullptr);
 
     ProgramFixture program;
@@ -203,7 +207,8 @@ void tst_Desktop::commandLineOpensTheFilesGiven()
     QCOMPARE(captions(), expected);
     QStringList messages;
     for (const QString &name : std::as_const(cannotOpen))
-        messages << QStringLiteral("Can't open file: ") + QDir::cleanPath(path(name));
+        messages << QStringLiteral("Can't open file: ")
+                + QDir::toNativeSeparators(QDir::cleanPath(path(name)));
     QCOMPARE(prompts(program.messages), messages);
     QVERIFY(!program.unexpectedDialog);
     QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"),
@@ -307,6 +312,10 @@ void tst_Desktop::fifoAndDeviceGetTheOpenMessage()
 
 void tst_Desktop::laterStartHandsItsFilesToTheFirst()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The started programs are given their store and socket folders through XDG_CONFIG_HOME "
+          "and XDG_RUNTIME_DIR; on Windows the store is the registry and the socket a named pipe");
+#endif
     QTemporaryDir config;
     ProgramProcess first(config.path(), runtime->path(), {path("a.txt")});
     QTRY_VERIFY_WITH_TIMEOUT(recorded(config.path(), path("a.txt")), 20000);
@@ -325,6 +334,10 @@ void tst_Desktop::laterStartHandsItsFilesToTheFirst()
 
 void tst_Desktop::staleSocketDoesNotBlockAStart()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The started programs are given their store and socket folders through XDG_CONFIG_HOME "
+          "and XDG_RUNTIME_DIR; on Windows the store is the registry and the socket a named pipe");
+#endif
     QTemporaryDir config;
     {
         ProgramProcess died(config.path(), runtime->path(), {});
@@ -342,6 +355,10 @@ void tst_Desktop::staleSocketDoesNotBlockAStart()
 
 void tst_Desktop::newWindowStartsAFrameOfItsOwn()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The started programs are given their store and socket folders through XDG_CONFIG_HOME "
+          "and XDG_RUNTIME_DIR; on Windows the store is the registry and the socket a named pipe");
+#endif
     QTemporaryDir firstConfig;
     QTemporaryDir ownConfig;
     ProgramProcess first(firstConfig.path(), runtime->path(), {path("a.txt")});

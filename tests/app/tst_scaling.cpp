@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -261,8 +262,11 @@ void tst_Scaling::windowsAtEveryScale()
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(
-        QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    // The platform's options are split at colons, so a Windows path with its drive can't be one:
+    // the probe starts in the file's folder and is given its name alone.
+    probe.setWorkingDirectory(folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + QFileInfo(config).fileName());
     environment.insert(QLatin1String(ProbeVariable), QString::number(dotsPerInch));
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::MergedChannels);

@@ -285,7 +285,13 @@ void tst_Files::writeFailureKeepsFileAndDocument_data()
 #else
     QTest::newRow("missing folder") << "missing/new.txt" << systemError(ENOENT);
 #endif
+#ifdef Q_OS_WIN
+    // Windows opens no folder as a file, so Qt says what it is before the system is asked.
+    QTest::newRow("directory") << "folder"
+                               << "Filename refers to a directory";
+#else
     QTest::newRow("directory") << "folder" << systemError(EISDIR);
+#endif
 }
 
 void tst_Files::writeFailureKeepsFileAndDocument()

@@ -138,7 +138,10 @@ void tst_FileDialog::realDialogTakesTypedNamesAsWindowsDoes()
     });
     QVERIFY(dialog.ShowOpen());
     QVERIFY(listsReadme);
-    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath("lower.txt")));
+    // Where case makes no difference, the default extension is added as it is given, as
+    // Windows' own dialog does; the name still names the file.
+    const QString lower = namesTellCase(folder.path()) ? "lower.txt" : "lower.TXT";
+    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath(lower)));
 
     whenDialogShows([&](QFileDialog *shown) {
         startFolder = shown->directory().absolutePath();
@@ -157,7 +160,9 @@ void tst_FileDialog::realDialogTakesTypedNamesAsWindowsDoes()
     dialog.FileName.clear();
     QVERIFY(dialog.ShowSave());
     QCOMPARE(startFolder, folder.absolutePath());
-    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath("notes.txt")));
+    QCOMPARE(dialog.FileName,
+        QDir::toNativeSeparators(
+            folder.filePath(namesTellCase(folder.path()) ? "notes.txt" : "notes.TXT")));
 }
 
 void tst_FileDialog::nextDialogOpensWhereTheLastFileWasChosen()
