@@ -15,6 +15,8 @@ int showRealMessageBox(const MessageBoxes::Request &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
+    // Prompts carry file names, search texts and file content: never guess rich text from them.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.prompt);
     switch (request.buttons) {
     case MessageBoxes::YesNoCancelExclamation:
