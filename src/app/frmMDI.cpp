@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/DocumentTable.h"
+#include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
@@ -12,13 +13,17 @@
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 bool EditButtonsHidden = false;
 
@@ -53,6 +58,13 @@ frmMDI::frmMDI(QWidget *parent)
     m_menuHost = new MenuBarHost(this);
     createMenus();
     connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::updateMenuBar);
+    // A document's file may have been changed meanwhile by another program: look when its
+    // window becomes active, and when the frame does (the user coming back from elsewhere).
+    connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::checkActiveFile);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (window && window == windowHandle())
+            checkActiveFile();
+    });
     updateMenuBar();
     placeOnScreen();
 }
@@ -156,6 +168,14 @@ frmNotePad *frmMDI::activeDocument() const
 {
     QMdiSubWindow *window = m_area->currentSubWindow();
     return window ? qobject_cast<frmNotePad *>(window->widget()) : nullptr;
+}
+
+void frmMDI::checkActiveFile()
+{
+    // Once the activation is over: a question would be a modal box inside it.
+    QTimer::singleShot(0, this, [document = QPointer<frmNotePad>(activeDocument())] {
+        FileChanges::CheckOnDisk(document);
+    });
 }
 
 void frmMDI::updateMenuBar()

@@ -59,6 +59,7 @@ private:
     void createMenus();
     void placeOnScreen();
     void updateMenuBar();
+    void checkActiveFile();
     bool askDocumentsToClose();
     void Form_Unload();
 

@@ -153,36 +153,75 @@ QString DocumentFiles::FileText(const QTextDocument *document, LineBreak typed)
     return text;
 }
 
-void LoadDocument(const QString &path)
+namespace {
+
+struct ReadFile
 {
+    TextFile::Content content;
+    FileChanges::DiskState diskState;
+};
+
+// The file's text, or nothing (the user told) when it can't be read.
+std::optional<ReadFile> readDocumentFile(const QString &path)
+{
+    // Taken before reading, so that a change made while the file is read shows later.
+    const FileIdentity identity = FileIdentity::of(path);
     std::optional<QByteArray> bytes = readWholeFile(path);
     if (!bytes) {
         MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
-        return;
+        return std::nullopt;
     }
     Screen::BusyPointer busy;
-    TextFile::Content content = TextFile::decode(*bytes);
-    bytes.reset();
+    ReadFile file {TextFile::decode(*bytes), FileChanges::Describe(identity, *bytes)};
+    return file;
+}
 
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
+void showFile(frmNotePad *document, const QString &path, const ReadFile &file)
+{
+    Screen::BusyPointer busy;
     document->setCaption(path.toUpper());
     document->filePath = path;
-    document->fileFormat = content.format;
-    document->Text1->setText(content.text);
-    DocumentFiles::SetLineBreaks(document->Text1, content.breaks, content.format.lineBreak);
-    DocStates[slot].Modified = false;
+    document->fileFormat = file.content.format;
+    document->diskState = file.diskState;
+    document->Text1->setText(file.content.text);
+    DocumentFiles::SetLineBreaks(
+        document->Text1, file.content.breaks, file.content.format.lineBreak);
+    DocStates[document->slot()].Modified = false;
+}
+
+} // namespace
+
+void LoadDocument(const QString &path)
+{
+    const std::optional<ReadFile> file = readDocumentFile(path);
+    if (!file)
+        return;
+    showFile(SetDocumentTag(AllocateSlot()), path, *file);
+}
+
+bool ReloadDocument(frmNotePad *document)
+{
+    const QString path = document->filePath;
+    const std::optional<ReadFile> file = readDocumentFile(path);
+    if (!file)
+        return false;
+    showFile(document, path, *file);
+    return true;
 }
 
 bool WriteDocument(frmNotePad *document, const QString &path)
 {
     TextFile::Format format = document->fileFormat;
     QString error;
+    FileChanges::DiskState written;
     {
         Screen::BusyPointer busy;
         document->Text1->finishLoading();
         const QString text = DocumentFiles::FileText(document->Text1->document(), format.lineBreak);
-        error = replaceFile(path, TextFile::encode(text, format));
+        const QByteArray bytes = TextFile::encode(text, format);
+        error = replaceFile(path, bytes);
+        if (error.isEmpty())
+            written = FileChanges::Describe(path, bytes);
     }
     if (!error.isEmpty()) {
         MessageBox(error, MessageBoxes::OkExclamation);
@@ -191,6 +230,7 @@ bool WriteDocument(frmNotePad *document, const QString &path)
     document->setCaption(path.toUpper());
     document->filePath = path;
     document->fileFormat = format;
+    document->diskState = written;
     DocStates[document->slot()].Modified = false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
 #include "recent/RecentFiles.h"
@@ -32,7 +33,8 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && WriteDocument(document, name);
+    return !name.isEmpty() && FileChanges::MayOverwrite(document, name)
+        && WriteDocument(document, name);
 }
 
 } // namespace
@@ -89,7 +91,7 @@ void FileCommands::SaveAs(frmNotePad *document)
 {
     const QString name
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
-    if (name.isEmpty())
+    if (name.isEmpty() || !FileChanges::MayOverwrite(document, name))
         return;
     WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
