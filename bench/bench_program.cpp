@@ -1,8 +1,8 @@
 // Prints how long the program's own operations take, in this process, on the offscreen
 // platform: start-up, new documents, loading and writing files, typing into big documents.
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
@@ -168,7 +168,7 @@ int main(int argc, char *argv[])
         // Drawn: the beginning is on screen and can be edited; whole: every line is in.
         const QByteArray drawn = QByteArray(sample.load) + ", drawn";
         row(drawn.constData(), medianMs(runs, startProgram, [&path] {
-            LoadDocument(path);
+            DocumentFiles::LoadDocument(path);
             frmMDI::instance()->activeDocument()->Text1->repaint();
         }));
         frmMDI::instance()->activeDocument()->Text1->finishLoading();
@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
         row(whole.constData(),
             medianMs(runs, startProgram,
                 [&path] {
-                    LoadDocument(path);
+                    DocumentFiles::LoadDocument(path);
                     TextBox *box = frmMDI::instance()->activeDocument()->Text1;
                     box->repaint();
                     box->finishLoading();
@@ -186,7 +186,7 @@ int main(int argc, char *argv[])
         frmNotePad *document = frmMDI::instance()->activeDocument();
         row(sample.write,
             medianMs(
-                runs, [] {}, [&] { WriteDocument(document, path); }),
+                runs, [] {}, [&] { DocumentFiles::WriteDocument(document, path); }),
             sample.bytes.size());
         if (sample.bytes.size() > (4 << 20)) {
             const QByteArray what = QByteArray("type one character, ") + (sample.load + 13);

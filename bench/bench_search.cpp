@@ -96,7 +96,7 @@ double timeCase(TextBox *box, const Case &c)
 {
     Search::SearchText = c.needle;
     Search::SearchMatchCase = c.matchCase ? 1 : 0;
-    Search::SearchDirection = c.up ? 0 : 1;
+    Search::SearchDirection = c.up ? Search::Up : Search::Down;
     std::vector<double> times;
     for (int run = 0; run < Runs; ++run) {
         if (c.afterEdit) {

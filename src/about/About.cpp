@@ -58,7 +58,9 @@ About::About(QWidget *parent)
     setPalette(colours);
     setAutoFillBackground(true);
     setFont(DesignFonts::sansSerif(18));
-    setGeometry(QRect(Twips::point(3105, 2670), Twips::size(5310, 4395)));
+    // The design size is the client area, the design position the outer top-left.
+    resize(Twips::size(5310, 4395));
+    move(Twips::point(3105, 2670));
     createControls();
 }
 
@@ -135,6 +137,10 @@ void About::createControls()
     setTabOrder(Picture1, Text1);
     setTabOrder(Text1, Command1);
     Picture1->setFocus();
+
+    // The address and the picture open the web site: they show the pointer of a link.
+    Label2->setCursor(Qt::PointingHandCursor);
+    Picture1->setCursor(Qt::PointingHandCursor);
 
     connect(Command1, &QPushButton::clicked, this, &About::Command1_Click);
     connect(Label2, &ClickLabel::Click, this, &About::Label2_Click);

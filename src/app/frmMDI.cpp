@@ -1,14 +1,15 @@
 #include "app/frmMDI.h"
 
 #include "about/About.h"
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
+#include "documents/EditCommands.h"
 #include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
-#include "platform/WindowArrange.h"
+#include "platform/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
 #include "toolbar/Toolbar.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -25,13 +27,18 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-bool EditButtonsHidden = false;
-
 namespace {
 
 frmMDI *runningFrame = nullptr;
 
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
+
+// Every window shows the program's icon, as a program file's icon is its windows' default icon
+// on Windows, rather than the toolkit's logo.
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/resources/pelwick.png"));
+}
 
 } // namespace
 
@@ -49,6 +56,7 @@ frmMDI::frmMDI(QWidget *parent)
     layout->addWidget(picToolbar);
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
+    Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
 
@@ -57,6 +65,10 @@ frmMDI::frmMDI(QWidget *parent)
 
     m_menuHost = new MenuBarHost(this);
     createMenus();
+    Toolbar::Build(picToolbar, mnuOToolbar,
+        {FileCommands::NewDocument, FileCommands::OpenFromDialog, EditCommands::CutSelection,
+            EditCommands::CopySelection, EditCommands::PasteClipboard});
+    Search::SetActiveText(activeDocumentText);
     connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::updateMenuBar);
     // A document's file may have been changed meanwhile by another program: look when its
     // window becomes active, and when the frame does (the user coming back from elsewhere).
@@ -78,6 +90,11 @@ frmMDI::~frmMDI()
         runningFrame = nullptr;
 }
 
+QString frmMDI::Caption() const
+{
+    return FrameCaption;
+}
+
 frmMDI *frmMDI::instance()
 {
     return runningFrame;
@@ -91,7 +108,6 @@ void frmMDI::createToolbarStrip()
     picToolbar->setFrameShadow(QFrame::Plain);
     picToolbar->setFixedHeight(Twips::toPixels(405));
     picToolbar->setFont(DesignFonts::sansSerif());
-    Toolbar::Build(picToolbar);
 }
 
 void frmMDI::createMenus()
@@ -101,7 +117,9 @@ void frmMDI::createMenus()
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
     mnuSeparator = Menus::addItem(mnuFile, QStringLiteral("-"));
-    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
+    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Frame);
+    for (int i = 1; i < int(mnuRecentFile.size()); ++i)
+        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
 
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
@@ -120,10 +138,11 @@ void frmMDI::createMenus()
 
 void frmMDI::placeOnScreen()
 {
-    // The design size is the client area: below the menu bar, toolbar strip included.
+    // The design size is the client area: below the menu bar, toolbar strip included. The design
+    // position is the outer top-left, window frame included.
     const QSize client = Twips::size(5520, 3495);
-    setGeometry(QRect(Twips::point(2625, 2430),
-        QSize(client.width(), client.height() + menuBar()->sizeHint().height())));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    move(Twips::point(2625, 2430));
 }
 
 void frmMDI::Form_Load()
@@ -138,12 +157,7 @@ void frmMDI::Form_Load()
     SetDocumentTag(1);
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
-    Search::SearchDirection = 1;
-}
-
-void frmMDI::Arrange(int mode)
-{
-    WindowArrange::Arrange(m_area, mode);
+    Search::SearchDirection = Search::Down;
 }
 
 void frmMDI::SetEditButtonsVisible(bool visible)
@@ -153,11 +167,8 @@ void frmMDI::SetEditButtonsVisible(bool visible)
 
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
-    const QSize client = document->size();
-    QMdiSubWindow *window = m_area->addSubWindow(document);
-    // The design size is the client area; the sub-window adds its own title bar and border.
-    const QMargins frame = window->contentsMargins();
-    window->resize(client.grownBy(frame));
+    QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
+    window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
     document->show();
     window->show();
@@ -233,6 +244,11 @@ void frmMDI::mnuFExit_Click()
     Program::End();
 }
 
+void frmMDI::mnuRecentFile_Click(int index)
+{
+    FileCommands::OpenRecentFile(mnuRecentFile[index]->data().toString());
+}
+
 void frmMDI::mnuOptions_Click()
 {
     Toolbar::OptionsMenuOpened(mnuOToolbar);
@@ -240,7 +256,7 @@ void frmMDI::mnuOptions_Click()
 
 void frmMDI::mnuOToolbar_Click()
 {
-    Toolbar::ToggleToolbar(this);
+    Toolbar::ToggleToolbar(mnuOToolbar);
 }
 
 void frmMDI::Ab_Click()
@@ -250,6 +266,7 @@ void frmMDI::Ab_Click()
 
 frmMDI *StartProgram()
 {
+    QApplication::setWindowIcon(programIcon());
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->Form_Load();

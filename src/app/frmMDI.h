@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentFrame.h"
 #include "platform/FileDialog.h"
 #include "platform/Menus.h"
 #include "recent/RecentFiles.h"
@@ -15,7 +16,7 @@ class frmNotePad;
 
 // The program's frame: holds every document window, the toolbar strip and the file dialog, shows
 // its own short menu while no document window is open, and ends the program when it closes.
-class frmMDI : public QMainWindow
+class frmMDI : public QMainWindow, public DocumentFrame
 {
     Q_OBJECT
 
@@ -23,18 +24,19 @@ public:
     explicit frmMDI(QWidget *parent = nullptr);
     ~frmMDI() override;
 
-    // The running program's frame, or nullptr before start-up and after the end.
+    // The running program's frame, or nullptr before start-up and after the end. The code below
+    // the frame reaches it only as a DocumentFrame.
     static frmMDI *instance();
 
     // Runs the start-up sequence.
     void Form_Load();
 
-    // 0 cascades the document windows, 1 tiles them horizontally, 3 lines up minimised ones.
-    void Arrange(int mode);
-    void SetEditButtonsVisible(bool visible);
+    void SetEditButtonsVisible(bool visible) override;
 
-    void addDocumentWindow(frmNotePad *document);
-    frmNotePad *activeDocument() const;
+    void addDocumentWindow(frmNotePad *document) override;
+    frmNotePad *activeDocument() const override;
+    QString Caption() const override;
+    FileDialog &fileDialog() override { return CMDialog1; }
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
@@ -66,6 +68,7 @@ private:
     void mnuFNew_Click();
     void mnuFOpen_Click();
     void mnuFExit_Click();
+    void mnuRecentFile_Click(int index);
     void mnuOptions_Click();
     void mnuOToolbar_Click();
     void Ab_Click();
@@ -74,9 +77,6 @@ private:
     QList<QMenu *> m_menus;
     MenuBarHost *m_menuHost = nullptr;
 };
-
-// Whether the Cut, Copy and Paste buttons were hidden when the last document closed.
-extern bool EditButtonsHidden;
 
 // Starts the program: creates the frame and runs its start-up sequence.
 frmMDI *StartProgram();

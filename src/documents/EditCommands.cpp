@@ -1,6 +1,6 @@
 #include "documents/EditCommands.h"
 
-#include "app/frmMDI.h"
+#include "documents/DocumentFrame.h"
 #include "documents/frmNotePad.h"
 #include "platform/Clipboard.h"
 #include "platform/Screen.h"
@@ -9,14 +9,6 @@
 #include <QTextDocument>
 
 namespace {
-
-// The text box of the frame's active document, or nullptr when no document is open.
-TextBox *activeDocumentText()
-{
-    const frmMDI *frame = frmMDI::instance();
-    const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
-    return document && !document->isUnloaded() ? document->Text1 : nullptr;
-}
 
 // Whether the selection begins with the first half of a surrogate pair. Display-only breaks never
 // split a pair, so both halves lie in the same block of the document.

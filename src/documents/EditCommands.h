@@ -2,8 +2,9 @@
 
 class frmNotePad;
 
-// The Edit commands. Cut, Copy and Paste act on the active control of the frame's active
-// document; the toolbar's edit buttons call them too.
+// The Edit commands. Cut, Copy, Paste and Select All act on the text box of the frame's active
+// document, Delete on the control that has the focus, Time/Date on the window it was chosen in.
+// The toolbar's edit buttons call Cut, Copy and Paste too.
 namespace EditCommands {
 
 void CutSelection();

@@ -1,7 +1,7 @@
 #include "documents/FileChanges.h"
 
-#include "app/DocumentTable.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
 
@@ -121,5 +121,5 @@ void FileChanges::CheckOnDisk(frmNotePad *document)
     if (MessageBox(changedText(path) + QStringLiteral("\nDo you want to reload it?"),
             MessageBoxes::YesNoExclamation)
         == MessageBoxes::Yes)
-        ReloadDocument(document);
+        DocumentFiles::ReloadDocument(document);
 }

@@ -1,12 +1,14 @@
 #include "documents/FileCommands.h"
 
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentFrame.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFileInfo>
 
@@ -34,14 +36,14 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
     return !name.isEmpty() && FileChanges::MayOverwrite(document, name)
-        && WriteDocument(document, name);
+        && DocumentFiles::WriteDocument(document, name);
 }
 
 } // namespace
 
 QString FileCommands::AskSaveName(const QString &defaultName)
 {
-    FileDialog &dialog = frmMDI::instance()->CMDialog1;
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
@@ -50,8 +52,8 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    frmMDI *frame = frmMDI::instance();
-    FileDialog &dialog = frame->CMDialog1;
+    DocumentFrame *frame = DocumentFrame::running();
+    FileDialog &dialog = frame->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
@@ -65,7 +67,7 @@ void FileCommands::OpenFromDialog()
         MessageBox(QStringLiteral("The file is too large to open."), MessageBoxes::OkOnly);
         return;
     }
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
         frame->SetEditButtonsVisible(true);
@@ -79,7 +81,13 @@ void FileCommands::NewDocument()
     frmNotePad *document = SetDocumentTag(slot);
     document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
     DocStates[slot].Modified = false;
-    frmMDI::instance()->SetEditButtonsVisible(true);
+    DocumentFrame::running()->SetEditButtonsVisible(true);
+}
+
+void FileCommands::OpenRecentFile(const QString &path)
+{
+    DocumentFiles::LoadDocument(path);
+    RecentFiles::RefreshRecentMenus();
 }
 
 void FileCommands::Save(frmNotePad *document)
@@ -93,7 +101,7 @@ void FileCommands::SaveAs(frmNotePad *document)
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
     if (name.isEmpty() || !FileChanges::MayOverwrite(document, name))
         return;
-    WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);
 }
 
@@ -105,7 +113,7 @@ bool FileCommands::QueryClose(frmNotePad *document)
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, frmMDI::instance()->windowTitle())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, DocumentFrame::running()->Caption())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
         return saveDocument(document, QStringLiteral("untitled.txt"));

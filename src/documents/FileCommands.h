@@ -13,6 +13,8 @@ QString AskSaveName(const QString &defaultName);
 void OpenFromDialog();
 // Opens a new, empty, untitled document.
 void NewDocument();
+// A click on a recent-file entry: reopens the file it names.
+void OpenRecentFile(const QString &path);
 
 void Save(frmNotePad *document);
 void SaveAs(frmNotePad *document);

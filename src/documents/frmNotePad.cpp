@@ -1,8 +1,8 @@
 #include "documents/frmNotePad.h"
 
 #include "about/About.h"
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
+#include "documents/DocumentFrame.h"
+#include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "platform/DesignFonts.h"
@@ -11,10 +11,12 @@
 #include "platform/Twips.h"
 #include "platform/WindowArrange.h"
 #include "recent/RecentFiles.h"
-#include "search/frmFind.h"
+#include "search/FindCommands.h"
 #include "toolbar/Toolbar.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
@@ -79,19 +81,17 @@ void frmNotePad::createFileMenu()
     mnuFSaveAs = Menus::addItem(mnuFile, tr("Save &As..."));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
-    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile);
-    if (frmMDI *frame = frmMDI::instance())
-        Menus::listWindowsAtEnd(mnuFile, frame->workspace());
+    RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Document);
+    Menus::listWindowsAtEnd(mnuFile, this);
 
     connect(mnuFNew, &QAction::triggered, this, [] { FileCommands::NewDocument(); });
     connect(mnuFOpen, &QAction::triggered, this, [] { FileCommands::OpenFromDialog(); });
     connect(mnuFClose, &QAction::triggered, this, [this] { closeWindow(); });
     connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(this); });
     connect(mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(this); });
-    connect(mnuFExit, &QAction::triggered, this, [] {
-        if (frmMDI *frame = frmMDI::instance())
-            frame->close();
-    });
+    connect(mnuFExit, &QAction::triggered, this, [this] { mnuFExit_Click(); });
+    for (int i = 1; i < int(mnuRecentFile.size()); ++i)
+        connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
 }
 
 void frmNotePad::createEditMenu()
@@ -119,8 +119,9 @@ void frmNotePad::createSearchMenu()
     mnuSFind = Menus::addItem(mnuSearch, tr("&Find"));
     mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
 
-    connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(this); });
-    connect(mnuSFindNext, &QAction::triggered, this, [this] { FindCommands::FindNext(this); });
+    connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(loadedText()); });
+    connect(
+        mnuSFindNext, &QAction::triggered, this, [this] { FindCommands::FindNext(loadedText()); });
 }
 
 void frmNotePad::createOptionsMenu()
@@ -132,7 +133,9 @@ void frmNotePad::createOptionsMenu()
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
-    connect(mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(this); });
+    Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });
+    connect(
+        mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(mnuOToolbar); });
     connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
 }
 
@@ -143,15 +146,11 @@ void frmNotePad::createWindowMenu()
     mnuWTile = Menus::addItem(mnuWindow, tr("&Tile"));
     mnuWArrange = Menus::addItem(mnuWindow, tr("&Arrange Icons"));
 
-    auto arrange = [](int mode) {
-        return [mode] {
-            if (frmMDI *frame = frmMDI::instance())
-                frame->Arrange(mode);
-        };
-    };
-    connect(mnuWCascade, &QAction::triggered, this, arrange(WindowArrange::Cascade));
-    connect(mnuWTile, &QAction::triggered, this, arrange(WindowArrange::TileHorizontal));
-    connect(mnuWArrange, &QAction::triggered, this, arrange(WindowArrange::ArrangeIcons));
+    connect(mnuWCascade, &QAction::triggered, this, [this] { arrange(WindowArrange::Cascade); });
+    connect(
+        mnuWTile, &QAction::triggered, this, [this] { arrange(WindowArrange::TileHorizontal); });
+    connect(
+        mnuWArrange, &QAction::triggered, this, [this] { arrange(WindowArrange::ArrangeIcons); });
 }
 
 void frmNotePad::createHelpMenu()
@@ -169,6 +168,7 @@ void frmNotePad::Form_Load()
     auto setFontItem = [](QAction *item, const QString &name) {
         item->setText(Menus::literalCaption(name));
         item->setData(name);
+        item->setCheckable(true);
     };
     setFontItem(mnuFontName[0], fonts.at(0));
     for (int i = 1; i < fonts.size(); ++i) {
@@ -184,6 +184,45 @@ void frmNotePad::mnuFontName_Click(int index)
     QFont font = Text1->font();
     font.setFamily(mnuFontName.at(index)->data().toString());
     Text1->setFont(font);
+}
+
+// Checks the font the text box shows: the one chosen, or the one the design font resolved to.
+void frmNotePad::markCurrentFont()
+{
+    const QString chosen = Text1->font().family();
+    const QString shown = QFontInfo(Text1->font()).family();
+    QAction *current = nullptr;
+    for (QAction *item : std::as_const(mnuFontName)) {
+        const QString name = item->data().toString();
+        if (name == chosen || (!current && name == shown))
+            current = item;
+    }
+    for (QAction *item : std::as_const(mnuFontName))
+        item->setChecked(item == current);
+}
+
+void frmNotePad::mnuFExit_Click()
+{
+    // The frame is the top-level window this one sits in; closing it asks every document.
+    if (QWidget *frame = window(); frame != this)
+        frame->close();
+}
+
+void frmNotePad::mnuRecentFile_Click(int index)
+{
+    FileCommands::OpenRecentFile(mnuRecentFile[index]->data().toString());
+}
+
+void frmNotePad::arrange(WindowArrange::Mode mode)
+{
+    const QMdiSubWindow *window = subWindow();
+    if (QMdiArea *area = window ? window->mdiArea() : nullptr)
+        WindowArrange::Arrange(area, mode);
+}
+
+TextBox *frmNotePad::loadedText() const
+{
+    return m_unloaded ? nullptr : Text1;
 }
 
 QMdiSubWindow *frmNotePad::subWindow() const
@@ -244,10 +283,10 @@ void frmNotePad::Form_Unload()
 {
     m_unloaded = true;
     DocStates[slot()].Closed = true;
+    RecentFiles::ForgetMenuItems(mnuRecentFile);
     if (AnyDocumentOpen())
         return;
-    frmMDI *frame = frmMDI::instance();
-    if (frame)
+    if (DocumentFrame *frame = DocumentFrame::running())
         frame->SetEditButtonsVisible(false);
     EditButtonsHidden = true;
     RecentFiles::RefreshRecentMenus();

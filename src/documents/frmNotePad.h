@@ -3,6 +3,7 @@
 #include "documents/FileChanges.h"
 #include "documents/TextFile.h"
 #include "platform/Menus.h"
+#include "platform/WindowArrange.h"
 #include "recent/RecentFiles.h"
 
 #include <QList>
@@ -34,7 +35,8 @@ public:
     // Builds the font menu: one item per screen font, in the screen's order.
     void Form_Load();
 
-    // Closes this window through the frame; the close request runs first and may refuse.
+    // Closes this window with its child window of the workspace; the close request runs first
+    // and may refuse.
     bool closeWindow();
     // Closes without asking again: the frame has already asked (its close protocol).
     void unloadAfterAsking();
@@ -100,7 +102,15 @@ private:
     void Form_Resize();
     void Form_Unload();
     void Text1_Change();
+    void mnuFExit_Click();
+    void mnuRecentFile_Click(int index);
     void mnuFontName_Click(int index);
+    void markCurrentFont();
+
+    // The Window menu's commands, on the workspace this window sits in.
+    void arrange(WindowArrange::Mode mode);
+    // Text1 while the window is loaded, otherwise nullptr.
+    TextBox *loadedText() const;
 
     QString m_tag;
     QString m_caption;

@@ -42,20 +42,36 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area)
     }
 }
 
+// The workspace of the nearest child window that holds `window`, or nullptr.
+QMdiArea *workspaceOf(QWidget *window)
+{
+    for (QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (const auto *child = qobject_cast<QMdiSubWindow *>(widget))
+            return child->mdiArea();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QMenu *Menus::addMenu(QList<QMenu *> &bar, QWidget *owner, const QString &caption)
 {
     auto *menu = new QMenu(caption, owner);
+    // Every separator of the design shows, also one that ends the menu while the items after it
+    // are hidden.
+    menu->setSeparatorsCollapsible(false);
     bar.append(menu);
     return menu;
 }
 
 QAction *Menus::addItem(QMenu *menu, const QString &caption, const QKeySequence &shortcut)
 {
-    auto *item = new QAction(caption, menu);
+    auto *item = new QAction(menu);
+    // A separator keeps no text: styles draw a separator's text as a section label.
     if (caption == QLatin1String("-"))
         item->setSeparator(true);
+    else
+        item->setText(caption);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
     menu->addAction(item);
@@ -69,10 +85,10 @@ QString Menus::literalCaption(const QString &text)
     return caption;
 }
 
-void Menus::listWindowsAtEnd(QMenu *menu, QMdiArea *area)
+void Menus::listWindowsAtEnd(QMenu *menu, QWidget *window)
 {
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, area = QPointer(area)] {
-        if (area)
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, window = QPointer(window)] {
+        if (QMdiArea *area = window ? workspaceOf(window) : nullptr)
             rebuildWindowList(menu, area);
     });
 }

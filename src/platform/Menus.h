@@ -7,7 +7,6 @@
 #include <QPointer>
 
 class QMainWindow;
-class QMdiArea;
 class QMenuBar;
 
 // Menus as the program's windows build them: captions with "&" for the access key, "-" for a
@@ -30,9 +29,9 @@ template<typename Handler> void onClick(QMenu *menu, QObject *context, Handler h
     QObject::connect(menu, &QMenu::aboutToShow, context, handler);
 }
 
-// Makes `menu` list the open child windows of `area` at its end, the active one checked;
-// choosing one activates it.
-void listWindowsAtEnd(QMenu *menu, QMdiArea *area);
+// Makes `menu` list at its end the open child windows of the workspace that `window` sits in,
+// the active one checked; choosing one activates it.
+void listWindowsAtEnd(QMenu *menu, QWidget *window);
 
 } // namespace Menus
 

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
+#include "platform/CentredMessageBox.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -13,7 +14,7 @@ MessageBoxes::Handler &installedHandler()
 
 int showRealMessageBox(const MessageBoxes::Request &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    CentredMessageBox box;
     box.setWindowTitle(request.title);
     // Prompts carry file names, search texts and file content: never guess rich text from them.
     box.setTextFormat(Qt::PlainText);

@@ -43,16 +43,6 @@ QStringList Screen::FontNames()
     return QFontDatabase::families();
 }
 
-int Screen::FontCount()
-{
-    return int(FontNames().size());
-}
-
-QString Screen::Fonts(int index)
-{
-    return FontNames().value(index);
-}
-
 void Screen::setFontsForTesting(const QStringList &fonts)
 {
     fontsForTesting() = fonts;

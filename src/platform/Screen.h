@@ -10,9 +10,7 @@ class QWidget;
 // and time as text.
 namespace Screen {
 
-// The screen's fonts, numbered from 0 in the platform's order.
-int FontCount();
-QString Fonts(int index);
+// The screen's fonts in the platform's order.
 QStringList FontNames();
 
 // Replaces the list of screen fonts (tests show a one-font system this way); an empty list

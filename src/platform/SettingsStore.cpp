@@ -95,11 +95,6 @@ SettingsStore::Status SettingsStore::Save(
     return settings->status() == QSettings::NoError ? Status::Ok : Status::Unwritable;
 }
 
-SettingsStore::Status SettingsStore::Check(const QString &application)
-{
-    return isReadable(*open(application)) ? Status::Ok : Status::Unreadable;
-}
-
 QString SettingsStore::Location(const QString &application)
 {
     return open(application)->fileName();

@@ -24,9 +24,6 @@ Pairs GetAll(const QString &application, const QString &section);
 Status Save(
     const QString &application, const QString &section, const QString &key, const QString &value);
 
-// Whether the application's store can be read (Unreadable for a damaged file).
-Status Check(const QString &application);
-
 // Where the application's store lives, for messages.
 QString Location(const QString &application);
 

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -10,79 +9,34 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimerEvent>
 
-#include <algorithm>
 #include <memory>
 
-namespace {
-
-// Marks a block whose preceding break is display-only. A block format survives undo and redo,
-// unlike a block's user state.
-constexpr int DisplayBreakProperty = QTextFormat::UserProperty + 1;
-
-QTextBlockFormat displayBreakFormat()
-{
-    QTextBlockFormat format;
-    format.setProperty(DisplayBreakProperty, true);
-    return format;
-}
-
-// Where to cut a long line after `from`: after a space in the second half of the piece when
-// there is one, never inside a surrogate pair.
-qsizetype pieceEnd(QStringView line, qsizetype from)
-{
-    qsizetype end = from + TextBox::MaxBlockLength;
-    if (end >= line.size())
-        return line.size();
-    const qsizetype half = TextBox::MaxBlockLength / 2;
-    const qsizetype space = line.mid(from + half, end - from - half).lastIndexOf(QLatin1Char(' '));
-    if (space >= 0)
-        return from + half + space + 1;
-    if (line.at(end - 1).isHighSurrogate())
-        --end;
-    return end;
-}
-
-bool hasLongLine(QStringView text)
-{
-    qsizetype from = 0;
-    while (from < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        if (end < 0)
-            end = text.size();
-        if (end - from > TextBox::MaxBlockLength)
-            return true;
-        from = end + 1;
-    }
-    return false;
-}
-
-} // namespace
+using LinePieces::startsInsideLine;
 
 TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent)
+    , m_pieces(document())
+    , m_loader(new StreamingLoader([this](QStringView lines) { takeIn(lines); }, this))
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     keepSelectionVisibleWithoutFocus();
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        m_displayBreaksKnown = false;
+        m_pieces.documentChanged();
         if ((removed != 0 || added != 0) && !m_replacingText)
             emit changed();
     });
-}
-
-bool TextBox::startsInsideLine(const QTextBlock &block)
-{
-    return block.blockFormat().boolProperty(DisplayBreakProperty);
+    // Undo starts from the whole text: the steps that took it in are no edits of the user's.
+    connect(m_loader, &StreamingLoader::finished, this,
+        [this] { document()->setUndoRedoEnabled(true); });
 }
 
 QString TextBox::Text() const
 {
-    takeInTheRest();
-    if (!m_hasDisplayBreaks)
+    finishLoadingBeforeReading();
+    if (!m_pieces.hasDisplayBreaks())
         return withLineFeeds(document()->toRawText());
     QString text;
     text.reserve(document()->characterCount());
@@ -96,23 +50,19 @@ QString TextBox::Text() const
 
 void TextBox::setText(const QString &text)
 {
-    stopLoading();
+    m_loader->stop();
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
-    m_hasDisplayBreaks = false;
-    // A big text shows its beginning at once and takes in the rest from the event loop.
-    const qsizetype firstCut
-        = text.size() > LoadInStepsAbove ? text.indexOf(QLatin1Char('\n'), LoadStep) : -1;
+    m_pieces.setHasDisplayBreaks(false);
+    const qsizetype firstCut = StreamingLoader::firstCut(text);
     const QString shown = firstCut < 0 ? text : text.left(firstCut);
-    if (hasLongLine(shown))
+    if (LinePieces::hasLongLine(shown))
         setTextInPieces(shown);
     else
         setPlainText(shown);
     if (firstCut >= 0) {
-        m_pending = text;
-        m_pendingFrom = firstCut;
         document()->setUndoRedoEnabled(false);
-        m_loader.start(0, this);
+        m_loader->start(text, firstCut);
     }
     m_replacingText = false;
     emit changed();
@@ -120,158 +70,51 @@ void TextBox::setText(const QString &text)
 
 bool TextBox::isLoading() const
 {
-    return !m_pending.isEmpty();
-}
-
-void TextBox::takeInTheRest() const
-{
-    // Taking in the rest changes what the document holds so far, not the text this box holds.
-    const_cast<TextBox *>(this)->finishLoading();
+    return m_loader->isLoading();
 }
 
 void TextBox::finishLoading()
 {
-    if (isLoading())
-        loadMore(m_pending.size());
+    m_loader->finish();
 }
 
-void TextBox::loadMore(qsizetype atLeast)
+QTextDocument *TextBox::wholeDocument()
 {
-    // The pending text continues at a line break of its own, which ends the shown text.
-    qsizetype end = qMin(m_pendingFrom + atLeast, m_pending.size());
-    if (end < m_pending.size()) {
-        end = m_pending.indexOf(QLatin1Char('\n'), end);
-        if (end < 0)
-            end = m_pending.size();
-    }
-    const QString lines = m_pending.sliced(m_pendingFrom + 1, end - m_pendingFrom - 1);
+    finishLoading();
+    return document();
+}
+
+const QTextDocument *TextBox::wholeDocument() const
+{
+    finishLoadingBeforeReading();
+    return document();
+}
+
+void TextBox::takeIn(QStringView lines)
+{
+    // Each run of lines continues after a line break of the text.
+    const QString text = lines.toString();
     m_replacingText = true;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     cursor.insertBlock(QTextBlockFormat());
-    if (hasLongLine(lines))
-        insertText(cursor, lines);
+    if (LinePieces::hasLongLine(text))
+        insertText(cursor, text);
     else
-        cursor.insertText(lines);
+        cursor.insertText(text);
     cursor.endEditBlock();
     m_replacingText = false;
-    m_pendingFrom = end;
-    if (m_pendingFrom >= m_pending.size())
-        stopLoading();
-}
-
-void TextBox::stopLoading()
-{
-    if (!isLoading())
-        return;
-    m_loader.stop();
-    m_pending.clear();
-    m_pendingFrom = 0;
-    // Undo starts from the whole text: the steps that took it in are no edits of the user's.
-    document()->setUndoRedoEnabled(true);
-}
-
-void TextBox::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_loader.timerId()) {
-        // Steps for a few tens of milliseconds at a time: short enough that the window answers
-        // the user, long enough that drawing between them costs little.
-        QElapsedTimer busy;
-        busy.start();
-        do
-            loadMore(LoadStep);
-        while (isLoading() && busy.elapsed() < 30);
-    } else
-        QPlainTextEdit::timerEvent(event);
 }
 
 void TextBox::setTextInPieces(const QString &text)
 {
-    // Long lines are cut into pieces; the block numbers of the pieces after the first are kept
-    // so their breaks can be marked display-only.
-    QString shown;
-    shown.reserve(text.size() + text.size() / (MaxBlockLength / 2) + 1);
-    QList<int> pieces;
-    int blockNumber = 0;
-    bool firstLine = true;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (!firstLine) {
-            shown += QLatin1Char('\n');
-            ++blockNumber;
-        }
-        firstLine = false;
-        for (qsizetype from = 0;;) {
-            const qsizetype end = pieceEnd(line, from);
-            shown += line.mid(from, end - from);
-            if (end >= line.size())
-                break;
-            shown += QLatin1Char('\n');
-            pieces << ++blockNumber;
-            from = end;
-        }
-    }
-    setPlainText(shown);
-    markDisplayBreaks(pieces);
-}
-
-void TextBox::markDisplayBreaks(const QList<int> &blockNumbers)
-{
-    if (blockNumbers.isEmpty())
+    const LinePieces::Cut cut = LinePieces::cut(text);
+    setPlainText(cut.shown);
+    if (cut.pieceBlocks.isEmpty())
         return;
-    m_hasDisplayBreaks = true;
-    const bool undo = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
-    QTextBlock block = document()->begin();
-    int number = 0;
-    for (int wanted : blockNumbers) {
-        while (number < wanted) {
-            block = block.next();
-            ++number;
-        }
-        QTextCursor(block).setBlockFormat(displayBreakFormat());
-    }
-    document()->setUndoRedoEnabled(undo);
-}
-
-const QList<int> &TextBox::displayBreaks() const
-{
-    if (!m_displayBreaksKnown) {
-        m_displayBreaks.clear();
-        for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next()) {
-            if (startsInsideLine(block))
-                m_displayBreaks << block.position() - 1;
-        }
-        m_displayBreaksKnown = true;
-    }
-    return m_displayBreaks;
-}
-
-int TextBox::toText(int documentPosition) const
-{
-    if (!m_hasDisplayBreaks)
-        return documentPosition;
-    const QList<int> &breaks = displayBreaks();
-    const auto before = std::lower_bound(breaks.begin(), breaks.end(), documentPosition);
-    return documentPosition - int(before - breaks.begin());
-}
-
-int TextBox::toDocument(int textPosition) const
-{
-    if (!m_hasDisplayBreaks)
-        return textPosition;
-    // The i-th display break stands at text position breaks[i] - i; a position on a display
-    // break maps to the start of the piece after it.
-    const QList<int> &breaks = displayBreaks();
-    qsizetype low = 0, high = breaks.size();
-    while (low < high) {
-        const qsizetype middle = (low + high) / 2;
-        if (breaks.at(middle) - middle <= textPosition)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return textPosition + int(low);
+    m_pieces.setHasDisplayBreaks(true);
+    LinePieces::markDisplayBreaks(document(), cut.pieceBlocks);
 }
 
 int TextBox::SelStart() const
@@ -287,8 +130,8 @@ int TextBox::SelLength() const
 
 QString TextBox::SelText() const
 {
-    takeInTheRest();
-    if (m_hasDisplayBreaks)
+    finishLoadingBeforeReading();
+    if (m_pieces.hasDisplayBreaks())
         return Text().mid(SelStart(), SelLength());
     return withLineFeeds(textCursor().selectedText());
 }
@@ -342,10 +185,10 @@ void TextBox::insertText(QTextCursor &cursor, const QString &given)
             cursor.insertBlock(QTextBlockFormat());
         firstLine = false;
         for (qsizetype from = 0; from < line.size();) {
-            const qsizetype end = pieceEnd(line, from);
+            const qsizetype end = LinePieces::pieceEnd(line, from);
             if (from > 0) {
-                cursor.insertBlock(displayBreakFormat());
-                m_hasDisplayBreaks = true;
+                cursor.insertBlock(LinePieces::displayBreakFormat());
+                m_pieces.setHasDisplayBreaks(true);
             }
             cursor.insertText(line.mid(from, end - from).toString());
             from = end;
@@ -356,7 +199,7 @@ void TextBox::insertText(QTextCursor &cursor, const QString &given)
 
 int TextBox::textLength() const
 {
-    takeInTheRest();
+    finishLoadingBeforeReading();
     // The document counts one more position than characters: the final block's end.
     return toText(document()->characterCount() - 1);
 }
@@ -438,7 +281,7 @@ bool TextBox::removeAcrossDisplayBreak(bool backward)
 {
     // Next to a display break the key removes the character beyond it, not the break alone.
     QTextCursor cursor = textCursor();
-    if (!m_hasDisplayBreaks || cursor.hasSelection())
+    if (!m_pieces.hasDisplayBreaks() || cursor.hasSelection())
         return false;
     const QTextBlock block = cursor.block();
     if (backward && !(cursor.atBlockStart() && startsInsideLine(block)))

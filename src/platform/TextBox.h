@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QBasicTimer>
+#include "platform/LinePieces.h"
+#include "platform/StreamingLoader.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
 
-class QTextBlock;
 class QTextCursor;
 
 // The multi-line text box of the document windows. Inside the program a line break is one line
@@ -15,19 +16,17 @@ class QTextCursor;
 // gets the focus. Key sequences marked as reserved belong to the window's menus: the text box
 // lets them through to the menu shortcuts instead of handling them itself.
 //
-// Very long lines are shown in pieces: laying out and editing a line of megabytes in one block
-// is far too slow, so a line longer than MaxBlockLength is held in several blocks joined by
-// display-only breaks. Those breaks are not part of the text: Text(), the selection positions
-// and the clipboard never see them.
+// Very long lines are shown in pieces (see LinePieces): Text(), the selection positions and the
+// clipboard never see the display-only breaks between them. Edits keep the block marks of the
+// lines they touch (see BlockProperties.h).
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    static constexpr int MaxBlockLength = 1024;
-    // Texts longer than this many characters are taken in steps of about LoadStep characters.
-    static constexpr qsizetype LoadInStepsAbove = 1 << 20;
-    static constexpr qsizetype LoadStep = 1 << 18;
+    static constexpr int MaxBlockLength = LinePieces::MaxBlockLength;
+    static constexpr qsizetype LoadInStepsAbove = StreamingLoader::LoadInStepsAbove;
+    static constexpr qsizetype LoadStep = StreamingLoader::LoadStep;
 
     explicit TextBox(QWidget *parent = nullptr);
 
@@ -50,20 +49,23 @@ public:
 
     // A big text given to setText() shows its beginning at once and takes in the rest from the
     // event loop. Every function of this class that reads or changes the text takes in the rest
-    // first; code that reads the document itself calls finishLoading().
+    // first.
     bool isLoading() const;
     void finishLoading();
+
+    // The document with all of the text taken in: the way for code outside this class to read
+    // or mark the blocks. (document() may still lack the end of a big text.)
+    QTextDocument *wholeDocument();
+    const QTextDocument *wholeDocument() const;
 
     // The clipboard and drag and drop see the text without display breaks.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
 
-    // Whether some long line is shown in pieces, so document positions are not text positions.
-    bool showsPieces() const { return m_hasDisplayBreaks; }
-
-    // Whether the break before `block` is display-only (inside one long line).
-    static bool startsInsideLine(const QTextBlock &block);
+    // Whether some long line may be shown in pieces since the last setText(), so document
+    // positions may not be text positions.
+    bool showsPieces() const { return m_pieces.hasDisplayBreaks(); }
 
 signals:
     void changed();
@@ -73,7 +75,6 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -82,27 +83,21 @@ private:
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void setTextInPieces(const QString &text);
-    void takeInTheRest() const;
-    void loadMore(qsizetype atLeast);
-    void stopLoading();
-    void markDisplayBreaks(const QList<int> &blockNumbers);
+    void takeIn(QStringView lines);
+    // Reading functions take in the rest first: that changes what the document holds so far,
+    // not the text this box holds.
+    void finishLoadingBeforeReading() const { m_loader->finish(); }
 
     // Position conversions between the text and the document, which counts display breaks.
-    int toText(int documentPosition) const;
-    int toDocument(int textPosition) const;
-    // The document positions of the display breaks, in order; found again after each change.
-    const QList<int> &displayBreaks() const;
+    int toText(int documentPosition) const { return m_pieces.toText(documentPosition); }
+    int toDocument(int textPosition) const { return m_pieces.toDocument(textPosition); }
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
-    bool m_hasDisplayBreaks = false;
-    // The text still to take in starts at the line break at m_pendingFrom.
-    QString m_pending;
-    qsizetype m_pendingFrom = 0;
-    QBasicTimer m_loader;
-    mutable QList<int> m_displayBreaks;
-    mutable bool m_displayBreaksKnown = false;
+    PieceIndex m_pieces;
+    StreamingLoader *m_loader;
 };
 
-// The text box's characters for line and paragraph breaks, turned into line feeds.
+// The paragraph separators by which the document's text shows its block breaks (toRawText(),
+// selectedText()), turned into line feeds.
 QString withLineFeeds(QString text);

@@ -1,11 +1,9 @@
 #include "recent/RecentFiles.h"
 
-#include "app/DocumentTable.h"
-#include "app/frmMDI.h"
-#include "documents/DocumentFiles.h"
-#include "documents/frmNotePad.h"
 #include "platform/Menus.h"
 #include "platform/MessageBox.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +24,19 @@ QString storedEntry(int number)
     return SettingsStore::Get(Application, Section, entryKey(number));
 }
 
-using Entries = std::array<QAction *, EntryCount + 1>;
+// A window's recent-file items, which go with their menu.
+using Entries = std::array<QPointer<QAction>, EntryCount + 1>;
+
+// The frame's items, and those of every document window that is open.
+Entries frameEntries;
+QList<Entries> documentEntries;
+
+Entries tracked(const RecentFiles::MenuItems &items)
+{
+    Entries entries;
+    std::copy(items.cbegin(), items.cend(), entries.begin());
+    return entries;
+}
 
 // Shows `path` as entry `position` (from 0) of a window's recent-file items.
 void showEntry(const Entries &items, int position, const QString &path)
@@ -72,29 +82,26 @@ SettingsStore::Status RecentFiles::PushRecentFile(const QString &path)
 
 void RecentFiles::RefreshRecentMenus()
 {
-    frmMDI *frame = frmMDI::instance();
-    if (!frame || storedEntry(1).isEmpty())
+    if (!frameEntries[0] || storedEntry(1).isEmpty())
         return;
+    documentEntries.removeIf([](const Entries &items) { return !items[0]; });
     const SettingsStore::Pairs pairs = SettingsStore::GetAll(Application, Section);
     // Only four entries have items; keys that some other writer added are left out.
     const int shown = std::min(int(pairs.size()), EntryCount);
     for (int k = 0; k < shown; ++k) {
         const QString &path = pairs.at(k).second;
-        showEntry(frame->mnuRecentFile, k, path);
-        for (int slot = 1; slot <= DocumentTableBound(); ++slot) {
-            if (!DocStates[slot].Closed && DocWindows[slot])
-                showEntry(DocWindows[slot]->mnuRecentFile, k, path);
-        }
+        showEntry(frameEntries, k, path);
+        for (const Entries &items : std::as_const(documentEntries))
+            showEntry(items, k, path);
     }
 }
 
 bool RecentFiles::IsRecentFile(const QString &path)
 {
-    const frmMDI *frame = frmMDI::instance();
-    if (!frame)
+    if (!frameEntries[0])
         return false;
     for (int i = 1; i <= EntryCount; ++i) {
-        if (entryCaption(frame->mnuRecentFile[i]) == path)
+        if (entryCaption(frameEntries[i]) == path)
             return true;
     }
     return false;
@@ -110,21 +117,20 @@ void RecentFiles::RecordRecentFile(const QString &path)
     RefreshRecentMenus();
 }
 
-void RecentFiles::OpenRecentFile(const QString &path)
-{
-    LoadDocument(path);
-    RefreshRecentMenus();
-}
-
-void RecentFiles::AddMenuItems(QMenu *menu, MenuItems &items)
+void RecentFiles::AddMenuItems(QMenu *menu, MenuItems &items, Owner owner)
 {
     items[0] = Menus::addItem(menu, QStringLiteral("-"));
-    for (int i = 1; i <= 4; ++i) {
-        QAction *item = Menus::addItem(menu, QStringLiteral("RecentFile%1").arg(i));
-        QObject::connect(
-            item, &QAction::triggered, menu, [item] { OpenRecentFile(item->data().toString()); });
-        items[i] = item;
-    }
+    for (int i = 1; i <= EntryCount; ++i)
+        items[i] = Menus::addItem(menu, QStringLiteral("RecentFile%1").arg(i));
     for (QAction *item : items)
         item->setVisible(false);
+    if (owner == Owner::Frame)
+        frameEntries = tracked(items);
+    else
+        documentEntries.append(tracked(items));
+}
+
+void RecentFiles::ForgetMenuItems(const MenuItems &items)
+{
+    documentEntries.removeIf([&items](const Entries &entries) { return entries[0] == items[0]; });
 }

@@ -18,6 +18,7 @@ namespace RecentFiles {
 SettingsStore::Status PushRecentFile(const QString &path);
 
 // Shows the stored entries in the menus of the frame and of every open document window.
+// Nothing shows while the program has no frame.
 void RefreshRecentMenus();
 
 // Whether one of the frame's entries shows exactly `path`.
@@ -27,11 +28,18 @@ bool IsRecentFile(const QString &path);
 void RecordRecentFile(const QString &path);
 
 // The menu items of a File menu: a separator, then four entries, all hidden until the list is
-// shown; choosing an entry reopens the file it names.
+// shown. An entry keeps the path it shows as its data; the window connects the entries to its
+// own click handler.
 using MenuItems = std::array<QAction *, 5>;
-void AddMenuItems(QMenu *menu, MenuItems &items);
 
-// A click on a recent-file entry: reopens the file it names.
-void OpenRecentFile(const QString &path);
+// Whose File menu the items are in: the frame's entries are the ones IsRecentFile reads.
+enum class Owner { Frame, Document };
+
+// Adds the items to `menu`; from then on they show the list, until the menu goes or, for a
+// document window, until ForgetMenuItems.
+void AddMenuItems(QMenu *menu, MenuItems &items, Owner owner);
+
+// A document window unloading: its items stop showing the list.
+void ForgetMenuItems(const MenuItems &items);
 
 } // namespace RecentFiles

@@ -1,7 +1,5 @@
 #include "search/Search.h"
 
-#include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
 #include "platform/TextBox.h"
 #include "search/SearchableText.h"
@@ -9,24 +7,23 @@
 
 QString Search::SearchText;
 int Search::SearchMatchCase = 0;
-int Search::SearchDirection = 1;
+Search::Direction Search::SearchDirection = Search::Down;
 int Search::LastMatchStart = 0;
 bool Search::SearchFromCaret = false;
 
 namespace {
 
-// The text box of the frame's active document, or nullptr when no document is open.
+TextBox *(*activeTextSource)() = nullptr;
+
 TextBox *activeText()
 {
-    const frmMDI *frame = frmMDI::instance();
-    const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
-    return document && !document->isUnloaded() ? document->Text1 : nullptr;
+    return activeTextSource ? activeTextSource() : nullptr;
 }
 
 // Where the needle starts in the haystack, searching from `start` in the chosen direction, or -1.
 qsizetype findFrom(QStringView haystack, QStringView needle, int start)
 {
-    if (Search::SearchDirection == 1)
+    if (Search::SearchDirection == Search::Down)
         return TextFinder::indexOf(haystack, needle, start);
     // Upward the first candidate starts two characters before `start`.
     return TextFinder::lastIndexOf(haystack, needle, qsizetype(start) - 2);
@@ -38,9 +35,14 @@ void Search::ResetSearchState()
 {
     SearchText.clear();
     SearchMatchCase = 0;
-    SearchDirection = 1;
+    SearchDirection = Down;
     LastMatchStart = 0;
     SearchFromCaret = false;
+}
+
+void Search::SetActiveText(TextBox *(*activeText)())
+{
+    activeTextSource = activeText;
 }
 
 void Search::RunSearch()

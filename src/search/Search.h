@@ -2,14 +2,24 @@
 
 #include <QString>
 
+class TextBox;
+
 // The one search state of the program, shared by every document window.
 namespace Search {
 
+// The stored values are the indexes of the Find dialog's direction buttons.
+enum Direction { Up = 0, Down = 1 };
+
 extern QString SearchText;
 extern int SearchMatchCase; // the Match Case box's value: 0 ignore case, 1 match case
-extern int SearchDirection; // 1 downward, 0 upward
+extern Direction SearchDirection;
 extern int LastMatchStart;
 extern bool SearchFromCaret;
+
+// Where the search step looks: the text box of the frame's active document, or nullptr while
+// none is open. The windows that know it sit above this folder, so the frame names the function
+// at start-up; until then nothing is searched.
+void SetActiveText(TextBox *(*activeText)());
 
 // Back to the values the program starts with.
 void ResetSearchState();

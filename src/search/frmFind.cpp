@@ -1,8 +1,6 @@
 #include "search/frmFind.h"
 
-#include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
-#include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "search/Search.h"
 
@@ -23,14 +21,19 @@ namespace {
 // program ends and deletes every window.
 QPointer<frmFind> findDialog;
 
-frmFind *loadFindDialog()
+} // namespace
+
+frmFind *frmFind::load()
 {
     if (!findDialog)
         findDialog = new frmFind;
     return findDialog;
 }
 
-} // namespace
+frmFind *frmFind::loaded()
+{
+    return findDialog;
+}
 
 frmFind::frmFind(QWidget *parent)
     : QDialog(parent,
@@ -104,7 +107,8 @@ void frmFind::Form_Load()
 {
     cmdFind->setEnabled(false);
     // Any direction other than downward searches upward.
-    optDirection[Search::SearchDirection == 1 ? 1 : 0]->setChecked(true);
+    optDirection[Search::SearchDirection == Search::Down ? Search::Down : Search::Up]->setChecked(
+        true);
 }
 
 void frmFind::Form_Unload()
@@ -128,7 +132,7 @@ void frmFind::chkCase_Click()
 
 void frmFind::optDirection_Click(int index)
 {
-    Search::SearchDirection = index;
+    Search::SearchDirection = Search::Direction(index);
 }
 
 void frmFind::cmdFind_Click()
@@ -153,39 +157,4 @@ void frmFind::closeEvent(QCloseEvent *event)
 {
     event->accept();
     Form_Unload();
-}
-
-void FindCommands::ShowFind(frmNotePad *document)
-{
-    if (!document || document->isUnloaded())
-        return;
-    const TextBox *text = document->Text1;
-    const QString proposed = text->SelLength() > 0 ? text->SelText() : Search::SearchText;
-    frmFind *dialog = loadFindDialog();
-    dialog->Text1->setText(proposed);
-    Search::SearchFromCaret = true;
-    if (Search::SearchMatchCase != 0)
-        dialog->chkCase->setChecked(true);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-}
-
-void FindCommands::FindNext(frmNotePad *document)
-{
-    if (!Search::SearchText.isEmpty())
-        Search::RunSearch();
-    else
-        ShowFind(document);
-}
-
-void FindCommands::DocumentTextFocused()
-{
-    if (findDialog && findDialog->isVisible())
-        findDialog->raise();
-}
-
-frmFind *FindCommands::FindDialog()
-{
-    return findDialog;
 }

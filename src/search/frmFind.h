@@ -10,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class frmNotePad;
 
 // The modeless Find dialog: one for the whole program, created on first use and unloaded when
 // the user dismisses it. Its Find button runs the search step as often as the user presses it.
@@ -20,6 +19,11 @@ class frmFind : public QDialog
 
 public:
     explicit frmFind(QWidget *parent = nullptr);
+
+    // The one dialog, created when it is not loaded.
+    static frmFind *load();
+    // The dialog while it is loaded, otherwise nullptr.
+    static frmFind *loaded();
 
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
@@ -50,18 +54,3 @@ private:
     void cmdFind_Click();
     void cmdcancel_Click();
 };
-
-// The Search menu commands of a document window and the Find dialog they use.
-namespace FindCommands {
-
-// Search > Find.
-void ShowFind(frmNotePad *document);
-// Search > Find Next (F3).
-void FindNext(frmNotePad *document);
-// Focus arriving in a document's text: keeps a visible Find dialog on top.
-void DocumentTextFocused();
-
-// The Find dialog while it is loaded, otherwise nullptr.
-frmFind *FindDialog();
-
-} // namespace FindCommands

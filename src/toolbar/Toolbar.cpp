@@ -1,15 +1,15 @@
 #include "toolbar/Toolbar.h"
 
-#include "app/frmMDI.h"
-#include "documents/EditCommands.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
 #include "platform/ImageControl.h"
 #include "platform/Twips.h"
+#include "toolbar/PictureButtonAccess.h"
 #include "toolbar/ToolbarButton.h"
 
 #include <QAction>
-#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+bool EditButtonsHidden = false;
 
 namespace {
 
@@ -18,15 +18,16 @@ struct ButtonDesign
     const char *name;
     int left; // twips
     const char *pictures;
-    void (*command)();
+    void (*Toolbar::Commands::*command)();
+    const char *says; // tooltip and accessible name
 };
 
 constexpr ButtonDesign Buttons[] = {
-    {"imgFileNewButton", 0, "FileNew", FileCommands::NewDocument},
-    {"imgFileOpenButton", 360, "FileOpen", FileCommands::OpenFromDialog},
-    {"imgCutButton", 840, "Cut", EditCommands::CutSelection},
-    {"imgCopyButton", 1200, "Copy", EditCommands::CopySelection},
-    {"imgPasteButton", 1560, "Paste", EditCommands::PasteClipboard},
+    {"imgFileNewButton", 0, "FileNew", &Toolbar::Commands::fileNew, "New"},
+    {"imgFileOpenButton", 360, "FileOpen", &Toolbar::Commands::fileOpen, "Open"},
+    {"imgCutButton", 840, "Cut", &Toolbar::Commands::cut, "Cut"},
+    {"imgCopyButton", 1200, "Copy", &Toolbar::Commands::copy, "Copy"},
+    {"imgPasteButton", 1560, "Paste", &Toolbar::Commands::paste, "Paste"},
 };
 
 const char *const EditButtons[] = {"imgCutButton", "imgCopyButton", "imgPasteButton"};
@@ -55,33 +56,33 @@ ImageControl *addImage(QWidget *strip, const QString &name, int left, const QIma
     return image;
 }
 
-QFrame *strip()
-{
-    frmMDI *frame = frmMDI::instance();
-    return frame ? frame->picToolbar : nullptr;
-}
+// The frame's strip and its Options > Toolbar item; they go with the frame.
+QPointer<QWidget> strip;
+QPointer<QAction> frameToolbarItem;
 
 bool stripVisible()
 {
-    QFrame *toolbar = strip();
-    return toolbar && !toolbar->isHidden();
+    return strip && !strip->isHidden();
 }
 
 void setStripVisible(bool visible)
 {
-    if (QFrame *toolbar = strip())
-        toolbar->setVisible(visible);
+    if (strip)
+        strip->setVisible(visible);
 }
 
 } // namespace
 
-void Toolbar::Build(QWidget *picToolbar)
+void Toolbar::Build(QWidget *picToolbar, QAction *frameItem, const Commands &commands)
 {
+    strip = picToolbar;
+    frameToolbarItem = frameItem;
     int holderLeft = FirstHolderLeft;
     for (const ButtonDesign &design : Buttons) {
         const QString name = QLatin1String(design.name);
         const QImage up = picture(design.pictures, "Up");
         auto *button = addImage(picToolbar, name, design.left, up);
+        PictureButtonAccess::describe(button, QLatin1String(design.says));
         auto *upHolder = addImage(picToolbar, name + QStringLiteral("Up"), holderLeft, up);
         holderLeft += HolderSpacing;
         auto *dnHolder = addImage(
@@ -89,17 +90,16 @@ void Toolbar::Build(QWidget *picToolbar)
         holderLeft += HolderSpacing;
         upHolder->hide();
         dnHolder->hide();
-        new ToolbarButton(button, upHolder, dnHolder, design.command);
+        new ToolbarButton(button, upHolder, dnHolder, commands.*design.command);
     }
 }
 
 void Toolbar::SetEditButtonsVisible(bool visible)
 {
-    QFrame *toolbar = strip();
-    if (!toolbar)
+    if (!strip)
         return;
     for (const char *name : EditButtons) {
-        if (auto *button = toolbar->findChild<ImageControl *>(QLatin1String(name)))
+        if (auto *button = strip->findChild<ImageControl *>(QLatin1String(name)))
             button->setVisible(visible);
     }
 }
@@ -109,15 +109,11 @@ void Toolbar::OptionsMenuOpened(QAction *mnuOToolbar)
     mnuOToolbar->setChecked(stripVisible());
 }
 
-void Toolbar::ToggleToolbar(frmMDI *window)
+void Toolbar::ToggleToolbar(QAction *mnuOToolbar)
 {
-    setStripVisible(window->mnuOToolbar->isChecked());
-}
-
-void Toolbar::ToggleToolbar(frmNotePad *window)
-{
-    const bool checked = window->mnuOToolbar->isChecked();
-    if (frmMDI *frame = frmMDI::instance())
-        frame->mnuOToolbar->setChecked(checked);
+    const bool checked = mnuOToolbar->isChecked();
+    // The frame's own item already holds its check; setting it again changes nothing.
+    if (frameToolbarItem)
+        frameToolbarItem->setChecked(checked);
     setStripVisible(checked);
 }

@@ -152,7 +152,9 @@ void tst_About::windowHasItsDesignValues()
     program.start();
     About *box = shownBox();
     QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-    QCOMPARE(box->geometry(), Twips::rect(3105, 2670, 5310, 4395));
+    // Placed by its outer top-left; the size is the client area.
+    QCOMPARE(box->frameGeometry().topLeft(), Twips::point(3105, 2670));
+    QCOMPARE(box->size(), Twips::size(5310, 4395));
     const Qt::WindowFlags flags = box->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowMaximizeButtonHint);

@@ -1,11 +1,12 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QFrame>
 #include <QMdiArea>
@@ -91,7 +92,7 @@ void tst_App::startsWithOneUntitledDocument()
 void tst_App::frameHasItsDesignValues()
 {
     frmMDI *frame = program.start();
-    QCOMPARE(frame->geometry().topLeft(), QPoint(175, 162));
+    QCOMPARE(frame->frameGeometry().topLeft(), QPoint(175, 162));
     QCOMPARE(frame->width(), 368);
     QCOMPARE(frame->height() - frame->menuBar()->height(), 233);
     QCOMPARE(frame->picToolbar->height(), 27);

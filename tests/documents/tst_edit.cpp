@@ -1,8 +1,8 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/Clipboard.h"

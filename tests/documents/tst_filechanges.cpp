@@ -1,9 +1,9 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 
@@ -94,7 +94,7 @@ frmNotePad *tst_FileChanges::load(const QString &name, const QByteArray &bytes)
 {
     const QString path = program.tempPath(name);
     writeFile(path, bytes);
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     // The activation's own look at the file comes after the load, and finds nothing.
     QTest::qWait(0);

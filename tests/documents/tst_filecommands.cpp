@@ -1,12 +1,13 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextBox.h"
+#include "toolbar/Toolbar.h"
 
 #include <QDir>
 #include <QFile>

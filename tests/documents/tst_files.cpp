@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
@@ -32,11 +32,26 @@ QString systemError(int code)
 
 frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->filePath != path)
         return nullptr;
     return document;
+}
+
+// A file past the size the text box takes in steps: numbered lines, every few a long one shown
+// in pieces (with spaces to cut at, or none), ending with one of `breaks` in turn.
+QByteArray bigFile(const QList<QByteArray> &breaks)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 3 * TextBox::LoadInStepsAbove; ++line) {
+        if (line % 37 == 0)
+            bytes += QByteArray(line % 2 ? "word " : "words", 5).repeated(TextBox::MaxBlockLength);
+        else
+            bytes += "line " + QByteArray::number(line);
+        bytes += breaks.at(line % breaks.size());
+    }
+    return bytes;
 }
 
 int openWindowCount(const ProgramFixture &program)
@@ -189,7 +204,7 @@ void tst_Files::loadRefusesWhatItCantRead()
     const QString path = program.tempPath(name);
 
     program.messageAnswers << MessageBoxes::Ok;
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkOnly));
@@ -219,7 +234,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, "abc");
     const QString path = program.tempPath("abc.txt");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
     QCOMPARE(document->Caption(), path.toUpper());
     QCOMPARE(document->filePath, path);
@@ -229,8 +244,8 @@ void tst_Files::writeAbcWritesFiveBytes()
 
     // Saving again leaves the file as it was: the text already ends with its line break.
     QTest::keyClick(document->Text1, Qt::Key_Return);
-    QVERIFY(WriteDocument(document, path));
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
 }
 
@@ -266,7 +281,7 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden);
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!WriteDocument(document, target));
+    QVERIFY(!DocumentFiles::WriteDocument(document, target));
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, error);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
@@ -293,7 +308,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     document->Text1->setText(QString(100000, QLatin1Char('x')));
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!WriteDocument(document, path));
+    QVERIFY(!DocumentFiles::WriteDocument(document, path));
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
@@ -326,6 +341,10 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
     const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
     QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
+    const QByteArray big = bigFile({"\r\n", "\n", "\r"});
+    QTest::newRow("big file of mixed breaks, taken in steps") << big << big;
+    const QByteArray bigLf = bigFile({"\n"});
+    QTest::newRow("big file of one kind of break, taken in steps") << bigLf << bigLf;
 }
 
 void tst_Files::savedUnchangedFileIsByteIdentical()
@@ -338,9 +357,9 @@ void tst_Files::savedUnchangedFileIsByteIdentical()
     writeFile(path, bytes);
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -434,7 +453,7 @@ void tst_Files::editsKeepEachLineBreak()
     } else {
         QFAIL(qPrintable(QStringLiteral("no edit named \"%1\"").arg(edit)));
     }
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -446,7 +465,7 @@ void tst_Files::newDocumentTypesCrLf()
     QTest::keyClick(document->Text1, Qt::Key_Return);
     QTest::keyClicks(document->Text1, "c");
     const QString path = program.tempPath("new.txt");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
 }
 
@@ -459,7 +478,7 @@ void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8()
     QVERIFY(document);
     QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Windows1252);
     document->Text1->setSelText(QString(QChar(0x3A9)));
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path),
         QByteArray("\xCE\xA9"
                    "caf\xC3\xA9\n"));
@@ -476,7 +495,7 @@ void tst_Files::noBreakSpaceSurvives()
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
     QTest::keyClicks(document->Text1, "x");
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path),
         QByteArray("xa\xC2\xA0"
                    "b\r\n"));

@@ -1,9 +1,9 @@
 #include "GeneratedFiles.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 
@@ -99,13 +99,13 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
     for (int i = 0; i < (given ? count : 2000); ++i) {
         const QByteArray bytes = files.next();
         writeFile(in, bytes);
-        LoadDocument(in);
+        DocumentFiles::LoadDocument(in);
         frmNotePad *document = program.activeDocument();
         QVERIFY(document && document->filePath == in);
         document->Text1->setFocus();
         editSomewhere(document->Text1, files);
         undoEverything(document->Text1);
-        QVERIFY(WriteDocument(document, out));
+        QVERIFY(DocumentFiles::WriteDocument(document, out));
         const QByteArray expected = expectedAfterSaving(bytes);
         if (readFile(out) != expected)
             qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());

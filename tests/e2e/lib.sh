@@ -13,8 +13,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 EDITOR_PID=
 
+WM_PID=
+
 cleanup() {
     [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     rm -rf "$E2E_HOME"
 }
 trap cleanup EXIT
@@ -23,6 +26,33 @@ fail() {
     echo "FAIL: $*" >&2
     [ -n "${E2E_SHOTS:-}" ] && screenshot "failure-$(basename "$0" .sh)"
     exit 1
+}
+
+# Starts openbox, as users have a window manager, and waits until it manages the screen. A
+# scenario that needs one and finds no openbox installed is skipped (exit code 77).
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+    openbox --sm-disable >/dev/null 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "the window manager did not start"
+}
+
+# Prints "left top right bottom": the outer edges of window $1 (client plus the window
+# manager's frame) on the screen.
+outer_edges() {
+    local x y w h l r t b extents
+    eval "$(xwininfo -id "$1" | sed -n \
+        -e 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/x=\1/p' \
+        -e 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)/y=\1/p' \
+        -e 's/^ *Width: *\([0-9]*\)/w=\1/p' -e 's/^ *Height: *\([0-9]*\)/h=\1/p')"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    [ -n "$extents" ] || extents="0 0 0 0"
+    read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
 }
 
 # Starts the editor in the background and waits for its frame to be mapped.
@@ -92,6 +122,8 @@ wait_editor_exit() {
 screenshot() {
     [ -n "${E2E_SHOTS:-}" ] || return 0
     mkdir -p "$E2E_SHOTS"
-    xwd -root -silent | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null ||
+    # xwd leaves menus and message boxes black (they use a visual of their own); import does not.
+    import -window root "$E2E_SHOTS/$1.png" 2>/dev/null ||
+        xwd -root -silent | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null ||
         xwd -root -silent -out "$E2E_SHOTS/$1.xwd"
 }

@@ -1,13 +1,14 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextBox.h"
 #include "recent/RecentFiles.h"
+#include "toolbar/Toolbar.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,7 +306,7 @@ void tst_Recent::largeFileOpensFromTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
     QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
     QVERIFY(!DocStates[document->slot()].Modified);
-    QVERIFY(WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document, path));
     QVERIFY(readFile(path) == bytes);
     QVERIFY(program.messages.isEmpty());
 }

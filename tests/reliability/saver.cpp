@@ -14,7 +14,7 @@ namespace {
 
 frmNotePad *load(const QString &path)
 {
-    LoadDocument(path);
+    DocumentFiles::LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     document->Text1->finishLoading();
     return document;
@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        if (!WriteDocument(newContent, path) || !WriteDocument(oldContent, path))
+        if (!DocumentFiles::WriteDocument(newContent, path)
+            || !DocumentFiles::WriteDocument(oldContent, path))
             return 1;
         std::printf("saved\n");
         std::fflush(stdout);

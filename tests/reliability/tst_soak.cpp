@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"

@@ -1,11 +1,12 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "search/FindCommands.h"
 #include "search/Search.h"
 #include "search/SearchableText.h"
 #include "search/TextFinder.h"

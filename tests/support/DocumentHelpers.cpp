@@ -1,7 +1,7 @@
 #include "DocumentHelpers.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/TextBox.h"
 

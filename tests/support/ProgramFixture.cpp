@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/Program.h"
 #include "platform/Screen.h"
@@ -46,9 +46,15 @@ void ProgramFixture::installHandlers()
     });
 }
 
+void ProgramFixture::useRealMessageBoxes()
+{
+    MessageBoxes::setHandler({});
+}
+
 frmMDI *ProgramFixture::start()
 {
     end();
+    installHandlers();
     messages.clear();
     fileRequests.clear();
     messageAnswers.clear();

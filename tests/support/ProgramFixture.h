@@ -32,6 +32,9 @@ public:
     // Ends the program and deletes every window it left.
     void end();
 
+    // Shows real message boxes until the next start().
+    void useRealMessageBoxes();
+
     frmMDI *frame() const;
     frmNotePad *activeDocument() const;
     QString settingsFolder() const { return m_settings->path(); }

@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 #include "ToolbarImages.h"
 
-#include "app/DocumentTable.h"
 #include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
 #include "platform/ImageControl.h"
 #include "platform/TextBox.h"

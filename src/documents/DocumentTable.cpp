@@ -1,6 +1,6 @@
-#include "app/DocumentTable.h"
+#include "documents/DocumentTable.h"
 
-#include "app/frmMDI.h"
+#include "documents/DocumentFrame.h"
 #include "documents/frmNotePad.h"
 
 QList<QPointer<frmNotePad>> DocWindows;
@@ -47,7 +47,8 @@ frmNotePad *SetDocumentTag(int slot)
         return DocWindows[slot];
     auto *window = new frmNotePad(QString::number(slot));
     DocWindows[slot] = window;
-    frmMDI::instance()->addDocumentWindow(window);
+    if (DocumentFrame *frame = DocumentFrame::running())
+        frame->addDocumentWindow(window);
     return window;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class FileDialog;
+class TextBox;
+class frmNotePad;
+
+// What the document windows and their commands need from the frame that holds them. The frame
+// sits above this folder, so instead of being called by name it registers itself here for its
+// lifetime; nothing else of the frame is reachable from below.
+class DocumentFrame
+{
+public:
+    // The frame that holds the document windows, or nullptr before start-up and after the end.
+    static DocumentFrame *running();
+
+    // Takes a new document window in as a child window, shows it and makes it the active one.
+    virtual void addDocumentWindow(frmNotePad *document) = 0;
+    // The active document window, or nullptr when none is open.
+    virtual frmNotePad *activeDocument() const = 0;
+    // The frame's own caption; while a document is maximised its title bar adds the document's.
+    virtual QString Caption() const = 0;
+    // The frame's file dialog, CMDialog1.
+    virtual FileDialog &fileDialog() = 0;
+    // Shows or hides the toolbar's Cut, Copy and Paste buttons together.
+    virtual void SetEditButtonsVisible(bool visible) = 0;
+
+protected:
+    DocumentFrame();
+    ~DocumentFrame();
+    DocumentFrame(const DocumentFrame &) = delete;
+    DocumentFrame &operator=(const DocumentFrame &) = delete;
+};
+
+// The text box of the frame's active document, or nullptr when no document is open.
+TextBox *activeDocumentText();

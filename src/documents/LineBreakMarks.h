@@ -1,0 +1,23 @@
+#pragma once
+
+#include "documents/TextFile.h"
+
+#include <QList>
+#include <QString>
+
+class TextBox;
+
+// The line breaks a document's lines were read with, kept as marks in the text box's blocks so
+// the file is written back with the same breaks.
+namespace LineBreakMarks {
+
+// Gives the text box's lines the line breaks they were read with (`breaks`, in order). Lines
+// split or joined later keep the breaks that remain; a break typed later is a `typed` one.
+void SetLineBreaks(
+    TextBox *box, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
+
+// The text box's text as it goes into the file: each line break in its own characters, and one
+// `typed` break at the end unless the text already ends with a line break.
+QString FileText(const TextBox *box, TextFile::LineBreak typed);
+
+} // namespace LineBreakMarks

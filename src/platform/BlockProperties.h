@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QTextFormat>
+
+// The block-format properties this program sets on the text box's blocks. They live in the block
+// format because the document keeps it through edits, undo and redo, unlike a block's user state.
+// Every such property has its id here, so no two of them can share one.
+namespace BlockProperty {
+
+enum : int {
+    // The break before the block is display-only: the block continues a long line.
+    DisplayBreak = QTextFormat::UserProperty + 1,
+    // The kind and number of the line break the block's line was read with.
+    BreakKind,
+    BreakNumber,
+};
+
+} // namespace BlockProperty

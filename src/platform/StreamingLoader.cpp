@@ -1,0 +1,67 @@
+#include "platform/StreamingLoader.h"
+
+#include <QElapsedTimer>
+#include <QTimerEvent>
+
+StreamingLoader::StreamingLoader(TakeIn takeIn, QObject *parent)
+    : QObject(parent)
+    , m_takeIn(std::move(takeIn))
+{ }
+
+qsizetype StreamingLoader::firstCut(const QString &text)
+{
+    return text.size() > LoadInStepsAbove ? text.indexOf(QLatin1Char('\n'), LoadStep) : -1;
+}
+
+void StreamingLoader::start(const QString &text, qsizetype cut)
+{
+    m_pending = text;
+    m_pendingFrom = cut;
+    m_timer.start(0, this);
+}
+
+void StreamingLoader::finish()
+{
+    if (isLoading())
+        loadMore(m_pending.size());
+}
+
+void StreamingLoader::stop()
+{
+    if (!isLoading())
+        return;
+    m_timer.stop();
+    m_pending.clear();
+    m_pendingFrom = 0;
+    emit finished();
+}
+
+void StreamingLoader::loadMore(qsizetype atLeast)
+{
+    // The pending text continues at a line break of its own, which ends the text taken in so far.
+    qsizetype end = qMin(m_pendingFrom + atLeast, m_pending.size());
+    if (end < m_pending.size()) {
+        end = m_pending.indexOf(QLatin1Char('\n'), end);
+        if (end < 0)
+            end = m_pending.size();
+    }
+    m_takeIn(QStringView(m_pending).sliced(m_pendingFrom + 1, end - m_pendingFrom - 1));
+    m_pendingFrom = end;
+    if (m_pendingFrom >= m_pending.size())
+        stop();
+}
+
+void StreamingLoader::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // Steps for a few tens of milliseconds at a time: short enough that the window answers the
+    // user, long enough that drawing between them costs little.
+    QElapsedTimer busy;
+    busy.start();
+    do
+        loadMore(LoadStep);
+    while (isLoading() && busy.elapsed() < 30);
+}

@@ -1,0 +1,76 @@
+#include "platform/Workspace.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace {
+
+// Whether a window of `size` placed `offset` into a workspace of `space` (one dimension) leaves
+// it. One bigger than the workspace sticks out anyway; it may step down to the workspace's middle.
+bool leaves(int offset, int size, int space)
+{
+    return size <= space ? offset + size > space : offset > space / 2;
+}
+
+QPoint nextPosition(const QMdiArea *area, const QMdiSubWindow *window)
+{
+    const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
+    const qsizetype before = windows.indexOf(window) - 1;
+    if (before < 0)
+        return {0, 0};
+    const int step = Workspace::staggerStep(window);
+    const QPoint next = windows.at(before)->pos() + QPoint(step, step);
+    const QSize space = area->maximumViewportSize();
+    if (leaves(next.x(), window->width(), space.width())
+        || leaves(next.y(), window->height(), space.height()))
+        return {0, 0};
+    return next;
+}
+
+// Ctrl+F4 closes a child window in MDI programs; Qt binds it to the window's Close item only on
+// some platforms. It joins the Close item's keys, so it never competes with them.
+void addCloseKey(QMdiSubWindow *window)
+{
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!window->systemMenu() || standard.isEmpty() || standard.contains(ctrlF4))
+        return;
+    const QList<QAction *> items = window->systemMenu()->actions();
+    for (QAction *item : items) {
+        if (item->shortcuts() == standard) {
+            item->setShortcuts(standard + QList<QKeySequence> {ctrlF4});
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void Workspace::setUp(QMdiArea *area)
+{
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+}
+
+QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
+{
+    const QSize client = widget->size();
+    QMdiSubWindow *window = area->addSubWindow(widget);
+    // The size given is the client area; the child window adds its own title bar and border.
+    window->resize(client.grownBy(window->contentsMargins()));
+    window->move(nextPosition(area, window));
+    addCloseKey(window);
+    return window;
+}
+
+int Workspace::staggerStep(const QMdiSubWindow *window)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// The frame's area for its child windows, as users of MDI programs know it: scroll bars when a
+// window sticks out, each new window one step down and right of the last, and closing a window
+// activates the one used before it.
+namespace Workspace {
+
+void setUp(QMdiArea *area);
+
+// Adds `widget` in a child window whose client area keeps the widget's size, one step below and
+// right of the last window added, or at the top-left when it would leave the workspace there.
+QMdiSubWindow *addChildWindow(QMdiArea *area, QWidget *widget);
+
+// How far new and cascaded windows step from the one before: a title bar's height.
+int staggerStep(const QMdiSubWindow *window);
+
+} // namespace Workspace
