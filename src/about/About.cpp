@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -22,6 +23,7 @@ QPointer<About> loadedBox;
 // The window's design colours: cyan background, green text.
 const QColor BackColor(0x00, 0xff, 0xff);
 const QColor ForeColor(0x00, 0x80, 0x00);
+const QColor LabelTextColor(0x00, 0x00, 0x00);
 
 const QString Browser = QStringLiteral("iexplore.exe");
 
@@ -112,12 +114,15 @@ void About::createControls()
     Command1 = new QPushButton(tr("&Ok"), this);
     Command1->setGeometry(Twips::rect(1560, 3840, 1095, 495));
     Command1->setFont(DesignFonts::sansSerif(8.25));
+    // Enter presses the button while it has the focus, as in a dialog.
+    Command1->setAutoDefault(true);
     keepStandardColours(Command1);
 
-    // Label5 keeps the window's green; the other labels show the standard text colour.
+    // Label5 keeps the window's green; the other labels show the classic default text colour,
+    // fixed like their cyan background, so a dark colour scheme leaves them readable.
     for (QLabel *label : {Label1, static_cast<QLabel *>(Label2), Label4, Label3}) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+        palette.setColor(QPalette::WindowText, LabelTextColor);
         label->setPalette(palette);
     }
 
@@ -143,6 +148,9 @@ void About::createControls()
     Picture1->setCursor(Qt::PointingHandCursor);
 
     connect(Command1, &QPushButton::clicked, this, &About::Command1_Click);
+    // Esc dismisses the box as Ok does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+        &About::Command1_Click);
     connect(Label2, &ClickLabel::Click, this, &About::Label2_Click);
     connect(Picture1, &PictureBox::Click, this, &About::Picture1_Click);
 }

@@ -1,11 +1,18 @@
 #include "about/PictureBox.h"
 
+#include "platform/ScreenScale.h"
+
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <cmath>
 
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
@@ -28,9 +35,53 @@ void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
-    // Centred, whole pixels only.
-    const QRect target(QPoint(), m_picture.size());
-    painter.drawImage(target.translated(rect().center() - target.center()), m_picture);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        // Styles may draw the frame only after keyboard use; the box opens with the focus here,
+        // and Enter then acts on the picture, so the frame always shows.
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+    // Centred, in whole device pixels, over the focus frame: the picture is never covered.
+    const QSizeF drawn = ScreenScale::drawnSize(m_picture.size(), devicePixelRatioF());
+    const QPointF topLeft((width() - drawn.width()) / 2, (height() - drawn.height()) / 2);
+    ScreenScale::drawPicture(
+        painter, QPointF(std::floor(topLeft.x()), std::floor(topLeft.y())), m_picture);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    // Enter and Space act as a click, as on a button.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (plain) {
+            if (!event->isAutoRepeat())
+                emit Click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PictureBox::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

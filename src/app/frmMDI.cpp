@@ -7,6 +7,7 @@
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
+#include "platform/FileDrops.h"
 #include "platform/Program.h"
 #include "platform/Twips.h"
 #include "platform/Workspace.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -59,6 +61,8 @@ frmMDI::frmMDI(QWidget *parent)
     Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
+    FileDrops::Accept(this, FileCommands::OpenNamedFiles);
+    FileDrops::Accept(m_area->viewport(), FileCommands::OpenNamedFiles);
 
     CMDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     CMDialog1.DefaultExt = QStringLiteral("TXT");
@@ -113,9 +117,9 @@ void frmMDI::createToolbarStrip()
 void frmMDI::createMenus()
 {
     mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
-    mnuFNew = Menus::addItem(mnuFile, tr("&New"));
-    mnuFOpen = Menus::addItem(mnuFile, tr("&Open"));
-    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
+    mnuFNew = Menus::addItem(mnuFile, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFOpen = Menus::addItem(mnuFile, tr("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuSeparator = Menus::addItem(mnuFile, QStringLiteral("-"));
     RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Frame);
     for (int i = 1; i < int(mnuRecentFile.size()); ++i)
@@ -201,6 +205,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    const QScopedValueRollback closing(m_closing, true);
     if (!askDocumentsToClose()) {
         event->ignore();
         return;

@@ -37,6 +37,8 @@ public:
     frmNotePad *activeDocument() const override;
     QString Caption() const override;
     FileDialog &fileDialog() override { return CMDialog1; }
+    // Whether the frame is asking its documents to close.
+    bool isClosing() const { return m_closing; }
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
@@ -76,6 +78,7 @@ private:
     QMdiArea *m_area = nullptr;
     QList<QMenu *> m_menus;
     MenuBarHost *m_menuHost = nullptr;
+    bool m_closing = false;
 };
 
 // Starts the program: creates the frame and runs its start-up sequence.

@@ -3,17 +3,14 @@
 #include "documents/DocumentTable.h"
 #include "documents/LineBreakMarks.h"
 #include "documents/frmNotePad.h"
+#include "platform/FileReading.h"
+#include "platform/FileReplacement.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
-#include <optional>
-#include <system_error>
 
 namespace {
 
@@ -24,50 +21,13 @@ bool mayRead(const QFileInfo &file)
     return file.isFile() && (file.permissions() & anyRead);
 }
 
-bool mayReplace(const QFileInfo &file)
+// The whole file, or nothing (and why, when that is known) when it can't be read to its end.
+FileReading::Content readWholeFile(const QString &path)
 {
-    // A read-only file stays unwritten, also for the superuser, whom QSaveFile would let replace
-    // it.
-    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return file.isWritable() && (file.permissions() & anyWrite);
-}
-
-QString permissionDenied()
-{
-    return QString::fromStdString(std::generic_category().message(EACCES));
-}
-
-// The whole file, or nothing when it can't be read to its end.
-std::optional<QByteArray> readWholeFile(const QString &path)
-{
-    QFile file(path);
-    if (!mayRead(QFileInfo(path)) || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!mayRead(QFileInfo(path)))
+        return {};
     Screen::BusyPointer busy;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-// Replaces the file only once the new content is whole on disk. Returns the system's error text,
-// or "" when the file was written.
-QString replaceFile(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo target(path);
-    if (target.exists() && !target.isDir() && !mayReplace(target))
-        return permissionDenied();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return FileReading::readAll(path);
 }
 
 struct ReadFile
@@ -81,13 +41,14 @@ std::optional<ReadFile> readDocumentFile(const QString &path)
 {
     // Taken before reading, so that a change made while the file is read shows later.
     const FileIdentity identity = FileIdentity::of(path);
-    std::optional<QByteArray> bytes = readWholeFile(path);
-    if (!bytes) {
-        MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
+    const FileReading::Content read = readWholeFile(path);
+    if (!read.bytes) {
+        const QString reason = read.reason.isEmpty() ? QString() : QLatin1Char('\n') + read.reason;
+        MessageBox(QStringLiteral("Can't open file: ") + path + reason, MessageBoxes::OkOnly);
         return std::nullopt;
     }
     Screen::BusyPointer busy;
-    ReadFile file {TextFile::decode(*bytes), FileChanges::Describe(identity, *bytes)};
+    ReadFile file {TextFile::decode(*read.bytes), FileChanges::Describe(identity, *read.bytes)};
     return file;
 }
 
@@ -133,7 +94,7 @@ bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
         Screen::BusyPointer busy;
         const QString text = LineBreakMarks::FileText(document->Text1, format.lineBreak);
         const QByteArray bytes = TextFile::encode(text, format);
-        error = replaceFile(path, bytes);
+        error = FileReplacement::write(path, bytes);
         if (error.isEmpty())
             written = FileChanges::Describe(path, bytes);
     }

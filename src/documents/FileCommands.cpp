@@ -39,6 +39,32 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
         && DocumentFiles::WriteDocument(document, name);
 }
 
+// A new empty document, shown, with the Cut, Copy and Paste buttons back.
+frmNotePad *newDocument()
+{
+    const int slot = AllocateSlot();
+    frmNotePad *document = SetDocumentTag(slot);
+    document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
+    DocStates[slot].Modified = false;
+    DocumentFrame::running()->SetEditButtonsVisible(true);
+    return document;
+}
+
+// The steps of File > Open after the size check.
+void openFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
+        return;
+    }
+    DocumentFiles::LoadDocument(path);
+    RecentFiles::RecordRecentFile(path);
+    if (EditButtonsHidden) {
+        DocumentFrame::running()->SetEditButtonsVisible(true);
+        EditButtonsHidden = false;
+    }
+}
+
 } // namespace
 
 QString FileCommands::AskSaveName(const QString &defaultName)
@@ -52,36 +78,41 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    DocumentFrame *frame = DocumentFrame::running();
-    FileDialog &dialog = frame->fileDialog();
+    FileDialog &dialog = DocumentFrame::running()->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
     const QString path = dialog.FileName;
     const QFileInfo file(path);
-    if (!file.isFile()) {
-        MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
-        return;
-    }
-    if (file.size() > OpenSizeLimit) {
+    if (file.isFile() && file.size() > OpenSizeLimit) {
         MessageBox(QStringLiteral("The file is too large to open."), MessageBoxes::OkOnly);
         return;
     }
-    DocumentFiles::LoadDocument(path);
-    RecentFiles::RecordRecentFile(path);
-    if (EditButtonsHidden) {
-        frame->SetEditButtonsVisible(true);
-        EditButtonsHidden = false;
-    }
+    openFile(path);
 }
 
 void FileCommands::NewDocument()
 {
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
-    DocStates[slot].Modified = false;
-    DocumentFrame::running()->SetEditButtonsVisible(true);
+    newDocument();
+}
+
+void FileCommands::OpenNamedFile(const QString &path)
+{
+    const QFileInfo file(path);
+    // A dangling symbolic link is no new file: saving would write where it points.
+    if (file.exists() || file.isSymLink()) {
+        openFile(path);
+        return;
+    }
+    frmNotePad *document = newDocument();
+    document->setCaption(path.toUpper());
+    document->filePath = path;
+}
+
+void FileCommands::OpenNamedFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        OpenNamedFile(path);
 }
 
 void FileCommands::OpenRecentFile(const QString &path)

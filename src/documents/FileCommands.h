@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class frmNotePad;
 
@@ -15,6 +16,12 @@ void OpenFromDialog();
 void NewDocument();
 // A click on a recent-file entry: reopens the file it names.
 void OpenRecentFile(const QString &path);
+
+// Opens a file named from outside the program (its command line, a drop) as File > Open opens
+// the file chosen in its dialog, at any size. A file that does not exist yet opens as an empty
+// document that is saved to that path.
+void OpenNamedFile(const QString &path);
+void OpenNamedFiles(const QStringList &paths);
 
 void Save(frmNotePad *document);
 void SaveAs(frmNotePad *document);

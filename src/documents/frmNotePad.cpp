@@ -6,6 +6,7 @@
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "platform/DesignFonts.h"
+#include "platform/FileDrops.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -48,6 +49,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
+    FileDrops::Accept(Text1->viewport(), FileCommands::OpenNamedFiles);
 }
 
 void frmNotePad::createMenus()
@@ -64,8 +66,7 @@ void frmNotePad::createMenus()
     for (QMenu *menu : std::as_const(m_menus)) {
         const QList<QAction *> items = menu->actions();
         for (QAction *item : items) {
-            if (!item->shortcut().isEmpty())
-                shortcuts << item->shortcut();
+            shortcuts << item->shortcuts();
         }
     }
     Text1->setReservedShortcuts(shortcuts);
@@ -74,13 +75,14 @@ void frmNotePad::createMenus()
 void frmNotePad::createFileMenu()
 {
     mnuFile = Menus::addMenu(m_menus, this, tr("&File"));
-    mnuFNew = Menus::addItem(mnuFile, tr("&New"));
-    mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."));
+    mnuFNew = Menus::addItem(mnuFile, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFClose = Menus::addItem(mnuFile, tr("&Close"));
-    mnuFSave = Menus::addItem(mnuFile, tr("&Save"));
-    mnuFSaveAs = Menus::addItem(mnuFile, tr("Save &As..."));
+    mnuFSave = Menus::addItem(mnuFile, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuFSaveAs = Menus::addItem(
+        mnuFile, tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
-    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"));
+    mnuFExit = Menus::addItem(mnuFile, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Document);
     Menus::listWindowsAtEnd(mnuFile, this);
 
@@ -98,6 +100,9 @@ void frmNotePad::createEditMenu()
 {
     mnuEdit = Menus::addMenu(m_menus, this, tr("&Edit"));
     mnuECut = Menus::addItem(mnuEdit, tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // Shift+Delete is the platform's other Cut key, beside Ctrl+Insert and Shift+Insert, which
+    // the text box takes as Copy and Paste itself.
+    mnuECut->setShortcuts({mnuECut->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     mnuECopy = Menus::addItem(mnuEdit, tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuEPaste = Menus::addItem(mnuEdit, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEDelete = Menus::addItem(mnuEdit, tr("De&lete"), QKeySequence(Qt::Key_Delete));
@@ -116,7 +121,7 @@ void frmNotePad::createEditMenu()
 void frmNotePad::createSearchMenu()
 {
     mnuSearch = Menus::addMenu(m_menus, this, tr("&Search"));
-    mnuSFind = Menus::addItem(mnuSearch, tr("&Find"));
+    mnuSFind = Menus::addItem(mnuSearch, tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
 
     connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(loadedText()); });

@@ -1,7 +1,11 @@
 #include "platform/FileDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMessageBox>
 
 namespace {
 
@@ -11,21 +15,122 @@ FileDialog::Handler &installedHandler()
     return handler;
 }
 
+// Qt's dialog adds its default suffix to every name without a dot, also to one that names an
+// existing file, and in the case given; this one takes typed names as typedFileName() says.
+class NamingDialog : public QFileDialog
+{
+public:
+    NamingDialog(QWidget *parent, const FileDialog::Request &request)
+        : QFileDialog(parent)
+        , m_request(request)
+    { }
+
+    QString chosen() const
+    {
+        if (!m_chosen.isEmpty())
+            return m_chosen;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : named(files.constFirst());
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QString file = files.size() == 1 ? named(files.constFirst()) : QString();
+        // Qt's own checks see the name as typed; where it stands for another file, that file is
+        // checked here.
+        if (file.isEmpty() || file == files.constFirst()) {
+            QFileDialog::accept();
+            return;
+        }
+        const bool open = acceptMode() == QFileDialog::AcceptOpen;
+        if (open && !QFileInfo(file).isFile()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (!open && QFileInfo::exists(file) && !confirmReplace(file))
+            return;
+        m_chosen = file;
+        QDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+#ifndef Q_OS_WIN
+        listEveryNameUnderAllFiles();
+#endif
+    }
+
+private:
+#ifndef Q_OS_WIN
+    // "*.*" matches every name on Windows, but Qt's file list would leave out names without a
+    // dot (README, Makefile). The filter keeps its label; under it the list shows every name.
+    void listEveryNameUnderAllFiles()
+    {
+        auto *model = findChild<QFileSystemModel *>();
+        auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!model || !types || m_listsEveryName)
+            return;
+        m_listsEveryName = true;
+        const auto apply = [this, model] {
+            if (selectedNameFilter().endsWith(QLatin1String("(*.*)")))
+                model->setNameFilters({QStringLiteral("*")});
+        };
+        // Queued: Qt applies the chosen filter's own patterns after the index has changed.
+        connect(types, &QComboBox::currentIndexChanged, this, apply, Qt::QueuedConnection);
+        apply();
+    }
+#endif
+
+    QString named(const QString &path) const
+    {
+        if (QFileInfo(path).isDir())
+            return path;
+        return typedFileName(path, m_request.defaultExt, m_request.filter,
+            namesTellCase(QFileInfo(path).absolutePath()));
+    }
+
+    bool confirmReplace(const QString &file)
+    {
+        const QString prompt = tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(file));
+        return QMessageBox::warning(
+                   this, windowTitle(), prompt, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
+    FileDialog::Request m_request;
+    QString m_chosen;
+    bool m_listsEveryName = false;
+};
+
 std::optional<QString> showRealDialog(const FileDialog::Request &request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    NamingDialog dialog(QApplication::activeWindow(), request);
     dialog.setNameFilters(nameFiltersFrom(request.filter));
-    dialog.setDefaultSuffix(request.defaultExt);
     const bool open = request.kind == FileDialog::Kind::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowTitle(open ? QObject::tr("Open") : QObject::tr("Save As"));
+    dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    return QDir::toNativeSeparators(dialog.chosen());
 }
+
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+QString swappedCase(const QString &text)
+{
+    QString swapped = text;
+    for (QChar &c : swapped)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return swapped;
+}
+#endif
 
 } // namespace
 
@@ -46,12 +151,17 @@ bool FileDialog::ShowSave()
 
 bool FileDialog::show(Kind kind)
 {
-    const Request request {kind, Filter, DefaultExt, FileName};
+    // Like the Windows dialog, which makes the chosen file's folder the current one, the next
+    // dialog opens where the last one left off.
+    if (m_folder.isEmpty())
+        m_folder = QDir::currentPath();
+    const Request request {kind, Filter, DefaultExt, FileName, m_folder};
     const auto &handler = installedHandler();
     const std::optional<QString> chosen = handler ? handler(request) : showRealDialog(request);
     if (!chosen)
         return false;
     FileName = *chosen;
+    m_folder = QFileInfo(FileName).absolutePath();
     return true;
 }
 
@@ -68,4 +178,47 @@ QStringList nameFiltersFrom(const QString &filter)
                 + patterns + QLatin1Char(')');
     }
     return filters;
+}
+
+QString typedFileName(
+    const QString &path, const QString &defaultExt, const QString &filter, bool namesTellCase)
+{
+    const QFileInfo file(path);
+    if (file.exists() || defaultExt.isEmpty() || file.fileName().contains(QLatin1Char('.')))
+        return path;
+    QString extension = defaultExt;
+    if (namesTellCase) {
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        for (qsizetype i = 1; i < parts.size(); i += 2) {
+            const QStringList patterns = parts.at(i).split(QLatin1Char(';'));
+            for (const QString &pattern : patterns) {
+                if (pattern.compare(QLatin1String("*.") + defaultExt, Qt::CaseInsensitive) == 0) {
+                    extension = pattern.mid(2);
+                    break;
+                }
+            }
+        }
+    }
+    return path + QLatin1Char('.') + extension;
+}
+
+bool namesTellCase(const QString &folder)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    Q_UNUSED(folder);
+    return false;
+#else
+    // The folder's name, or the nearest parent's that has letters, with upper and lower case
+    // swapped: where that names a folder too, case makes no difference here. (Two folders whose
+    // names differ only in case are too rare to tell apart here.)
+    QFileInfo entry(folder);
+    while (!entry.fileName().isEmpty()) {
+        const QString name = entry.fileName();
+        const QString swapped = swappedCase(name);
+        if (swapped != name)
+            return !QFileInfo::exists(entry.dir().filePath(swapped));
+        entry = QFileInfo(entry.absolutePath());
+    }
+    return true;
+#endif
 }

@@ -20,6 +20,8 @@ public:
         QString filter;
         QString defaultExt;
         QString fileName;
+        // The folder it opens in: that of the file last chosen, at first the current one.
+        QString folder;
     };
 
     // Returns the chosen file name, or nothing when the user cancelled.
@@ -36,7 +38,21 @@ public:
 
 private:
     bool show(Kind kind);
+
+    QString m_folder;
 };
 
-// Turns "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" into Qt's name filters.
+// Turns "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" into Qt's name filters, labels as given.
+// The dialog lists every name under "*.*", as on Windows, names without a dot included.
 QStringList nameFiltersFrom(const QString &filter);
+
+// The file a name typed in the dialog stands for, as the Windows dialog takes it: a name that
+// names an existing file stands for that file; the default extension is added only to a name
+// without one. Where the file system tells upper from lower case (`namesTellCase`), the
+// extension is spelt as in the filter's pattern for it ("*.txt" makes "TXT" ".txt"), so the
+// file shows under that filter.
+QString typedFileName(
+    const QString &path, const QString &defaultExt, const QString &filter, bool namesTellCase);
+
+// Whether the file system that holds `folder` tells upper from lower case in names.
+bool namesTellCase(const QString &folder);

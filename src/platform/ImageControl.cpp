@@ -1,5 +1,6 @@
 #include "platform/ImageControl.h"
 
+#include "platform/ScreenScale.h"
 #include "platform/Twips.h"
 
 #include <QMouseEvent>
@@ -63,11 +64,13 @@ bool ImageControl::isOver(QPointF at) const
 
 void ImageControl::paintEvent(QPaintEvent *)
 {
-    // On a high-density screen each picture pixel becomes a block of whole device pixels: no
-    // smoothing, so the edges stay sharp.
+    // On a scaled screen each picture pixel becomes a block of whole device pixels, so the edges
+    // stay sharp; at a fractional scale the picture leaves some of the control's room free.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(0, 0), m_picture.size()), m_picture);
+    const QSizeF drawn = ScreenScale::drawnSize(m_picture.size(), devicePixelRatioF());
+    if (drawn.width() < width() || drawn.height() < height())
+        painter.fillRect(rect(), palette().window());
+    ScreenScale::drawPicture(painter, QPointF(), m_picture);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent *event)

@@ -16,7 +16,7 @@ int showRealMessageBox(const MessageBoxes::Request &request)
 {
     CentredMessageBox box;
     box.setWindowTitle(request.title);
-    // Prompts carry file names, search texts and file content: never guess rich text from them.
+    // Prompts carry the user's texts, which must show as typed, never as guessed rich text.
     box.setTextFormat(Qt::PlainText);
     box.setText(request.prompt);
     switch (request.buttons) {

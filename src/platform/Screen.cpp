@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -18,20 +19,22 @@ int &busyDepth()
     return depth;
 }
 
-// The long time format of some locales ends with the time-zone name; the general date format
-// shows the time alone, so the zone ('t' outside quotes) is taken out.
+// The long time format of most locales holds the time-zone name ('t'); the general date format
+// shows the time alone. The zone goes with what only belongs to it: brackets around it and the
+// comma or spaces that set it off ("H:mm:ss (t)", "HH:mm:ss, t", "t HH:mm:ss").
 QString timeFormatWithoutZone(const QString &format)
 {
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        result += c;
+    static const QRegularExpression zone(QStringLiteral("[\\s,]*[(\\[\uFF08]?t+[)\\]\uFF09]?"));
+    // Quoted parts are literal text; only the parts between them hold fields.
+    const QStringList parts = format.split(QLatin1Char('\''));
+    QStringList kept;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString part = parts.at(i);
+        if (i % 2 == 0)
+            part.remove(zone);
+        kept << part;
     }
-    return result.trimmed();
+    return kept.join(QLatin1Char('\'')).trimmed();
 }
 
 } // namespace
@@ -53,9 +56,8 @@ QWidget *Screen::ActiveControl()
     return QApplication::focusWidget();
 }
 
-QString Screen::GeneralDateTime(const QDateTime &when)
+QString Screen::GeneralDateTime(const QDateTime &when, const QLocale &locale)
 {
-    const QLocale locale = QLocale::system();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(
             when.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));

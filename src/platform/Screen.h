@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,8 @@ void setFontsForTesting(const QStringList &fonts);
 QWidget *ActiveControl();
 
 // The date and time in the system's general format: short date, a space, long time.
-QString GeneralDateTime(const QDateTime &when = QDateTime::currentDateTime());
+QString GeneralDateTime(const QDateTime &when = QDateTime::currentDateTime(),
+    const QLocale &locale = QLocale::system());
 
 // Shows the busy pointer for as long as it lives; nesting and early returns stay balanced.
 class BusyPointer

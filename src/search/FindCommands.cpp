@@ -7,19 +7,36 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace {
+
+// The dialog, loaded as one of the window that holds `text`.
+frmFind *loadDialog(const TextBox *text)
+{
+    if (frmFind *dialog = frmFind::loaded())
+        return dialog;
+    frmFind *dialog = frmFind::load(text->window());
+    // F3 in the dialog repeats the search as it does from the document's text.
+    QObject::connect(dialog, &frmFind::FindNextKey, dialog,
+        [] { FindCommands::FindNext(Search::ActiveText()); });
+    return dialog;
+}
+
+} // namespace
+
 void FindCommands::ShowFind(const TextBox *text)
 {
     if (!text)
         return;
     const QString proposed = text->SelLength() > 0 ? text->SelText() : Search::SearchText;
-    frmFind *dialog = frmFind::load();
-    dialog->Text1->setText(proposed);
+    frmFind *dialog = loadDialog(text);
+    dialog->Propose(proposed);
     Search::SearchFromCaret = true;
     if (Search::SearchMatchCase != 0)
         dialog->chkCase->setChecked(true);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    dialog->Text1->setFocus();
 }
 
 void FindCommands::FindNext(const TextBox *text)

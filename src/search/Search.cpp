@@ -29,6 +29,18 @@ qsizetype findFrom(QStringView haystack, QStringView needle, int start)
     return TextFinder::lastIndexOf(haystack, needle, qsizetype(start) - 2);
 }
 
+// The search text as the Cannot find message shows it: a text of many lines or characters is
+// shown by its beginning, so the message stays one line on the screen.
+QString shownInMessage(const QString &text)
+{
+    constexpr qsizetype Longest = 60;
+    qsizetype end = text.indexOf(QLatin1Char('\n'));
+    if (end < 0)
+        end = text.size();
+    end = qMin(end, Longest);
+    return end == text.size() ? text : text.left(end) + QChar(0x2026);
+}
+
 } // namespace
 
 void Search::ResetSearchState()
@@ -43,6 +55,11 @@ void Search::ResetSearchState()
 void Search::SetActiveText(TextBox *(*activeText)())
 {
     activeTextSource = activeText;
+}
+
+TextBox *Search::ActiveText()
+{
+    return activeText();
 }
 
 void Search::RunSearch()
@@ -65,8 +82,8 @@ void Search::RunSearch()
         box->setSelStart(int(found));
         box->setSelLength(int(needle.size()));
     } else {
-        MessageBox(
-            QStringLiteral("Cannot find \"") + SearchText + QLatin1Char('"'), MessageBoxes::OkOnly);
+        MessageBox(QStringLiteral("Cannot find \"") + shownInMessage(SearchText) + QLatin1Char('"'),
+            MessageBoxes::OkOnly);
     }
 
     LastMatchStart = box->SelStart();

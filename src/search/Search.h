@@ -20,6 +20,8 @@ extern bool SearchFromCaret;
 // none is open. The windows that know it sit above this folder, so the frame names the function
 // at start-up; until then nothing is searched.
 void SetActiveText(TextBox *(*activeText)());
+// The text box the search step looks in now, or nullptr.
+TextBox *ActiveText();
 
 // Back to the values the program starts with.
 void ResetSearchState();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include <limits>
 
@@ -21,12 +22,18 @@ namespace {
 // program ends and deletes every window.
 QPointer<frmFind> findDialog;
 
+// A one-line box lays out its whole text whenever it draws; beyond this many characters a
+// proposal is shown shortened, so the dialog answers at once whatever is selected.
+constexpr qsizetype LongestShownProposal = 1000;
+
 } // namespace
 
-frmFind *frmFind::load()
+frmFind *frmFind::load(QWidget *owner)
 {
+    // Belonging to the owner's window, the dialog is kept above that window by the window
+    // manager, however often the user clicks into it.
     if (!findDialog)
-        findDialog = new frmFind;
+        findDialog = new frmFind(owner ? owner->window() : nullptr);
     return findDialog;
 }
 
@@ -92,15 +99,45 @@ void frmFind::setTabStops()
 void frmFind::connectHandlers()
 {
     connect(Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
+    // Once the user edits the box, its text is the search text.
+    connect(Text1, &QLineEdit::textEdited, this, [this] { m_wholeProposal.clear(); });
     connect(chkCase, &QCheckBox::toggled, this, &frmFind::chkCase_Click);
     for (int i = 0; i < int(optDirection.size()); ++i) {
         connect(optDirection[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)
                 optDirection_Click(i);
+            showChosenDirectionAsTabStop();
         });
     }
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
+        &frmFind::FindNextKey);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
+}
+
+// The two direction buttons are one tab stop, entered at the chosen one; the arrow keys move
+// between them.
+void frmFind::showChosenDirectionAsTabStop()
+{
+    for (QRadioButton *button : optDirection)
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void frmFind::Propose(const QString &text)
+{
+    if (text.size() > LongestShownProposal) {
+        m_wholeProposal = text;
+        Text1->setText(text.left(LongestShownProposal) + QChar(0x2026));
+    } else {
+        m_wholeProposal.clear();
+        Text1->setText(text);
+    }
+    Text1->selectAll();
+}
+
+QString frmFind::SearchTextOfBox() const
+{
+    return m_wholeProposal.isEmpty() ? Text1->text() : m_wholeProposal;
 }
 
 void frmFind::Form_Load()
@@ -109,6 +146,7 @@ void frmFind::Form_Load()
     // Any direction other than downward searches upward.
     optDirection[Search::SearchDirection == Search::Down ? Search::Down : Search::Up]->setChecked(
         true);
+    showChosenDirectionAsTabStop();
 }
 
 void frmFind::Form_Unload()
@@ -137,13 +175,13 @@ void frmFind::optDirection_Click(int index)
 
 void frmFind::cmdFind_Click()
 {
-    Search::SearchText = Text1->text();
+    Search::SearchText = SearchTextOfBox();
     Search::RunSearch();
 }
 
 void frmFind::cmdcancel_Click()
 {
-    Search::SearchText = Text1->text();
+    Search::SearchText = SearchTextOfBox();
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
     Form_Unload();
 }

@@ -20,8 +20,8 @@ class frmFind : public QDialog
 public:
     explicit frmFind(QWidget *parent = nullptr);
 
-    // The one dialog, created when it is not loaded.
-    static frmFind *load();
+    // The one dialog, created when it is not loaded as a dialog of `owner`'s window.
+    static frmFind *load(QWidget *owner);
     // The dialog while it is loaded, otherwise nullptr.
     static frmFind *loaded();
 
@@ -32,6 +32,18 @@ public:
     QCheckBox *chkCase = nullptr;
     QPushButton *cmdFind = nullptr;
     QPushButton *cmdcancel = nullptr;
+
+    // Puts a proposed search text into Text1, selected, so that typing replaces it. A text too
+    // long to lay out at once is shown shortened there but searched whole, until the user edits
+    // the box.
+    void Propose(const QString &text);
+    // What Find and Cancel take as the search text: the proposal while it stands, otherwise
+    // Text1's text.
+    QString SearchTextOfBox() const;
+
+signals:
+    // F3 pressed in the dialog.
+    void FindNextKey();
 
 public slots:
     // Esc presses the Cancel button.
@@ -46,6 +58,8 @@ private:
     void setTabStops();
     void connectHandlers();
 
+    void showChosenDirectionAsTabStop();
+
     void Form_Load();
     void Form_Unload();
     void Text1_Change();
@@ -53,4 +67,7 @@ private:
     void optDirection_Click(int index);
     void cmdFind_Click();
     void cmdcancel_Click();
+
+    // The whole proposal while Text1 shows it shortened, otherwise empty.
+    QString m_wholeProposal;
 };

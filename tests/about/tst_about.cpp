@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +23,7 @@ namespace {
 
 const QColor Cyan(0, 255, 255);
 const QColor Green(0, 128, 0);
+const QColor Black(0, 0, 0);
 
 // Records the addresses the desktop was asked to open.
 class UrlRecorder : public QObject
@@ -100,6 +102,10 @@ private slots:
     void controlsHaveTheirDesignValues_data();
     void controlsHaveTheirDesignValues();
     void colours();
+    void labelsStayReadableUnderADarkScheme();
+    void keyboard_data();
+    void keyboard();
+    void pictureShowsTheFocus();
     void text1ShowsTheMakerAndIsEditable();
     void tabOrderIsPictureTextOk();
     void okHidesThenUnloadsAndEditsAreNotKept();
@@ -228,13 +234,14 @@ void tst_About::colours()
     QCOMPARE(box->palette().color(QPalette::WindowText), Green);
     QVERIFY(box->autoFillBackground());
 
-    const QColor standardText = QApplication::palette().color(QPalette::WindowText);
+    // The cyan background is fixed, so the text colours are too: black where the design keeps
+    // the default, whatever the desktop's colour scheme.
     for (QLabel *label :
         {box->Label5, box->Label1, static_cast<QLabel *>(box->Label2), box->Label4, box->Label3}) {
         QVERIFY(label->autoFillBackground());
         QCOMPARE(label->palette().color(QPalette::Window), Cyan);
-        QCOMPARE(label->palette().color(QPalette::WindowText),
-            label == box->Label5 ? Green : standardText);
+        QCOMPARE(
+            label->palette().color(QPalette::WindowText), label == box->Label5 ? Green : Black);
     }
     for (QWidget *control : {static_cast<QWidget *>(box->Text1),
              static_cast<QWidget *>(box->Command1), static_cast<QWidget *>(box->Picture1)}) {
@@ -252,6 +259,103 @@ void tst_About::colours()
             greenText = QColor(title.pixel(x, y)) == Green;
     }
     QVERIFY(greenText);
+}
+
+void tst_About::labelsStayReadableUnderADarkScheme()
+{
+    const QPalette standard = QApplication::palette();
+    QPalette dark = standard;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(group, QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+    }
+    QApplication::setPalette(dark);
+    program.start();
+    About *box = shownBox();
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        const QImage shot = label->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                colours << shot.pixel(x, y);
+        }
+        const QColor text = label == box->Label5 ? Green : Black;
+        QVERIFY2(colours.contains(QColor(Cyan).rgb()), qPrintable(label->objectName()));
+        QVERIFY2(colours.contains(text.rgb()), qPrintable(label->objectName()));
+    }
+    // Controls with a background of the scheme keep the scheme's text colour.
+    QCOMPARE(box->Text1->palette().color(QPalette::Text), QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(standard);
+}
+
+void tst_About::keyboard_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("browserStarts");
+    QTest::newRow("Enter on Ok") << "Command1" << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("keypad Enter on Ok") << "Command1" << int(Qt::Key_Enter) << true << 0;
+    QTest::newRow("Space on Ok") << "Command1" << int(Qt::Key_Space) << true << 0;
+    QTest::newRow("Esc on the picture") << "Picture1" << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Esc in the text") << "Text1" << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Enter on the picture") << "Picture1" << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Space on the picture") << "Picture1" << int(Qt::Key_Space) << false << 1;
+    QTest::newRow("Enter in the text") << "Text1" << int(Qt::Key_Return) << false << 0;
+}
+
+void tst_About::keyboard()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QFETCH(int, browserStarts);
+    int starts = 0;
+    Program::setStartHandler([&](const Program::StartRequest &) {
+        ++starts;
+        return true;
+    });
+    program.start();
+    QPointer<About> box = shownBox();
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    auto *control = box->findChild<QWidget *>(focus);
+    control->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+
+    QTest::keyClick(control, Qt::Key(key));
+    if (closes)
+        QTRY_VERIFY(!box);
+    else
+        QVERIFY(box && box->isVisible());
+    QCOMPARE(starts, browserStarts);
+}
+
+void tst_About::pictureShowsTheFocus()
+{
+    program.start();
+    About *box = shownBox();
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    box->Command1->setFocus();
+    QTRY_VERIFY(!box->Picture1->hasFocus());
+    const QImage without = box->Picture1->grab().toImage();
+    box->Picture1->setFocus();
+    QTRY_VERIFY(box->Picture1->hasFocus());
+    const QImage with = box->Picture1->grab().toImage();
+    QVERIFY(with != without);
+    // The focus frame leaves the picture whole, in the middle.
+    const QImage picture = box->Picture1->Picture();
+    const QSize room = box->Picture1->size() - picture.size();
+    const QPoint origin(room.width() / 2, room.height() / 2);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                QCOMPARE(with.pixel(origin + QPoint(x, y)), picture.pixel(x, y));
+        }
+    }
 }
 
 void tst_About::text1ShowsTheMakerAndIsEditable()

@@ -146,6 +146,8 @@ void tst_Edit::clipboardKeysRunTheMenuItems_data()
     const QKeyCombination cut(Qt::ControlModifier, Qt::Key_X);
     const QKeyCombination copy(Qt::ControlModifier, Qt::Key_C);
     const QKeyCombination paste(Qt::ControlModifier, Qt::Key_V);
+    // The platform's other Cut key.
+    const QKeyCombination shiftDelete(Qt::ShiftModifier, Qt::Key_Delete);
 
     QTest::newRow("copy") << copy << "hello world" << 0 << 5 << "old"
                           << "hello world" << 0 << "hello";
@@ -159,6 +161,12 @@ void tst_Edit::clipboardKeysRunTheMenuItems_data()
                                       << "ab" << 1 << "\n";
     QTest::newRow("cut nothing") << cut << "hello" << 2 << 0 << "old"
                                  << "hello" << 2 << "";
+    QTest::newRow("Shift+Delete cuts") << shiftDelete << "hello world" << 5 << 6 << "old"
+                                       << "hello" << 5 << " world";
+    QTest::newRow("Shift+Delete cuts lines") << shiftDelete << "ab\ncd" << 1 << 3 << "old"
+                                             << "ad" << 1 << "b\nc";
+    QTest::newRow("Shift+Delete with nothing selected") << shiftDelete << "hello" << 2 << 0 << "old"
+                                                        << "hello" << 2 << "";
     QTest::newRow("paste over the selection") << paste << "hello world" << 6 << 5 << "there"
                                               << "hello there" << 11 << "there";
     QTest::newRow("paste lines") << paste << "ab" << 1 << 0 << "one\ntwo\nthree"
@@ -185,9 +193,9 @@ void tst_Edit::clipboardKeysRunTheMenuItems()
     QVERIFY(focusText(document));
     setText(document, text, selStart, selLength);
     Clipboard::SetText(clipboardBefore);
-    QAction *item = key.key() == Qt::Key_X ? document->mnuECut
-        : key.key() == Qt::Key_C           ? document->mnuECopy
-                                           : document->mnuEPaste;
+    QAction *item = key.key() == Qt::Key_X || key.key() == Qt::Key_Delete ? document->mnuECut
+        : key.key() == Qt::Key_C                                          ? document->mnuECopy
+                                                                          : document->mnuEPaste;
     QSignalSpy fired(item, &QAction::triggered);
 
     press(key);

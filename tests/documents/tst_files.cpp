@@ -259,8 +259,7 @@ void tst_Files::writeFailureKeepsFileAndDocument_data()
     // Refused for the superuser too, whom QSaveFile would let replace the file.
     QTest::newRow("read-only file") << "readonly.txt" << systemError(EACCES);
     QTest::newRow("missing folder") << "missing/new.txt" << systemError(ENOENT);
-    QTest::newRow("directory") << "folder"
-                               << "Filename refers to a directory";
+    QTest::newRow("directory") << "folder" << systemError(EISDIR);
 }
 
 void tst_Files::writeFailureKeepsFileAndDocument()

@@ -44,8 +44,11 @@ private slots:
     void messageBoxShowsTheApplicationTitle();
     void messageBoxShowsMarkupAsWritten_data();
     void messageBoxShowsMarkupAsWritten();
+    void messageBoxShowsItsPromptAsPlainText();
     void fileDialogFilterBecomesNameFilters();
     void generalDateTimeHasNoTimeZone();
+    void generalDateTimeLeavesNoTraceOfTheZone_data();
+    void generalDateTimeLeavesNoTraceOfTheZone();
     void busyPointerStaysBalanced();
 };
 
@@ -394,6 +397,28 @@ void tst_Platform::messageBoxShowsTheApplicationTitle()
     QCOMPARE(asked.at(1).buttons, 0);
 }
 
+void tst_Platform::messageBoxShowsItsPromptAsPlainText()
+{
+    // A prompt that holds the user's text (a searched text, a file name) is never taken for
+    // rich text, whatever it looks like.
+    const QString prompt = QStringLiteral("Cannot find \"<b>bold</b>\"");
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, prompt);
+}
+
 void tst_Platform::messageBoxShowsMarkupAsWritten_data()
 {
     QTest::addColumn<QString>("prompt");
@@ -462,6 +487,39 @@ void tst_Platform::generalDateTimeHasNoTimeZone()
     QVERIFY2(text.contains(QStringLiteral("07")) && text.contains(QStringLiteral("03")),
         qPrintable(text));
     QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
+}
+
+void tst_Platform::generalDateTimeLeavesNoTraceOfTheZone_data()
+{
+    // Long time formats that carry the zone in brackets, after a comma, or first.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("timeFormat");
+    QTest::newRow("fa_IR, in round brackets") << "fa_IR"
+                                              << "H:mm:ss";
+    QTest::newRow("nds_DE, after a quoted word") << "nds_DE"
+                                                 << "'Klock' H.mm:ss";
+    QTest::newRow("be_BY, after a comma") << "be_BY"
+                                          << "HH:mm:ss";
+    QTest::newRow("zh_TW, in square brackets") << "zh_TW"
+                                               << "Bh:mm:ss";
+    QTest::newRow("en_US, after a space") << "en_US"
+                                          << "h:mm:ss AP";
+    QTest::newRow("fr_CA, quoted letters kept") << "fr_CA"
+                                                << "HH 'h' mm 'min' ss 's'";
+    QTest::newRow("zh_HK, zone first") << "zh_HK"
+                                       << "APh:mm:ss";
+}
+
+void tst_Platform::generalDateTimeLeavesNoTraceOfTheZone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, timeFormat);
+    const QLocale where(locale);
+    QVERIFY(where.timeFormat(QLocale::LongFormat).contains(QLatin1Char('t')));
+    const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
+    QCOMPARE(Screen::GeneralDateTime(when, where),
+        where.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + where.toString(when.time(), timeFormat));
 }
 
 void tst_Platform::busyPointerStaysBalanced()

@@ -1,16 +1,26 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // Kills a program that keeps saving two contents in turn over a big file at random moments: every
-// time, the file holds one of them whole, byte for byte, and across the kills both are seen.
+// time, the file holds one of them whole, byte for byte, or a backup beside it holds the old one,
+// and across the kills both are seen. A file with a second hard link is written in place, after a
+// backup of its old content.
 class tst_CrashSafety : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void killedWhileSavingLeavesOldOrNew_data();
     void killedWhileSavingLeavesOldOrNew();
 };
 
@@ -46,14 +56,40 @@ bool waitForLine(QProcess &process, const QByteArray &line)
     }
 }
 
+#ifdef Q_OS_UNIX
+bool hardLink(const QString &path, const QString &link)
+{
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0;
+}
+#endif
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+void tst_CrashSafety::killedWhileSavingLeavesOldOrNew_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("kills");
+    const int kills = envInt("PELWICK_CRASH_KILLS", 10);
+    QTest::newRow("replaced") << false << kills;
+#ifdef Q_OS_UNIX
+    QTest::newRow("in place") << true << std::max(kills, 50);
+#endif
+}
 
 void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
 {
-    const int kills = envInt("PELWICK_CRASH_KILLS", 10);
+    QFETCH(bool, linked);
+    QFETCH(int, kills);
     const qint64 size = qint64(envInt("PELWICK_CRASH_MB", 4)) << 20;
-    QTemporaryDir folder;
+    QTemporaryDir folder, cache;
     const QString path = folder.filePath(QStringLiteral("saved.txt"));
+    const QString link = folder.filePath(QStringLiteral("link.txt"));
     const QString newPath = folder.filePath(QStringLiteral("new.txt"));
     const QByteArray oldBytes = content('o', size);
     const QByteArray newBytes = content('n', size);
@@ -61,21 +97,28 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
     QVERIFY(newFile.open(QIODevice::WriteOnly));
     newFile.write(newBytes);
     newFile.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
     // The moments follow the saver's own pace. After its first pair of saves the file holds the
     // old content while the new one is written, then the new content while the old one is
     // written, each for about half the time the pair took: even kills fall at a random moment of
     // the first half, odd ones of the second, so both contents come up on any machine. Should one
     // still be missing, a few more kills follow.
-    int sawOld = 0, sawNew = 0;
+    int sawOld = 0, sawNew = 0, sawBackup = 0;
     int i = 0;
     for (; i < kills || (i < 4 * kills && (sawOld == 0 || sawNew == 0)); ++i) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(oldBytes);
         file.close();
+#ifdef Q_OS_UNIX
+        if (linked && i == 0)
+            QVERIFY(hardLink(path, link));
+#endif
 
         QProcess saver;
+        saver.setProcessEnvironment(environment);
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         saver.start(QStringLiteral(PELWICK_SAVER), {path, newPath});
         QVERIFY(saver.waitForStarted());
@@ -88,14 +131,36 @@ void tst_CrashSafety::killedWhileSavingLeavesOldOrNew()
         saver.kill();
         QVERIFY(saver.waitForFinished());
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray now = file.readAll();
-        file.close();
-        QVERIFY2(now == oldBytes || now == newBytes,
+        const QByteArray now = readFile(path);
+        if (linked)
+            QVERIFY(readFile(link) == now);
+        // Anything else left beside the file is a whole copy of one content, and in place it is
+        // the backup; nothing goes to the cache while the file's own folder takes new files.
+        QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const char *name : {"saved.txt", "link.txt", "new.txt"})
+            left.removeOne(QLatin1String(name));
+        for (const QString &name : std::as_const(left)) {
+            if (linked)
+                QVERIFY2(
+                    name.startsWith(QStringLiteral("saved.txt.pelwick-backup")), qPrintable(name));
+            const QByteArray kept = readFile(folder.filePath(name));
+            QVERIFY2(kept == oldBytes || kept == newBytes,
+                qPrintable(QStringLiteral("kill %1: %2 is not whole").arg(i).arg(name)));
+            QVERIFY(QFile::remove(folder.filePath(name)));
+        }
+        QVERIFY2(now == oldBytes || now == newBytes || !left.isEmpty(),
             qPrintable(QStringLiteral("kill %1: %2 bytes of neither").arg(i).arg(now.size())));
-        (now == oldBytes ? sawOld : sawNew)++;
+        QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (!left.isEmpty())
+            ++sawBackup;
+        if (now == oldBytes)
+            ++sawOld;
+        else if (now == newBytes)
+            ++sawNew;
     }
-    qInfo("%d kills: old content %d times, new content %d times", i, sawOld, sawNew);
+    qInfo("%d kills: old content %d times, new content %d times, another whole copy left beside "
+          "it %d times",
+        i, sawOld, sawNew, sawBackup);
     QVERIFY2(sawOld > 0 && sawNew > 0, "the kills did not see both the old and the new content");
 }
 

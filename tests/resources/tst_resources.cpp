@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +111,17 @@ constexpr int ResourceIcon = 3;
 constexpr int ResourceIconGroup = 14;
 constexpr int ResourceVersion = 16;
 
+// Installs the build into `prefix` as a user would.
+void installInto(const QString &prefix)
+{
+    QProcess install;
+    install.start(QStringLiteral(PELWICK_CMAKE),
+        {QStringLiteral("--install"), QStringLiteral(PELWICK_BINARY_DIR),
+            QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(60000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+}
+
 } // namespace
 
 class tst_Resources : public QObject
@@ -122,6 +134,8 @@ private slots:
     void iconHasColourAndMonochromeImages();
     void desktopEntry();
     void installPutsFilesInTheStandardPlaces();
+    void installedFilesPassTheirValidators_data();
+    void installedFilesPassTheirValidators();
 };
 
 void tst_Resources::versionStringsAreExact()
@@ -284,11 +298,14 @@ void tst_Resources::desktopEntry()
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value("Type").toString(), QStringLiteral("Application"));
     QCOMPARE(entry.value("Name").toString(), QStringLiteral("Tarmicon MDI Text Editor"));
-    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("pelwick"));
+    // %F: file managers list the editor under "Open with" and pass the chosen files.
+    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("pelwick %F"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("pelwick"));
     QCOMPARE(entry.value("Terminal").toString(), QStringLiteral("false"));
     QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.desktop"))
                 .contains("\nCategories=Utility;TextEditor;Qt;\n"));
+    QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.desktop"))
+                .contains("\nMimeType=text/plain;\n"));
 }
 
 void tst_Resources::installPutsFilesInTheStandardPlaces()
@@ -297,12 +314,9 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
     QSKIP("The desktop entry is installed on freedesktop systems only");
 #endif
     QTemporaryDir prefix;
-    QProcess install;
-    install.start(QStringLiteral(PELWICK_CMAKE),
-        {QStringLiteral("--install"), QStringLiteral(PELWICK_BINARY_DIR),
-            QStringLiteral("--prefix"), prefix.path()});
-    QVERIFY(install.waitForFinished(60000));
-    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+    installInto(prefix.path());
+    if (QTest::currentTestFailed())
+        return;
 
     const QFileInfo program(prefix.filePath(QStringLiteral("bin/pelwick")));
     QVERIFY(program.isFile());
@@ -312,6 +326,55 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
     QCOMPARE(
         readFile(prefix.filePath(QStringLiteral("share/icons/hicolor/32x32/apps/pelwick.png"))),
         readFile(ResourceFolder + QStringLiteral("/pelwick.png")));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString icon = QStringLiteral("share/icons/hicolor/%1x%1/apps/pelwick.png").arg(size);
+        QCOMPARE(QImage(prefix.filePath(icon)).size(), QSize(size, size));
+    }
+
+    const QByteArray manual = readFile(prefix.filePath(QStringLiteral("share/man/man1/pelwick.1")));
+    QVERIFY(manual.contains(
+        "\n.TH PELWICK 1 \"December 2026\" \"pelwick " PELWICK_VERSION "\" \"User Commands\"\n"));
+    const QByteArray metainfo = readFile(
+        prefix.filePath(QStringLiteral("share/metainfo/example.tarmicon.pelwick.metainfo.xml")));
+    QVERIFY(metainfo.contains("<release version=\"" PELWICK_VERSION "\""));
+    QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">pelwick.desktop</launchable>"));
+}
+
+void tst_Resources::installedFilesPassTheirValidators_data()
+{
+    QTest::addColumn<QString>("validator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("desktop entry")
+        << "desktop-file-validate" << QStringList {"share/applications/pelwick.desktop"};
+    QTest::newRow("metainfo") << "appstreamcli"
+                              << QStringList {"validate", "--no-net",
+                                     "share/metainfo/example.tarmicon.pelwick.metainfo.xml"};
+}
+
+void tst_Resources::installedFilesPassTheirValidators()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("These files are installed on freedesktop systems only");
+#endif
+    QFETCH(QString, validator);
+    QFETCH(QStringList, arguments);
+    if (QStandardPaths::findExecutable(validator).isEmpty())
+        QSKIP("The validator is not installed (scripts/setup installs it)");
+    QTemporaryDir prefix;
+    installInto(prefix.path());
+    if (QTest::currentTestFailed())
+        return;
+
+    arguments.last() = prefix.filePath(arguments.last());
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(validator, arguments);
+    QVERIFY(check.waitForFinished(60000));
+    const QByteArray output = check.readAll();
+    QVERIFY2(
+        check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, output.constData());
+    // Neither tool fails on a warning; none is wanted.
+    QVERIFY2(!output.contains("W: ") && !output.contains("warning"), output.constData());
 }
 
 QTEST_MAIN(tst_Resources)

@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -51,7 +52,9 @@ frmFind *openFind(frmNotePad *document)
 {
     document->mnuSFind->trigger();
     frmFind *dialog = FindCommands::FindDialog();
-    if (dialog && !QTest::qWaitForWindowActive(dialog))
+    // The dialog belongs to the frame, and Qt counts a window active while the window it belongs
+    // to is: wait for the dialog itself.
+    if (dialog && !QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
         return nullptr;
     return dialog;
 }
@@ -134,6 +137,16 @@ private slots:
     void oneDialogForTheWholeProgram();
     void findWithNoDocumentDoesNothing();
     void endingTheProgramClosesTheDialog();
+
+    void dialogBelongsToTheFrame();
+    void proposedTextArrivesSelected_data();
+    void proposedTextArrivesSelected();
+    void f3InTheDialogRepeatsTheSearch();
+    void tabEntersTheDirectionsAtTheChosenOne_data();
+    void tabEntersTheDirectionsAtTheChosenOne();
+    void hugeProposalIsAnsweredAtOnceAndSearchedWhole();
+    void cannotFindShowsALongTextInOneShortLine_data();
+    void cannotFindShowsALongTextInOneShortLine();
 
 private:
     ProgramFixture program;
@@ -438,9 +451,9 @@ void tst_Search::tabOrderAndAccessKey()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget();
     }
-    // Qt makes the two direction buttons one tab stop, entered at the first of them.
+    // The two direction buttons are one tab stop, entered at the chosen one.
     QCOMPARE(order,
-        (QList<QWidget *> {dialog->chkCase, dialog->optDirection[0], dialog->cmdFind,
+        (QList<QWidget *> {dialog->chkCase, dialog->optDirection[1], dialog->cmdFind,
             dialog->cmdcancel, dialog->Text1, dialog->chkCase}));
     QCOMPARE(dialog->optDirection[0]->nextInFocusChain(), dialog->optDirection[1]);
 
@@ -514,10 +527,12 @@ void tst_Search::selectionIsProposedAndTheFirstFindStartsAtTheCaret()
     click(dialog->cmdFind);
     QCOMPARE(selection(document), QStringLiteral("6+3"));
 
-    // A long selection is proposed whole, not cut at the line edit's usual limit.
+    // A long selection is searched whole, not cut at the line edit's usual limit.
     const QString longText(40000, QLatin1Char('q'));
     setText(document, longText, 0, int(longText.size()));
-    QCOMPARE(openFind(document)->Text1->text(), longText);
+    click(openFind(document)->cmdFind);
+    QCOMPARE(Search::SearchText, longText);
+    QCOMPARE(selection(document), QStringLiteral("0+40000"));
 }
 
 void tst_Search::cancelKeepsANewTextForF3()
@@ -708,6 +723,169 @@ void tst_Search::endingTheProgramClosesTheDialog()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched);
     QVERIFY(!FindCommands::FindDialog());
+}
+
+void tst_Search::dialogBelongsToTheFrame()
+{
+    // The window manager keeps a window's own dialogs above it, however often the user clicks
+    // into the frame.
+    frmMDI *frame = program.start();
+    frmFind *dialog = openFind(program.activeDocument());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isWindow());
+    QCOMPARE(dialog->parentWidget(), frame);
+    QCOMPARE(dialog->windowHandle()->transientParent(), frame->windowHandle());
+    QVERIFY(!dialog->isModal());
+}
+
+void tst_Search::proposedTextArrivesSelected_data()
+{
+    QTest::addColumn<bool>("fromSelection");
+    QTest::newRow("the selection") << true;
+    QTest::newRow("the remembered text") << false;
+}
+
+void tst_Search::proposedTextArrivesSelected()
+{
+    QFETCH(bool, fromSelection);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, QStringLiteral("foo bar"), 0, fromSelection ? 3 : 0);
+    Search::SearchText = QStringLiteral("bar");
+    frmFind *dialog = openFind(document);
+    QVERIFY(dialog);
+    const QString proposed = fromSelection ? QStringLiteral("foo") : QStringLiteral("bar");
+    QCOMPARE(QApplication::focusWidget(), dialog->Text1);
+    QCOMPARE(dialog->Text1->selectedText(), proposed);
+
+    // Typing replaces it; opened again, the dialog proposes and selects afresh.
+    QTest::keyClicks(dialog->Text1, QStringLiteral("xy"));
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("xy"));
+    dialog->cmdcancel->setFocus();
+    QCOMPARE(openFind(document), dialog);
+    QCOMPARE(QApplication::focusWidget(), dialog->Text1);
+    QCOMPARE(dialog->Text1->selectedText(), proposed);
+}
+
+void tst_Search::f3InTheDialogRepeatsTheSearch()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, QStringLiteral("abc abc abc"), 0);
+    frmFind *dialog = openFind(document);
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->Text1, QStringLiteral("abc"));
+    click(dialog->cmdFind);
+    QCOMPARE(selection(document), QStringLiteral("0+3"));
+
+    dialog->Text1->setFocus();
+    QTest::keyClick(dialog->Text1, Qt::Key_F3);
+    QCOMPARE(selection(document), QStringLiteral("4+3"));
+    QTest::keyClick(dialog->Text1, Qt::Key_F3);
+    QCOMPARE(selection(document), QStringLiteral("8+3"));
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("abc"));
+    QVERIFY(program.messages.isEmpty());
+    QVERIFY(dialog->isVisible());
+}
+
+void tst_Search::tabEntersTheDirectionsAtTheChosenOne_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("Up chosen") << int(Search::Up);
+    QTest::newRow("Down chosen") << int(Search::Down);
+}
+
+void tst_Search::tabEntersTheDirectionsAtTheChosenOne()
+{
+    QFETCH(int, chosen);
+    program.start();
+    Search::SearchDirection = Search::Direction(chosen);
+    frmFind *dialog = openFind(program.activeDocument());
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->Text1, QStringLiteral("x"));
+    QRadioButton *chosenButton = dialog->optDirection[chosen];
+    QVERIFY(chosenButton->isChecked());
+
+    // Forward from the check box, backward from the Find button.
+    dialog->chkCase->setFocus();
+    QTest::keyClick(dialog->chkCase, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chosenButton);
+    QTest::keyClick(chosenButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog->cmdFind);
+    QTest::keyClick(dialog->cmdFind, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), chosenButton);
+    QTest::keyClick(chosenButton, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dialog->chkCase);
+
+    // The arrow keys choose the other direction, and Tab then enters there.
+    dialog->optDirection[chosen]->setFocus();
+    QTest::keyClick(chosenButton, chosen == 0 ? Qt::Key_Right : Qt::Key_Left);
+    QRadioButton *other = dialog->optDirection[1 - chosen];
+    QCOMPARE(QApplication::focusWidget(), other);
+    QVERIFY(other->isChecked());
+    QCOMPARE(int(Search::SearchDirection), 1 - chosen);
+    dialog->chkCase->setFocus();
+    QTest::keyClick(dialog->chkCase, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), other);
+}
+
+void tst_Search::hugeProposalIsAnsweredAtOnceAndSearchedWhole()
+{
+    // Five megabytes selected between two lines; the dialog must show and draw without laying
+    // out the whole text, and Find must still search for all of it.
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    const QString line = QStringLiteral("first line\n");
+    QString big;
+    big.reserve(5 * 1024 * 1024);
+    while (big.size() < 5 * 1024 * 1024)
+        big += QStringLiteral("all work and no play makes a dull editor ");
+    setText(
+        document, line + big + QStringLiteral("\nlast line"), int(line.size()), int(big.size()));
+
+    frmFind *dialog = openFind(document);
+    QVERIFY(dialog);
+    dialog->repaint();
+    QVERIFY(dialog->cmdFind->isEnabled());
+    QVERIFY(dialog->Text1->text().size() < 10000);
+    click(dialog->cmdFind);
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(Search::SearchText, big);
+    QCOMPARE(document->Text1->SelStart(), int(line.size()));
+    QCOMPARE(document->Text1->SelLength(), int(big.size()));
+
+    // Cancel keeps the whole text too.
+    click(dialog->cmdcancel);
+    QCOMPARE(Search::SearchText, big);
+}
+
+void tst_Search::cannotFindShowsALongTextInOneShortLine_data()
+{
+    QTest::addColumn<QString>("searched");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short") << "absent"
+                           << "Cannot find \"absent\"";
+    QTest::newRow("two lines") << "one\ntwo"
+                               << "Cannot find \"one\u2026\"";
+    QTest::newRow("many lines") << QStringLiteral("row\n").repeated(3000)
+                                << "Cannot find \"row\u2026\"";
+    QTest::newRow("a long line") << QString(5000, QLatin1Char('z'))
+                                 << "Cannot find \"" + QString(60, QLatin1Char('z')) + "\u2026\"";
+}
+
+void tst_Search::cannotFindShowsALongTextInOneShortLine()
+{
+    QFETCH(QString, searched);
+    QFETCH(QString, shown);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, QStringLiteral("nothing to see here"), 0);
+    Search::SearchText = searched;
+    program.messageAnswers << MessageBoxes::Ok;
+    Search::RunSearch();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages.first().prompt, shown);
+    QCOMPARE(Search::SearchText, searched);
 }
 
 void tst_Search::keptTextFollowsEveryEdit()

@@ -30,6 +30,8 @@ void ProgramFixture::installHandlers()
 {
     MessageBoxes::setHandler([this](const MessageBoxes::Request &request) {
         messages.append(request);
+        if (whileMessageShown)
+            whileMessageShown();
         if (messageAnswers.isEmpty()) {
             unexpectedDialog = true;
             return int(MessageBoxes::Ok);
@@ -56,6 +58,7 @@ frmMDI *ProgramFixture::start()
     end();
     installHandlers();
     messages.clear();
+    whileMessageShown = nullptr;
     fileRequests.clear();
     messageAnswers.clear();
     fileAnswers.clear();

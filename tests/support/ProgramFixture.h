@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
     // Answers for the next message boxes, in order; each message box asked is recorded.
     QQueue<int> messageAnswers;
     QList<MessageBoxes::Request> messages;
+    // Runs while each message box is up, before it is answered.
+    std::function<void()> whileMessageShown;
 
     // Answers for the next file dialogs: a file name, or nothing for Cancel.
     QQueue<std::optional<QString>> fileAnswers;

@@ -149,7 +149,8 @@ void tst_Pictures::committedPicturesMatchTheirPixelMaps()
     const QMap<QString, QByteArray> generated
         = Pictures::Generate(SourceFolder + QStringLiteral("/tools/pictures/maps"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(generated.size(), 12);
+    // Ten toolbar bitmaps, the icon file and the icon in eight sizes.
+    QCOMPARE(generated.size(), 19);
     for (auto file = generated.cbegin(); file != generated.cend(); ++file) {
         const QString path = SourceFolder + QStringLiteral("/src/") + file.key();
         const QByteArray committed = readFile(path);

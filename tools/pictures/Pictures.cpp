@@ -149,13 +149,18 @@ PixelMap readMapFile(const QString &path, QString *error)
     return map;
 }
 
-QByteArray pngFile(const PixelMap &picture)
+QByteArray pngFile(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Image(picture).save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray pngFile(const PixelMap &picture)
+{
+    return pngFile(Image(picture));
 }
 
 struct Button
@@ -332,6 +337,59 @@ QImage Image(const PixelMap &picture)
     return image;
 }
 
+const QList<int> &DesktopIconSizes()
+{
+    static const QList<int> sizes {16, 22, 24, 32, 48, 64, 128, 256};
+    return sizes;
+}
+
+namespace {
+
+// Each square of four pixels becomes one, its colour weighted by how opaque each pixel is.
+QImage halved(const QImage &image)
+{
+    QImage half(image.width() / 2, image.height() / 2, QImage::Format_ARGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        for (int x = 0; x < half.width(); ++x) {
+            int alpha = 0, red = 0, green = 0, blue = 0;
+            for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRgb pixel = image.pixel(2 * x + at.x(), 2 * y + at.y());
+                alpha += qAlpha(pixel);
+                red += qRed(pixel) * qAlpha(pixel);
+                green += qGreen(pixel) * qAlpha(pixel);
+                blue += qBlue(pixel) * qAlpha(pixel);
+            }
+            half.setPixel(x, y,
+                alpha == 0 ? qRgba(0, 0, 0, 0)
+                           : qRgba((red + alpha / 2) / alpha, (green + alpha / 2) / alpha,
+                               (blue + alpha / 2) / alpha, (alpha + 2) / 4));
+        }
+    }
+    return half;
+}
+
+} // namespace
+
+QImage IconAtSize(const PixelMap &icon, int size)
+{
+    // The largest whole-factor picture that fits, centred.
+    const QImage image = Image(icon);
+    const int factor = size / icon.width;
+    const QImage picture = factor > 0 ? image.scaled(icon.width * factor, icon.height * factor,
+                               Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                      : halved(image);
+    if (picture.width() == size)
+        return picture;
+    QImage framed(size, size, QImage::Format_ARGB32);
+    framed.fill(Qt::transparent);
+    const int border = (size - picture.width()) / 2;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            framed.setPixel(border + x, border + y, picture.pixel(x, y));
+    }
+    return framed;
+}
+
 QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error)
 {
     const QDir folder(mapFolder);
@@ -354,6 +412,11 @@ QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error)
     }
     files.insert(QStringLiteral("resources/pelwick.ico"), IconFile(icon));
     files.insert(QStringLiteral("resources/pelwick.png"), pngFile(icon));
+    for (int size : DesktopIconSizes()) {
+        if (size != IconSize)
+            files.insert(QStringLiteral("resources/icons/pelwick-%1.png").arg(size),
+                pngFile(IconAtSize(icon, size)));
+    }
     return files;
 }
 

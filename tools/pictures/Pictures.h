@@ -65,6 +65,14 @@ QByteArray IconFile(const PixelMap &picture);
 // The picture as an image with an alpha channel.
 QImage Image(const PixelMap &picture);
 
+// The sizes of the program icon that desktops look for, in pixels.
+const QList<int> &DesktopIconSizes();
+
+// The 32-pixel icon at `size` pixels, scaled by whole factors only: multiples of 32 repeat
+// every pixel, 16 averages each square of four, and the sizes between (22, 24, 48) are the next
+// smaller of those centred with a transparent border, as icon themes pad such sizes.
+QImage IconAtSize(const PixelMap &icon, int size);
+
 // Everything the generator writes, by path relative to the program's source folder (src/), from
 // the pixel maps in `mapFolder`. Sets `error` when a map cannot be read.
 QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error);

@@ -1,0 +1,85 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+// Qt's own options, which QApplication takes out of the arguments later: they are not unknown.
+void addToolkitOptions(QCommandLineParser &parser)
+{
+    const QStringList withValue {QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("display"),
+        QStringLiteral("geometry"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("session")};
+    const QStringList flags {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+        QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    for (const QString &name : withValue) {
+        QCommandLineOption option(name, QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const QString &name : flags) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+} // namespace
+
+CommandLine::Options CommandLine::Parse(const QStringList &arguments, const QString &startFolder)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Tarmicon MDI Text Editor: edits plain-text files, many in one window."));
+    // Qt's options are single-dash words ("-style fusion").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Qt's own help option would offer --help-all, which lists Qt's options this help leaves out.
+    QStringList helpNames {QStringLiteral("h"), QStringLiteral("help")};
+#ifdef Q_OS_WIN
+    helpNames << QStringLiteral("?");
+#endif
+    const QCommandLineOption help(helpNames, QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption newWindow(QStringLiteral("new-window"),
+        QStringLiteral("Open the files in a frame of their own instead of the running editor's."));
+    parser.addOption(newWindow);
+    addToolkitOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Files to open; a file that does not exist yet opens empty and is "
+                       "created when saved."),
+        QStringLiteral("[FILE...]"));
+
+    Options options;
+    if (!parser.parse(arguments)) {
+        options.action = Options::Action::Fail;
+        options.output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+        return options;
+    }
+    if (parser.isSet(help)) {
+        options.action = Options::Action::Print;
+        options.output = parser.helpText();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.action = Options::Action::Print;
+        options.output = QCoreApplication::applicationName() + QLatin1Char(' ')
+            + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return options;
+    }
+    options.newWindow = parser.isSet(newWindow);
+    const QDir start(startFolder);
+    const QStringList names = parser.positionalArguments();
+    for (const QString &name : names)
+        options.files << QDir::toNativeSeparators(QDir::cleanPath(start.absoluteFilePath(name)));
+    return options;
+}
+
+int CommandLine::ExitCode(const Options &options)
+{
+    return options.action == Options::Action::Fail ? 2 : 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's command line: pelwick [options] [FILE...].
+namespace CommandLine {
+
+struct Options
+{
+    enum class Action { Run, Print, Fail };
+    Action action = Action::Run;
+    // The text to print: to standard output for Print, to standard error for Fail.
+    QString output;
+    // The files to open, as absolute paths, in the order given.
+    QStringList files;
+    // A frame of its own rather than handing the files to the running program.
+    bool newWindow = false;
+};
+
+// Reads `arguments` (the program's name first). Relative file names are taken from
+// `startFolder`, the folder the command was started in.
+Options Parse(const QStringList &arguments, const QString &startFolder);
+
+// The exit code of a program that ends after printing `options.output`.
+int ExitCode(const Options &options);
+
+} // namespace CommandLine

@@ -1,0 +1,62 @@
+#include "platform/FileDrops.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+class DropFilter : public QObject
+{
+public:
+    DropFilter(QWidget *target, FileDrops::Opener open)
+        : QObject(target)
+        , m_open(std::move(open))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return QObject::eventFilter(watched, event);
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList files = FileDrops::LocalFiles(drop->mimeData());
+        if (files.isEmpty())
+            return QObject::eventFilter(watched, event);
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop) {
+            // The program that dragged waits until the drop returns; messages about the files
+            // come after it.
+            QTimer::singleShot(0, this, [open = m_open, files] { open(files); });
+        }
+        return true;
+    }
+
+private:
+    FileDrops::Opener m_open;
+};
+
+} // namespace
+
+void FileDrops::Accept(QWidget *target, Opener open)
+{
+    target->setAcceptDrops(true);
+    target->installEventFilter(new DropFilter(target, std::move(open)));
+}
+
+QStringList FileDrops::LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files << QDir::toNativeSeparators(url.toLocalFile());
+    }
+    return files;
+}

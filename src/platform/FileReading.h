@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reading a whole file with a bound, so that a file that never ends or that is too big to hold
+// is refused instead of exhausting memory.
+namespace FileReading {
+
+// The most a document may hold: far above any text file people edit (the benchmarks' biggest is
+// 20 MB), far below what would exhaust a desktop's memory once shown.
+constexpr qint64 Limit = qint64(256) << 20;
+
+struct Content
+{
+    // The file's bytes, or nothing when it could not be read to its end.
+    std::optional<QByteArray> bytes;
+    // Why it was not read, when that is known: the bound passed, or the system's error text.
+    QString reason;
+};
+
+// Reads the whole of `path`, up to `limit` bytes.
+Content readAll(const QString &path, qint64 limit = Limit);
+
+} // namespace FileReading

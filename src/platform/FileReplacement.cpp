@@ -1,0 +1,453 @@
+#include "platform/FileReplacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <system_error>
+
+#ifdef Q_OS_LINUX
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#else
+#include <QSaveFile>
+#endif
+
+namespace {
+
+QString systemText(int code)
+{
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+QString notAFile(const QString &path)
+{
+    return QStringLiteral("Can't save to %1: it is a device or a pipe, not a file.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+QString FileReplacement::backupFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/pelwick/backups");
+}
+
+#ifdef Q_OS_LINUX
+
+namespace {
+
+// Every helper below returns 0 or the errno of the call that failed.
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    { }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+int writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// Appends the whole content of `from` to `to`.
+int copyContent(int from, int to)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        if (const int error = writeAll(to, buffer.constData(), got))
+            return error;
+        offset += got;
+    }
+}
+
+int flush(int fd)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Makes a rename or a new name in `folder` last through a power cut.
+int flushFolder(const QByteArray &folder)
+{
+    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.isOpen() ? flush(fd.get()) : errno;
+}
+
+QByteArray randomName(const QByteArray &folder, const QByteArray &fileName)
+{
+    return folder + "/." + fileName + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// A file being written that nobody sees yet. Where the file system allows, it has no name, so
+// that a kill leaves nothing behind; elsewhere it has a hidden temporary name, removed on failure.
+class NewFile
+{
+public:
+    ~NewFile()
+    {
+        if (!m_temporaryName.isEmpty())
+            ::unlink(m_temporaryName.constData());
+    }
+
+    int create(const QByteArray &folder, const QByteArray &fileName, mode_t mode)
+    {
+        m_folder = folder;
+        m_fileName = fileName;
+        // An unnamed file is named later through /proc.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            m_fd = Descriptor(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+            if (m_fd.isOpen())
+                return 0;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return errno;
+        }
+        for (;;) {
+            const QByteArray name = randomName(folder, fileName);
+            m_fd
+                = Descriptor(::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
+            if (m_fd.isOpen()) {
+                m_temporaryName = name;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+    }
+
+    int fd() const { return m_fd.get(); }
+
+    // Gives the file `name`, which must not exist yet, and keeps it from then on.
+    int keepAs(const QByteArray &name)
+    {
+        if (m_temporaryName.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+                != 0)
+                return errno;
+        } else {
+            if (::link(m_temporaryName.constData(), name.constData()) != 0)
+                return errno;
+            ::unlink(m_temporaryName.constData());
+            m_temporaryName.clear();
+        }
+        return 0;
+    }
+
+    // Puts the file in the place of `target`.
+    int replace(const QByteArray &target)
+    {
+        while (m_temporaryName.isEmpty()) {
+            const QByteArray name = randomName(m_folder, m_fileName);
+            const int error = keepAs(name);
+            if (error == 0)
+                m_temporaryName = name;
+            else if (error != EEXIST)
+                return error;
+        }
+        if (::rename(m_temporaryName.constData(), target.constData()) != 0)
+            return errno;
+        m_temporaryName.clear();
+        return flushFolder(m_folder);
+    }
+
+    Descriptor release() { return std::move(m_fd); }
+
+private:
+    Descriptor m_fd;
+    QByteArray m_folder;
+    QByteArray m_fileName;
+    QByteArray m_temporaryName;
+};
+
+QByteArray folderOf(const QByteArray &path)
+{
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+}
+
+QByteArray fileNameOf(const QByteArray &path)
+{
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).fileName());
+}
+
+// The file a save writes: `path`, or the file its chain of symbolic links ends in.
+QByteArray resolved(const QString &path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return QFile::encodeName(file.absoluteFilePath());
+}
+
+// The names of the file's extended attributes (its ACL among them), or nothing when they can't
+// be listed.
+std::optional<QList<QByteArray>> attributeNames(const QByteArray &path)
+{
+    QByteArray names;
+    for (;;) {
+        const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
+        names.resize(size);
+        const ssize_t got = ::listxattr(path.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    QList<QByteArray> list = names.split('\0');
+    list.removeAll(QByteArray());
+    return list;
+}
+
+bool copyAttribute(const QByteArray &path, const QByteArray &name, int to)
+{
+    QByteArray value;
+    for (;;) {
+        const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(size);
+        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), size);
+        if (got >= 0) {
+            value.resize(got);
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return ::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// Gives the new file the old one's owner, group, ACL, extended attributes and mode; false when
+// it can't have all of them.
+bool keepAttributes(int fd, const QByteArray &oldPath, const struct stat &old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    const std::optional<QList<QByteArray>> names = attributeNames(oldPath);
+    if (!names)
+        return false;
+    for (const QByteArray &name : *names) {
+        if (!copyAttribute(oldPath, name, fd))
+            return false;
+    }
+    // After the owner and the ACL, which can clear the set-ID bits.
+    constexpr mode_t modeBits = 07777;
+    if (::fchmod(fd, old.st_mode & modeBits) != 0)
+        return false;
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid
+        && (now.st_mode & modeBits) == (old.st_mode & modeBits);
+}
+
+// Writes `bytes` to a new file beside `target` that then takes its place. Nothing when the new
+// file could not be made or could not keep what the old one (`old`) has, and everything is as
+// it was.
+std::optional<int> replace(
+    const QByteArray &target, const struct stat *old, const QByteArray &bytes)
+{
+    NewFile file;
+    if (const int error = file.create(folderOf(target), fileNameOf(target), old ? 0600 : 0666))
+        return old ? std::nullopt : std::optional(error);
+    if (const int error = writeAll(file.fd(), bytes.constData(), bytes.size()))
+        return error;
+    // After the writing, which clears set-ID bits and file capabilities.
+    if (old && !keepAttributes(file.fd(), target, *old))
+        return std::nullopt;
+    if (const int error = flush(file.fd()))
+        return error;
+    return file.replace(target);
+}
+
+// The old content of a file written in place, whole on disk under a name of its own.
+struct Backup
+{
+    Descriptor fd;
+    QByteArray name;
+
+    int make(int source, const QByteArray &folder, const QByteArray &fileName)
+    {
+        NewFile file;
+        int error = file.create(folder, fileName, 0600);
+        if (error == 0)
+            error = copyContent(source, file.fd());
+        if (error == 0)
+            error = flush(file.fd());
+        for (int number = 1; error == 0; ++number) {
+            QByteArray backupName = folder + '/' + fileName + ".pelwick-backup";
+            if (number > 1)
+                backupName += '-' + QByteArray::number(number);
+            error = file.keepAs(backupName);
+            if (error == 0) {
+                fd = file.release();
+                name = backupName;
+                return flushFolder(folder);
+            }
+            if (error == EEXIST && number < 100)
+                error = 0;
+        }
+        return error;
+    }
+
+    int makeBesideOrInCache(int source, const QByteArray &target)
+    {
+        if (make(source, folderOf(target), fileNameOf(target)) == 0)
+            return 0;
+        const QString cache = FileReplacement::backupFolder();
+        // The backups hold other people's text: only their owner may look in.
+        if (QDir().mkpath(cache))
+            QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return make(source, QFile::encodeName(cache), fileNameOf(target));
+    }
+
+    void remove()
+    {
+        ::unlink(name.constData());
+        flushFolder(folderOf(name));
+    }
+};
+
+int rewrite(int fd, const std::function<int(int)> &writeContent)
+{
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return errno;
+    if (const int error = writeContent(fd))
+        return error;
+    return flush(fd);
+}
+
+// Writes `bytes` into the existing file `target` after a flushed backup copy of its content.
+QString writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
+{
+    // Not blocking, and looked at again, in case a FIFO took the file's place meanwhile.
+    const Descriptor file(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        return systemText(errno);
+    struct stat opened;
+    if (::fstat(file.get(), &opened) != 0)
+        return systemText(errno);
+    if (!S_ISREG(opened.st_mode))
+        return notAFile(path);
+    Backup backup;
+    if (const int error = backup.makeBesideOrInCache(file.get(), target))
+        return systemText(error);
+    const int error = rewrite(
+        file.get(), [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+    if (error == 0) {
+        backup.remove();
+        return {};
+    }
+    const int restoreError
+        = rewrite(file.get(), [&backup](int fd) { return copyContent(backup.fd.get(), fd); });
+    if (restoreError == 0) {
+        backup.remove();
+        return systemText(error);
+    }
+    return systemText(error)
+        + QStringLiteral("\n\nThe file's old content is kept in %1.")
+              .arg(QFile::decodeName(backup.name));
+}
+
+} // namespace
+
+QString FileReplacement::write(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = resolved(path);
+    struct stat old;
+    if (::stat(target.constData(), &old) != 0) {
+        if (errno != ENOENT)
+            return systemText(errno);
+        // A new file: there is nothing to keep, so this always gives an answer.
+        const int error = replace(target, nullptr, bytes).value_or(0);
+        return error ? systemText(error) : QString();
+    }
+    if (S_ISDIR(old.st_mode))
+        return systemText(EISDIR);
+    if (!S_ISREG(old.st_mode))
+        return notAFile(path);
+    // Permission bits that let nobody write hold for the superuser too.
+    if ((old.st_mode & 0222) == 0)
+        return systemText(EACCES);
+    if (::access(target.constData(), W_OK) != 0)
+        return systemText(errno);
+    if (old.st_nlink > 1)
+        return writeInPlace(path, target, bytes);
+    if (const std::optional<int> error = replace(target, &old, bytes))
+        return *error ? systemText(*error) : QString();
+    return writeInPlace(path, target, bytes);
+}
+
+#else
+
+QString FileReplacement::write(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return notAFile(path);
+    // Permission bits that let nobody write hold for an administrator too.
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (target.isFile() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+        return systemText(EACCES);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // QSaveFile's commit does not check its last flush: a full disk would pass unnoticed.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+#endif

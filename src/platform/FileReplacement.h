@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Gives a file new content so that no failure and no kill at any moment loses what it held.
+//
+// The new content goes into a new file beside the old one, which takes the old file's owner,
+// group, mode, ACL and extended attributes and then replaces it by a rename. Where a new file
+// can't keep all that (a second hard link, an owner or group the user can't give, a folder that
+// takes no new file, an attribute that can't be copied), the file is written in place instead,
+// after its old content has been copied whole to a backup and flushed to disk; the backup goes
+// once the new content is on disk. A symbolic link is followed and kept.
+namespace FileReplacement {
+
+// Writes `bytes` as the whole content of `path`. Returns "" once they are on disk, else the
+// system's text for the call that failed (and where the old content was kept, when the file
+// could not be given it back).
+QString write(const QString &path, const QByteArray &bytes);
+
+// Where the old content of a file written in place is kept when the file's own folder takes no
+// new file.
+QString backupFolder();
+
+} // namespace FileReplacement

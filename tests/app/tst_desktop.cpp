@@ -1,0 +1,538 @@
+#include "ProgramFixture.h"
+
+#include "app/CommandLine.h"
+#include "app/FileArrivals.h"
+#include "app/frmMDI.h"
+#include "documents/DocumentTable.h"
+#include "documents/frmNotePad.h"
+#include "platform/RunningInstance.h"
+#include "platform/SettingsStore.h"
+#include "platform/TextBox.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using Action = CommandLine::Options::Action;
+
+QStringList captions()
+{
+    QStringList result;
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (const frmNotePad *document : documents)
+        result << document->Caption();
+    return result;
+}
+
+QStringList prompts(const QList<MessageBoxes::Request> &messages)
+{
+    QStringList result;
+    for (const MessageBoxes::Request &message : messages)
+        result << message.prompt;
+    return result;
+}
+
+bool focusText(frmNotePad *document)
+{
+    frmMDI *frame = frmMDI::instance();
+    frame->workspace()->setActiveSubWindow(document->subWindow());
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        return false;
+    document->Text1->setFocus();
+    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
+}
+
+// One start of the real program with the given settings and runtime folders.
+class ProgramProcess
+{
+public:
+    ProgramProcess(const QString &config, const QString &runtime, const QStringList &arguments,
+        const QString &folder = QString())
+    {
+        process.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(PELWICK_PROGRAM), arguments);
+    }
+    ~ProgramProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    // Whether it ended by itself with exit code 0.
+    bool endsCleanly()
+    {
+        return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+    bool isRunning() const { return process.state() == QProcess::Running; }
+
+    QProcess process;
+};
+
+// Whether the program that keeps its settings in `config` recorded `path` as its newest recent
+// file, which it does once it has opened the file.
+bool recorded(const QString &config, const QString &path)
+{
+    return readFile(config + QStringLiteral("/Pelwick.conf"))
+        .contains("RecentFile1=" + path.toUtf8());
+}
+
+} // namespace
+
+class tst_Desktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLineOpensTheFilesGiven_data();
+    void commandLineOpensTheFilesGiven();
+    void helpVersionAndBadOptionsEndWithoutAWindow_data();
+    void helpVersionAndBadOptionsEndWithoutAWindow();
+    void missingFileIsSavedWhereItWasNamed();
+    void fifoAndDeviceGetTheOpenMessage();
+    void laterStartHandsItsFilesToTheFirst();
+    void staleSocketDoesNotBlockAStart();
+    void newWindowStartsAFrameOfItsOwn();
+    void filesWaitForAModalDialog();
+    void closingFrameRefusesFilesAndKeepsThem();
+    void droppedFilesOpen_data();
+    void droppedFilesOpen();
+    void droppedTextIsInserted();
+    void shortcutsReachTheFocusedDocument_data();
+    void shortcutsReachTheFocusedDocument();
+    void frameShortcutsWorkWithoutDocuments();
+    void redoKeys_data();
+    void redoKeys();
+
+private:
+    QString path(const QString &name) const { return program.tempPath(name); }
+    void sendDrop(QWidget *target, const QMimeData &data, bool *accepted = nullptr);
+
+    ProgramFixture program;
+    std::unique_ptr<QTemporaryDir> runtime;
+};
+
+void tst_Desktop::init()
+{
+    // Every test has a socket folder of its own, as the tests run side by side.
+    runtime = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    writeFile(path(QStringLiteral("a.txt")), "alpha\n");
+    // Over the File > Open limit: a file named from outside opens at any size.
+    writeFile(path(QStringLiteral("big.txt")), QByteArray(70000, 'b'));
+    QDir(program.tempFolder()).mkpath(QStringLiteral("sub"));
+    writeFile(path(QStringLiteral("sub/c.txt")), "gamma\n");
+}
+
+void tst_Desktop::cleanup()
+{
+    program.end();
+    QFile::remove(path(QStringLiteral("new.txt")));
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+void tst_Desktop::commandLineOpensTheFilesGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("opened"); // names in the test folder, "Untitled" as it is
+    QTest::addColumn<QStringList>("cannotOpen");
+    QTest::addColumn<QString>("newestRecent");
+
+    QTest::newRow("none") << QStringList() << QStringList {"Untitled"} << QStringList() << "";
+    QTest::newRow("files") << QStringList {"a.txt", "big.txt"} << QStringList {"a.txt", "big.txt"}
+                           << QStringList() << "big.txt";
+    QTest::newRow("missing file") << QStringList {"new.txt"} << QStringList {"new.txt"}
+                                  << QStringList() << "";
+    QTest::newRow("directory") << QStringList {"sub", "a.txt"} << QStringList {"a.txt"}
+                               << QStringList {"sub"} << "a.txt";
+    QTest::newRow("only a directory")
+        << QStringList {"sub"} << QStringList {"Untitled"} << QStringList {"sub"} << "";
+    QTest::newRow("relative names")
+        << QStringList {"sub/c.txt", "./sub/../a.txt"} << QStringList {"sub/c.txt", "a.txt"}
+        << QStringList() << "a.txt";
+    QTest::newRow("toolkit option") << QStringList {"-style", "fusion", "a.txt"}
+                                    << QStringList {"a.txt"} << QStringList() << "a.txt";
+    QTest::newRow("--") << QStringList {"--", "--new-window"} << QStringList {"--new-window"}
+                        << QStringList() << "";
+}
+
+void tst_Desktop::commandLineOpensTheFilesGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, cannotOpen);
+    QFETCH(QString, newestRecent);
+
+    const CommandLine::Options options
+        = CommandLine::Parse(QStringList {"pelwick"} + arguments, program.tempFolder());
+    QCOMPARE(options.action, Action::Run);
+    QVERIFY(!options.newWindow);
+    program.start();
+    // Start-up has moved to the program's folder: the names were taken from the start folder.
+    QVERIFY(QDir::currentPath() != QDir(program.tempFolder()).absolutePath());
+    for (int i = 0; i < cannotOpen.size(); ++i)
+        program.messageAnswers.enqueue(MessageBoxes::Ok);
+    FileArrivals::Open(options.files);
+
+    QStringList expected;
+    for (const QString &name : std::as_const(opened))
+        expected << (name == QLatin1String("Untitled") ? name : path(name).toUpper());
+    QCOMPARE(captions(), expected);
+    QStringList messages;
+    for (const QString &name : std::as_const(cannotOpen))
+        messages << QStringLiteral("Can't open file: ") + QDir::cleanPath(path(name));
+    QCOMPARE(prompts(program.messages), messages);
+    QVERIFY(!program.unexpectedDialog);
+    QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"),
+        newestRecent.isEmpty() ? QString() : path(newestRecent));
+    if (!opened.contains(QStringLiteral("Untitled"))) {
+        QCOMPARE(program.activeDocument()->Caption(), expected.last());
+        QCOMPARE(DocStates[program.activeDocument()->slot()].Modified, false);
+    }
+}
+
+void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("--help") << QStringList {"--help"} << 0 << "--new-window"
+                            << "";
+    QTest::newRow("-h") << QStringList {"-h", "a.txt"} << 0 << "[FILE...]"
+                        << "";
+    QTest::newRow("--version") << QStringList {"--version"} << 0 << "pelwick 1."
+                               << "";
+    QTest::newRow("unknown option") << QStringList {"--bogus", "a.txt"} << 2 << ""
+                                    << "Unknown option 'bogus'";
+    QTest::newRow("option missing its value") << QStringList {"a.txt", "-style"} << 2 << ""
+                                              << "Missing value after '-style'";
+}
+
+void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    // The real program: no display at all, so a window could not even be tried.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(program.tempFolder());
+    process.start(QStringLiteral(PELWICK_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString standardOut = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString standardErr = QString::fromLocal8Bit(process.readAllStandardError());
+    if (out.isEmpty()) {
+        QVERIFY2(standardOut.isEmpty(), qPrintable(standardOut));
+        QVERIFY2(standardErr.contains(err), qPrintable(standardErr));
+        QVERIFY2(standardErr.contains(QStringLiteral("Usage: ")), qPrintable(standardErr));
+    } else {
+        QVERIFY2(standardOut.contains(out), qPrintable(standardOut));
+        QVERIFY2(standardErr.isEmpty(), qPrintable(standardErr));
+    }
+}
+
+void tst_Desktop::missingFileIsSavedWhereItWasNamed()
+{
+    program.start();
+    const QString name = path(QStringLiteral("new.txt"));
+    FileArrivals::Open({name});
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->Caption(), name.toUpper());
+    QVERIFY(!QFile::exists(name));
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, QStringLiteral("typed"));
+    document->mnuFSave->trigger();
+    QVERIFY(program.fileRequests.isEmpty());
+    QCOMPARE(readFile(name), QByteArray("typed\r\n"));
+    QCOMPARE(DocStates[document->slot()].Modified, false);
+}
+
+void tst_Desktop::fifoAndDeviceGetTheOpenMessage()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and device files are Unix's");
+#else
+    const QString fifo = path(QStringLiteral("fifo"));
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString unreadable = path(QStringLiteral("unreadable.txt"));
+    writeFile(unreadable, "secret\n");
+    QVERIFY(QFile::setPermissions(unreadable, QFile::WriteOwner));
+    program.start();
+    for (int i = 0; i < 3; ++i)
+        program.messageAnswers.enqueue(MessageBoxes::Ok);
+    FileArrivals::Open({fifo, QStringLiteral("/dev/null"), unreadable, path("a.txt")});
+    QCOMPARE(prompts(program.messages),
+        (QStringList {QStringLiteral("Can't open file: ") + fifo,
+            QStringLiteral("Can't open file: /dev/null"),
+            QStringLiteral("Can't open file: ") + unreadable}));
+    QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
+    QFile::remove(fifo);
+    QFile::remove(unreadable);
+#endif
+}
+
+void tst_Desktop::laterStartHandsItsFilesToTheFirst()
+{
+    QTemporaryDir config;
+    ProgramProcess first(config.path(), runtime->path(), {path("a.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config.path(), path("a.txt")), 20000);
+    QVERIFY(QFileInfo::exists(RunningInstance::ServerName()));
+
+    ProgramProcess second(
+        config.path(), runtime->path(), {QStringLiteral("sub/c.txt")}, program.tempFolder());
+    QVERIFY(second.endsCleanly());
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config.path(), path("sub/c.txt")), 20000);
+
+    // Without files a later start only brings the frame forward.
+    ProgramProcess third(config.path(), runtime->path(), {});
+    QVERIFY(third.endsCleanly());
+    QVERIFY(first.isRunning());
+}
+
+void tst_Desktop::staleSocketDoesNotBlockAStart()
+{
+    QTemporaryDir config;
+    {
+        ProgramProcess died(config.path(), runtime->path(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RunningInstance::ServerName()), 20000);
+    } // killed: its socket stays behind
+    QVERIFY(QFileInfo::exists(RunningInstance::ServerName()));
+
+    ProgramProcess first(config.path(), runtime->path(), {path("a.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config.path(), path("a.txt")), 20000);
+    QVERIFY(first.isRunning());
+    ProgramProcess second(config.path(), runtime->path(), {path("big.txt")});
+    QVERIFY(second.endsCleanly());
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config.path(), path("big.txt")), 20000);
+}
+
+void tst_Desktop::newWindowStartsAFrameOfItsOwn()
+{
+    QTemporaryDir firstConfig;
+    QTemporaryDir ownConfig;
+    ProgramProcess first(firstConfig.path(), runtime->path(), {path("a.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(firstConfig.path(), path("a.txt")), 20000);
+
+    ProgramProcess own(ownConfig.path(), runtime->path(), {"--new-window", path("big.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(ownConfig.path(), path("big.txt")), 20000);
+    QVERIFY(own.isRunning());
+
+    // Later starts still go to the first frame.
+    ProgramProcess later(ownConfig.path(), runtime->path(), {path("sub/c.txt")});
+    QVERIFY(later.endsCleanly());
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(firstConfig.path(), path("sub/c.txt")), 20000);
+    QVERIFY(recorded(ownConfig.path(), path("big.txt")));
+}
+
+void tst_Desktop::filesWaitForAModalDialog()
+{
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    QDialog dialog(frame);
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QApplication::activeModalWidget() == &dialog);
+    QVERIFY(arrivals.Receive({path("a.txt")}));
+    QTest::qWait(300);
+    QCOMPARE(captions(), QStringList {"Untitled"});
+    QVERIFY(arrivals.hasPending());
+    dialog.close();
+    QTRY_COMPARE(captions(), QStringList {path("a.txt").toUpper()});
+    QVERIFY(!arrivals.hasPending());
+}
+
+void tst_Desktop::closingFrameRefusesFilesAndKeepsThem()
+{
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    QVERIFY(focusText(program.activeDocument()));
+    QTest::keyClicks(program.activeDocument()->Text1, QStringLiteral("x"));
+    // While the frame asks whether to save, another start's files are not taken; the other start
+    // then opens them in a frame of its own.
+    bool taken = true;
+    program.whileMessageShown = [&] { taken = arrivals.Receive({path("a.txt")}); };
+    program.messageAnswers.enqueue(MessageBoxes::Cancel);
+    QVERIFY(!frame->close());
+    QVERIFY(!taken);
+    QVERIFY(!arrivals.hasPending());
+    program.whileMessageShown = nullptr;
+    // Once the frame stays, it takes them again.
+    QVERIFY(arrivals.Receive({path("a.txt")}));
+    QTRY_COMPARE(captions().size(), 2);
+    QCOMPARE(captions().last(), path("a.txt").toUpper());
+}
+
+void tst_Desktop::sendDrop(QWidget *target, const QMimeData &data, bool *accepted)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    if (accepted)
+        *accepted = enter.isAccepted() && drop.isAccepted();
+}
+
+void tst_Desktop::droppedFilesOpen_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("text box") << "text box";
+    QTest::newRow("workspace") << "workspace";
+    QTest::newRow("frame") << "frame";
+}
+
+void tst_Desktop::droppedFilesOpen()
+{
+    QFETCH(QString, target);
+    frmMDI *frame = program.start();
+    frmNotePad *document = program.activeDocument();
+    QWidget *widget = target == QLatin1String("text box") ? document->Text1->viewport()
+        : target == QLatin1String("workspace")            ? frame->workspace()->viewport()
+                                                          : static_cast<QWidget *>(frame);
+    // As file managers send them: a list of addresses, also offered as text.
+    QMimeData data;
+    const QList<QUrl> urls {
+        QUrl::fromLocalFile(path("a.txt")), QUrl::fromLocalFile(path("big.txt"))};
+    data.setUrls(urls);
+    data.setText(urls.first().toString() + QLatin1Char('\n') + urls.last().toString());
+    bool accepted = false;
+    sendDrop(widget, data, &accepted);
+    QVERIFY(accepted);
+    QTRY_COMPARE(
+        captions(), (QStringList {"Untitled", path("a.txt").toUpper(), path("big.txt").toUpper()}));
+    QCOMPARE(document->Text1->Text(), QString());
+    QCOMPARE(DocStates[document->slot()].Modified, false);
+    QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"), path("big.txt"));
+}
+
+void tst_Desktop::droppedTextIsInserted()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QMimeData data;
+    data.setText(QStringLiteral("dropped"));
+    sendDrop(document->Text1->viewport(), data);
+    QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
+    QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::shortcutsReachTheFocusedDocument_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("New") << QKeySequence(Qt::CTRL | Qt::Key_N) << "mnuFNew";
+    QTest::newRow("Open") << QKeySequence(Qt::CTRL | Qt::Key_O) << "mnuFOpen";
+    QTest::newRow("Save") << QKeySequence(Qt::CTRL | Qt::Key_S) << "mnuFSave";
+    QTest::newRow("Save As") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << "mnuFSaveAs";
+    QTest::newRow("Find") << QKeySequence(Qt::CTRL | Qt::Key_F) << "mnuSFind";
+    QTest::newRow("Exit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "mnuFExit";
+}
+
+void tst_Desktop::shortcutsReachTheFocusedDocument()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, item);
+    program.start();
+    FileArrivals::Open({path("a.txt"), path("big.txt")});
+    const QList<frmNotePad *> documents = OpenDocuments();
+    QCOMPARE(documents.size(), 2);
+    frmNotePad *first = documents.first();
+    frmNotePad *second = documents.last();
+    auto itemOf = [&item](frmNotePad *document) {
+        const QMap<QString, QAction *> items {{"mnuFNew", document->mnuFNew},
+            {"mnuFOpen", document->mnuFOpen}, {"mnuFSave", document->mnuFSave},
+            {"mnuFSaveAs", document->mnuFSaveAs}, {"mnuSFind", document->mnuSFind},
+            {"mnuFExit", document->mnuFExit}};
+        return items.value(item);
+    };
+    // The menu shows the key beside the item.
+    QCOMPARE(itemOf(second)->shortcut(), key);
+    QSignalSpy firstSpy(itemOf(first), &QAction::triggered);
+    QSignalSpy secondSpy(itemOf(second), &QAction::triggered);
+    // The dialogs that the commands open are cancelled.
+    program.fileAnswers.enqueue(std::nullopt);
+
+    // Reopened after the keys of the other window: the same key reaches this one.
+    QVERIFY(focusText(first));
+    QVERIFY(focusText(second));
+    QTest::keySequence(QApplication::focusWidget(), key);
+    QCOMPARE(secondSpy.size(), 1);
+    QCOMPARE(firstSpy.size(), 0);
+}
+
+void tst_Desktop::frameShortcutsWorkWithoutDocuments()
+{
+    frmMDI *frame = program.start();
+    closeEveryDocument();
+    QCOMPARE(frame->mnuFNew->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(frame->mnuFOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(frame->mnuFExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QSignalSpy open(frame->mnuFOpen, &QAction::triggered);
+    program.fileAnswers.enqueue(std::nullopt);
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(open.size(), 1);
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(captions().size(), 1);
+    QVERIFY(!program.unexpectedDialog);
+}
+
+void tst_Desktop::redoKeys_data()
+{
+    QTest::addColumn<QKeySequence>("redo");
+    QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+}
+
+void tst_Desktop::redoKeys()
+{
+    QFETCH(QKeySequence, redo);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, QStringLiteral("abc"));
+    QTest::keyClick(document->Text1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(document->Text1->Text(), QString());
+    QTest::keySequence(document->Text1, redo);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("abc"));
+}
+
+QTEST_MAIN(tst_Desktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,571 @@
+// Saving as the file system sees it: a full disk, what a file keeps (owner, mode, ACL, extended
+// attributes, hard links), saves by another user, read-only mounts, special files and reading
+// with a bound. Mounting and giving files away need the superuser; without it those cases skip.
+#include "ProgramFixture.h"
+
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/frmNotePad.h"
+#include "platform/FileReading.h"
+#include "platform/FileReplacement.h"
+#include "platform/TextBox.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+constexpr qint64 page = 4096;
+
+QString systemError(int code)
+{
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+bool isSuperuser()
+{
+    return geteuid() == 0;
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info
+    { };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// Every extended attribute of the file, the ACL among them, by name.
+QMap<QByteArray, QByteArray> attributes(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t size = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+    QMap<QByteArray, QByteArray> values;
+    for (const QByteArray &key : names.left(qMax<ssize_t>(size, 0)).split('\0')) {
+        if (key.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t got = ::getxattr(name.constData(), key.constData(), value.data(), 65536);
+        values.insert(key, value.left(qMax<ssize_t>(got, 0)));
+    }
+    return values;
+}
+
+// An access ACL in the kernel's form: user:nobody:rw- besides the owner's rw-, the group's r--
+// and nothing for others.
+QByteArray aclGivingNobodyReadWrite()
+{
+    struct Entry
+    {
+        quint16 tag, permissions;
+        quint32 id;
+    };
+    constexpr quint32 undefined = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 6, undefined}, {0x02, 6, nobody}, {0x04, 4, undefined},
+        {0x10, 6, undefined}, {0x20, 0, undefined}};
+    QByteArray acl;
+    const quint32 version = 2;
+    acl.append(reinterpret_cast<const char *>(&version), sizeof version);
+    for (const Entry &entry : entries) {
+        acl.append(reinterpret_cast<const char *>(&entry.tag), 2);
+        acl.append(reinterpret_cast<const char *>(&entry.permissions), 2);
+        acl.append(reinterpret_cast<const char *>(&entry.id), 4);
+    }
+    return acl;
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+               size_t(value.size()), 0)
+        == 0;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A file system mounted for one test and unmounted after it. Only the superuser may mount, and a
+// sandbox may refuse even him.
+class Mount
+{
+public:
+    Mount(const QString &folder, const QStringList &arguments)
+        : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted
+            = isSuperuser() && QProcess::execute("mount", arguments + QStringList {folder}) == 0;
+    }
+    ~Mount()
+    {
+        if (m_mounted)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the disk of `folder` with a filler file, then frees `free` bytes of it again.
+void leaveFree(const QString &folder, qint64 free)
+{
+    const QByteArray name = QFile::encodeName(folder + "/filler");
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const QByteArray chunk(page, 'f');
+    qint64 size = 0;
+    while (::write(fd, chunk.constData(), size_t(chunk.size())) == chunk.size())
+        size += chunk.size();
+    ::ftruncate(fd, qMax<qint64>(size - free, 0));
+    ::close(fd);
+}
+
+QByteArray letters(char letter, qint64 size)
+{
+    return size > 0 ? QByteArray(size - 2, letter) + "\r\n" : QByteArray();
+}
+
+// How a second user runs a program: setpriv, else runuser; nothing when neither is there.
+QStringList asNobody()
+{
+    if (!QStandardPaths::findExecutable("setpriv").isEmpty())
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (!QStandardPaths::findExecutable("runuser").isEmpty())
+        return {"runuser", "-u", "nobody", "--"};
+    return {};
+}
+
+} // namespace
+
+class tst_Saving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fullDiskWritesAllOrKeepsTheOldFile_data();
+    void fullDiskWritesAllOrKeepsTheOldFile();
+    void saveKeepsWhatTheFileHad_data();
+    void saveKeepsWhatTheFileHad();
+    void anotherUserSaves_data();
+    void anotherUserSaves();
+    void readOnlyMountSaysSo_data();
+    void readOnlyMountSaysSo();
+    void specialFilesAreNotReplaced_data();
+    void specialFilesAreNotReplaced();
+    void fileChangedBeforeTheSave_data();
+    void fileChangedBeforeTheSave();
+    void readingIsBounded_data();
+    void readingIsBounded();
+
+private:
+    frmNotePad *loaded(const QString &path);
+    QString save(frmNotePad *document, const QString &path);
+    QString temp(const QString &name) const { return files->filePath(name); }
+
+    ProgramFixture program;
+    QTemporaryDir cache;
+    std::unique_ptr<QTemporaryDir> files;
+};
+
+void tst_Saving::init()
+{
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    files = std::make_unique<QTemporaryDir>();
+    program.start();
+}
+
+void tst_Saving::cleanup()
+{
+    for (frmNotePad *document : OpenDocuments())
+        DocStates[document->slot()].Modified = false;
+    closeEveryDocument();
+    // A backup that stays is a fault unless a test expected it.
+    QCOMPARE(filesIn(FileReplacement::backupFolder()), QStringList());
+}
+
+frmNotePad *tst_Saving::loaded(const QString &path)
+{
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    if (!document || document->filePath != path)
+        return nullptr;
+    document->Text1->finishLoading();
+    return document;
+}
+
+// Saves the document to `path`; returns the message shown, or "" when it was saved.
+QString tst_Saving::save(frmNotePad *document, const QString &path)
+{
+    program.messages.clear();
+    program.messageAnswers << MessageBoxes::Ok;
+    const bool saved = DocumentFiles::WriteDocument(document, path);
+    if (saved != program.messages.isEmpty())
+        return QStringLiteral("saved, and a message besides");
+    program.messageAnswers.clear();
+    return saved ? QString() : program.messages.constFirst().prompt;
+}
+
+void tst_Saving::fullDiskWritesAllOrKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("linked");
+    const qint64 sizes[] = {3, page - 1, page + 1, 16 * 1024 + 1, 100000};
+    for (const bool linked : {false, true}) {
+        for (const qint64 size : sizes) {
+            const qint64 pages = (size + page - 1) / page * page;
+            const std::set<qint64> frees {0, page, pages / 2 / page * page, pages, pages + page};
+            for (const qint64 free : frees) {
+                QTest::addRow(
+                    "%s, %lld bytes, %lld free", linked ? "in place" : "replaced", size, free)
+                    << size << free << linked;
+            }
+        }
+    }
+}
+
+// The old file is 800 bytes; the document grows to `size` on a disk with `free` bytes left.
+void tst_Saving::fullDiskWritesAllOrKeepsTheOldFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, free);
+    QFETCH(bool, linked);
+    const QString folder = temp("disk");
+    const Mount disk(folder, {"-t", "tmpfs", "-o", "size=512k", "tmpfs"});
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs can't be mounted here (it needs the superuser, outside a sandbox)");
+    const QString path = folder + "/old.txt";
+    const QByteArray old = letters('o', 800);
+    writeFile(path, old);
+    if (linked)
+        QVERIFY(::link(qPrintable(path), qPrintable(folder + "/link.txt")) == 0);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    const QByteArray wanted = letters('n', size);
+    document->Text1->setText(QString::fromLatin1(wanted.chopped(2)));
+    const QStringList before = filesIn(folder) << "filler";
+    leaveFree(folder, free);
+
+    const QString message = save(document, path);
+    const qint64 pages = (size + page - 1) / page * page;
+    if (message.isEmpty()) {
+        QCOMPARE(readFile(path), wanted);
+        QVERIFY(!DocStates[document->slot()].Modified);
+    } else {
+        QCOMPARE(message, systemError(ENOSPC));
+        QCOMPARE(readFile(path), old);
+        QVERIFY(DocStates[document->slot()].Modified);
+    }
+    if (linked)
+        QCOMPARE(readFile(folder + "/link.txt"), readFile(path));
+    QStringList after = before;
+    after.sort();
+    QCOMPARE(filesIn(folder), after);
+    // A disk with room to spare takes the whole text; a replacement needs room for all of it.
+    if (free >= pages + page)
+        QCOMPARE(message, QString());
+    if (!linked)
+        QCOMPARE(message.isEmpty(), free >= pages);
+}
+
+void tst_Saving::saveKeepsWhatTheFileHad_data()
+{
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<gid_t>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("acl");
+    QTest::addColumn<bool>("linked");
+    const QByteArray none;
+    QTest::newRow("another user's file") << nobody << nogroup << 0600 << none << false;
+    QTest::newRow("a group file, set-group-ID") << uid_t(0) << gid_t(4) << 02755 << none << false;
+    // The rest keep the owner and group the file was made with.
+    QTest::newRow("sticky") << uid_t(-1) << gid_t(-1) << 01640 << none << false;
+    QTest::newRow("an ACL entry user:nobody:rw-")
+        << uid_t(-1) << gid_t(-1) << 0640 << aclGivingNobodyReadWrite() << false;
+    QTest::newRow("a second hard link") << uid_t(-1) << gid_t(-1) << 0644 << none << true;
+}
+
+void tst_Saving::saveKeepsWhatTheFileHad()
+{
+    QFETCH(uid_t, owner);
+    QFETCH(gid_t, group);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, acl);
+    QFETCH(bool, linked);
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && !isSuperuser())
+        QSKIP("giving a file another owner needs the superuser");
+    const QString path = temp("kept.txt");
+    const QString link = temp("link.txt");
+    writeFile(path, "old\n");
+    QVERIFY(::chown(qPrintable(path), owner, group) == 0);
+    QVERIFY(::chmod(qPrintable(path), mode_t(mode)) == 0);
+    if (!acl.isEmpty())
+        QVERIFY2(
+            setAttribute(path, "system.posix_acl_access", acl), "this file system has no ACLs");
+    // Not every file system takes both kinds (a tmpfs before Linux 6.6 has no user.*).
+    const bool someAttribute
+        = setAttribute(path, "user.note", "kept") | setAttribute(path, "security.note", "kept too");
+    QVERIFY2(someAttribute, "this file system takes no extended attributes");
+    if (linked)
+        QVERIFY(::link(qPrintable(path), qPrintable(link)) == 0);
+    const struct stat before = statOf(path);
+    const QMap<QByteArray, QByteArray> attributesBefore = attributes(path);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+
+    QCOMPARE(save(document, path), QString());
+    QCOMPARE(readFile(path), QByteArray("new\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(attributes(path), attributesBefore);
+    QCOMPARE(attributesBefore.contains("system.posix_acl_access"), !acl.isEmpty());
+    // Only a linked file needs writing in place; anything else gets a whole new file.
+    QCOMPARE(after.st_ino == before.st_ino, linked);
+    if (linked)
+        QCOMPARE(readFile(link), QByteArray("new\n"));
+    const QStringList expected
+        = linked ? QStringList {"kept.txt", "link.txt"} : QStringList {"kept.txt"};
+    QCOMPARE(filesIn(files->path()), expected);
+}
+
+void tst_Saving::anotherUserSaves_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("attribute");
+    QTest::addColumn<bool>("inPlace");
+    const QByteArray user = "user.note";
+    QTest::newRow("the user's own file") << 0777 << nobody << 0640 << user << false;
+    QTest::newRow("the user's own set-group-ID file") << 0777 << nobody << 02770 << user << false;
+    // Only the superuser may set security.* attributes, so a new file could not have it.
+    QTest::newRow("the user's own file with a security attribute")
+        << 0777 << nobody << 0640 << QByteArray("security.note") << true;
+    QTest::newRow("an owner the user can't give") << 0777 << uid_t(0) << 0666 << user << true;
+    QTest::newRow("a folder that takes no new file") << 0755 << uid_t(0) << 0666 << user << true;
+}
+
+// The program itself saves as `nobody`, started through setpriv or runuser.
+void tst_Saving::anotherUserSaves()
+{
+    QFETCH(int, folderMode);
+    QFETCH(uid_t, owner);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, attribute);
+    QFETCH(bool, inPlace);
+    const QStringList runAs = asNobody();
+    if (!isSuperuser() || runAs.isEmpty())
+        QSKIP("saving as a second user needs the superuser and setpriv or runuser");
+    // The program and the files must be within the other user's reach.
+    QTemporaryDir top;
+    QVERIFY(::chmod(qPrintable(top.path()), 0755) == 0);
+    if (QProcess::execute(runAs.constFirst(),
+            runAs.mid(1) << "test"
+                         << "-x" << PELWICK_SAVEONCE)
+        != 0)
+        QSKIP("the built test program is out of the other user's reach");
+    const QString home = top.filePath("home");
+    const QString folder = top.filePath("files");
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(folder));
+    QVERIFY(::chown(qPrintable(home), nobody, nogroup) == 0);
+    QVERIFY(::chmod(qPrintable(home), 0700) == 0);
+    QVERIFY(::chmod(qPrintable(folder), mode_t(folderMode)) == 0);
+    const QString path = folder + "/theirs.txt";
+    writeFile(path, "old\n");
+    QVERIFY(::chown(qPrintable(path), owner, owner == nobody ? nogroup : 0) == 0);
+    QVERIFY(::chmod(qPrintable(path), mode_t(mode)) == 0);
+    // A tmpfs before Linux 6.6 takes no user.* attributes; the rest of the case holds all the same.
+    if (!setAttribute(path, attribute.constData(), "kept") && attribute.startsWith("security."))
+        QSKIP("this file system keeps no security attributes");
+    const struct stat before = statOf(path);
+    const QMap<QByteArray, QByteArray> attributesBefore = attributes(path);
+
+    QProcess saver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_CACHE_HOME", home + "/cache");
+    environment.insert("XDG_RUNTIME_DIR", home);
+    saver.setProcessEnvironment(environment);
+    saver.start(runAs.constFirst(), runAs.mid(1) << PELWICK_SAVEONCE << path << "new text");
+    QVERIFY(saver.waitForFinished(60000));
+    QVERIFY2(saver.exitCode() == 0, saver.readAllStandardOutput().constData());
+
+    QCOMPARE(readFile(path), QByteArray("new text\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(attributes(path), attributesBefore);
+    QCOMPARE(filesIn(folder), QStringList {"theirs.txt"});
+    QCOMPARE(filesIn(home + "/cache/pelwick/backups"), QStringList());
+}
+
+void tst_Saving::readOnlyMountSaysSo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("over a file") << "old.txt";
+    QTest::newRow("a new file") << "new.txt";
+}
+
+void tst_Saving::readOnlyMountSaysSo()
+{
+    QFETCH(QString, name);
+    const QString source = temp("source");
+    const QString folder = temp("readonly");
+    QDir().mkpath(source);
+    writeFile(source + "/old.txt", "old\n");
+    const Mount bind(folder, {"--bind", source});
+    if (!bind.isMounted() || QProcess::execute("mount", {"-o", "remount,bind,ro", folder}) != 0)
+        QSKIP("a read-only bind mount can't be made here (it needs the superuser, outside a "
+              "sandbox)");
+    frmNotePad *document = loaded(folder + "/old.txt");
+    QVERIFY(document);
+    document->Text1->setText("new");
+
+    QCOMPARE(save(document, folder + '/' + name), systemError(EROFS));
+    QCOMPARE(readFile(source + "/old.txt"), QByteArray("old\n"));
+    QCOMPARE(filesIn(source), QStringList {"old.txt"});
+}
+
+void tst_Saving::specialFilesAreNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a link to a FIFO") << "fifo" << true;
+    QTest::newRow("a device node") << "device" << false;
+    QTest::newRow("a link to a device node") << "device" << true;
+}
+
+void tst_Saving::specialFilesAreNotReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughLink);
+    const QString node = temp("node");
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(qPrintable(node), 0666) == 0);
+    } else if (::mknod(qPrintable(node), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        // The same device as /dev/null, which a failing test must not replace.
+        QSKIP("making a device node needs the superuser, outside a sandbox");
+    }
+    const QString path = throughLink ? temp("link") : node;
+    if (throughLink)
+        QVERIFY(QFile::link(node, path));
+    const QString old = temp("old.txt");
+    writeFile(old, "old\n");
+    frmNotePad *document = loaded(old);
+    QVERIFY(document);
+
+    QCOMPARE(save(document, path),
+        QStringLiteral("Can't save to %1: it is a device or a pipe, not a file.").arg(path));
+    const struct stat after = statOf(node);
+    QVERIFY(kind == "fifo" ? S_ISFIFO(after.st_mode) : S_ISCHR(after.st_mode));
+    if (throughLink)
+        QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(DocStates[document->slot()].Modified == false);
+    QCOMPARE(document->filePath, old);
+}
+
+void tst_Saving::fileChangedBeforeTheSave_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("deleted") << "delete" << QString();
+    QTest::newRow("replaced by a folder") << "folder" << systemError(EISDIR);
+    QTest::newRow("reached through a link") << "link" << QString();
+}
+
+void tst_Saving::fileChangedBeforeTheSave()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    const QString target = temp("target.txt");
+    const QString path = change == "link" ? temp("link.txt") : target;
+    writeFile(target, "old\n");
+    if (change == "link")
+        QVERIFY(QFile::link(target, path));
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+    QVERIFY(QFile::remove(target));
+    if (change == "folder")
+        QVERIFY(QDir().mkdir(target));
+    if (change == "link")
+        writeFile(target, "old\n");
+
+    QCOMPARE(save(document, path), message);
+    if (message.isEmpty())
+        QCOMPARE(readFile(target), QByteArray("new\n"));
+    if (change == "link")
+        QVERIFY(QFileInfo(path).isSymLink());
+    const QStringList expected = change == "link" ? QStringList {"link.txt", "target.txt"}
+        : change == "folder"                      ? QStringList()
+                                                  : QStringList {"target.txt"};
+    QCOMPARE(filesIn(files->path()), expected);
+}
+
+void tst_Saving::readingIsBounded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString tooBig = "\nThe file is larger than 256 MB, the most a document can hold.";
+    // Reports a size of 0 and goes on for hundreds of gigabytes.
+    QTest::newRow("a file that never ends") << "/proc/self/pagemap" << tooBig;
+    QTest::newRow("a sparse file too big to hold") << "sparse.txt" << tooBig;
+    // Neither is opened at all, so nothing waits for a writer or reads forever.
+    QTest::newRow("a FIFO") << "fifo" << QString();
+    QTest::newRow("a device that never ends") << "/dev/zero" << QString();
+}
+
+void tst_Saving::readingIsBounded()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (path == "sparse.txt") {
+        path = temp(path);
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 30));
+    } else if (path == "fifo") {
+        path = temp(path);
+        QVERIFY(::mkfifo(qPrintable(path), 0666) == 0);
+    }
+    if (!QFileInfo(path).isReadable())
+        QSKIP("this system has no such file to read");
+
+    const qsizetype documents = OpenDocuments().size();
+    program.messageAnswers << MessageBoxes::Ok;
+    DocumentFiles::LoadDocument(path);
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
+    QCOMPARE(OpenDocuments().size(), documents);
+}
+
+QTEST_MAIN(tst_Saving)
+#include "tst_saving.moc"

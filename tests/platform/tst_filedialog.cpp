@@ -1,0 +1,205 @@
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/frmNotePad.h"
+#include "platform/FileDialog.h"
+#include "platform/Program.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+// Runs `steps` on the file dialog once it is up, as a user would work it.
+void whenDialogShows(std::function<void(QFileDialog *)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        QFileDialog *dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&dialog] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        if (shown)
+            steps(dialog);
+    });
+}
+
+// The names the dialog's list shows in `folder`: the model keeps filtered-out files too, but not
+// among the folder's rows.
+QStringList listedNames(const QFileSystemModel *model, const QDir &folder)
+{
+    QStringList names;
+    const QModelIndex parent = model->index(folder.path());
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        names << model->index(row, 0, parent).data().toString();
+    return names;
+}
+
+void typeName(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+        dialog->reject();
+        return;
+    }
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    // The completion list would take the Return.
+    if (QCompleter *completer = edit->completer())
+        completer->popup()->hide();
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class tst_FileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedNames_data();
+    void typedNames();
+    void caseIsToldHere();
+    void realDialogTakesTypedNamesAsWindowsDoes();
+    void nextDialogOpensWhereTheLastFileWasChosen();
+
+private:
+    QTemporaryDir files;
+};
+
+void tst_FileDialog::typedNames_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("namesTellCase");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("existing name without a dot")
+        << QStringList {"README"} << "README" << true << "README";
+    QTest::newRow("existing Makefile beside Makefile.txt")
+        << QStringList {"Makefile", "Makefile.txt"} << "Makefile" << true << "Makefile";
+    QTest::newRow("lower finds lower.txt")
+        << QStringList {"lower.txt"} << "lower" << true << "lower.txt";
+    QTest::newRow("new name gets .txt") << QStringList() << "notes" << true << "notes.txt";
+    QTest::newRow("upper-case name gets .txt") << QStringList() << "NOTES" << true << "NOTES.txt";
+    QTest::newRow("name with an extension stays")
+        << QStringList() << "notes.TXT" << true << "notes.TXT";
+    QTest::newRow("other extension stays") << QStringList() << "data.csv" << true << "data.csv";
+    QTest::newRow("dot file stays") << QStringList() << ".profile" << true << ".profile";
+    QTest::newRow("case-blind file system keeps TXT")
+        << QStringList() << "notes" << false << "notes.TXT";
+    QTest::newRow("case-blind, existing name")
+        << QStringList {"README"} << "README" << false << "README";
+}
+
+void tst_FileDialog::typedNames()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(bool, namesTellCase);
+    QFETCH(QString, file);
+    QTemporaryDir folder;
+    for (const QString &name : std::as_const(existing))
+        writeFile(folder.filePath(name), "x\n");
+    QCOMPARE(typedFileName(folder.filePath(typed), QStringLiteral("TXT"), Filter, namesTellCase),
+        folder.filePath(file));
+}
+
+void tst_FileDialog::caseIsToldHere()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QVERIFY(!namesTellCase(files.path()));
+#else
+    // The test folder lies on the usual Linux file systems, which tell case.
+    QVERIFY(namesTellCase(files.path()));
+    QVERIFY(namesTellCase(QDir::rootPath()));
+#endif
+}
+
+void tst_FileDialog::realDialogTakesTypedNamesAsWindowsDoes()
+{
+    FileDialog::setHandler({});
+    const QDir folder(files.path());
+    writeFile(folder.filePath("README"), "read me\n");
+    writeFile(folder.filePath("lower.txt"), "lower\n");
+    FileDialog dialog;
+    dialog.Filter = Filter;
+    dialog.DefaultExt = QStringLiteral("TXT");
+    // The first dialog opens in the current folder.
+    QDir::setCurrent(folder.path());
+
+    bool listsReadme = false;
+    QString allFiles;
+    QString startFolder;
+    whenDialogShows([&](QFileDialog *shown) {
+        shown->selectNameFilter(shown->nameFilters().last());
+        allFiles = shown->selectedNameFilter();
+        auto *model = shown->findChild<QFileSystemModel *>();
+        listsReadme = model
+            && QTest::qWaitFor([&] { return listedNames(model, folder).contains("README"); });
+        typeName(shown, QStringLiteral("lower"));
+    });
+    QVERIFY(dialog.ShowOpen());
+    QCOMPARE(allFiles, QStringLiteral("All Files (*.*)"));
+    QVERIFY(listsReadme);
+    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath("lower.txt")));
+
+    whenDialogShows([&](QFileDialog *shown) {
+        startFolder = shown->directory().absolutePath();
+        typeName(shown, QStringLiteral("README"));
+    });
+    dialog.FileName.clear();
+    QVERIFY(dialog.ShowOpen());
+    QCOMPARE(startFolder, folder.absolutePath());
+    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath("README")));
+
+    startFolder.clear();
+    whenDialogShows([&](QFileDialog *shown) {
+        startFolder = shown->directory().absolutePath();
+        typeName(shown, QStringLiteral("notes"));
+    });
+    dialog.FileName.clear();
+    QVERIFY(dialog.ShowSave());
+    QCOMPARE(startFolder, folder.absolutePath());
+    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(folder.filePath("notes.txt")));
+}
+
+void tst_FileDialog::nextDialogOpensWhereTheLastFileWasChosen()
+{
+    ProgramFixture program;
+    program.start();
+    const QString first = program.tempPath(QStringLiteral("first"));
+    const QString second = program.tempPath(QStringLiteral("second"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    writeFile(first + QStringLiteral("/a.txt"), "a\n");
+
+    program.fileAnswers.enqueue(first + QStringLiteral("/a.txt"));
+    program.activeDocument()->mnuFOpen->trigger();
+    program.fileAnswers.enqueue(second + QStringLiteral("/b.txt"));
+    program.activeDocument()->mnuFSaveAs->trigger();
+    program.fileAnswers.enqueue(std::nullopt);
+    program.activeDocument()->mnuFOpen->trigger();
+
+    QCOMPARE(program.fileRequests.size(), 3);
+    // The first dialog opens in the program's folder, the current one after start-up.
+    QCOMPARE(program.fileRequests.at(0).folder, QDir::currentPath());
+    QCOMPARE(QDir::currentPath(), QDir(Program::Folder()).absolutePath());
+    QCOMPARE(program.fileRequests.at(1).folder, first);
+    QCOMPARE(program.fileRequests.at(2).folder, second);
+    QVERIFY(QFile::exists(second + QStringLiteral("/b.txt")));
+    program.end();
+}
+
+QTEST_MAIN(tst_FileDialog)
+#include "tst_filedialog.moc"
