@@ -104,10 +104,9 @@ void FileChanges::CheckOnDisk(frmNotePad *document)
         return;
     DiskState &state = document->diskState;
     const QString path = document->filePath;
-    if (Compare(state, path) != Change::Changed)
-        return;
+    // A change already reported is not looked into again at every activation.
     const FileIdentity now = FileIdentity::of(path);
-    if (now == state.reported)
+    if (now == state.reported || Compare(state, path) != Change::Changed)
         return;
     // Noted before asking: the question itself moves the focus, which checks again.
     state.reported = now;
