@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
+#include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/DesignFonts.h"
@@ -22,8 +23,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -70,6 +74,13 @@ frmMDI::frmMDI(QWidget *parent)
             EditCommands::CopySelection, EditCommands::PasteClipboard});
     Search::SetActiveText(activeDocumentText);
     connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::updateMenuBar);
+    // A document's file may have been changed meanwhile by another program: look when its
+    // window becomes active, and when the frame does (the user coming back from elsewhere).
+    connect(m_area, &QMdiArea::subWindowActivated, this, &frmMDI::checkActiveFile);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (window && window == windowHandle())
+            checkActiveFile();
+    });
     updateMenuBar();
     placeOnScreen();
 }
@@ -172,6 +183,14 @@ frmNotePad *frmMDI::activeDocument() const
 {
     QMdiSubWindow *window = m_area->currentSubWindow();
     return window ? qobject_cast<frmNotePad *>(window->widget()) : nullptr;
+}
+
+void frmMDI::checkActiveFile()
+{
+    // Once the activation is over: a question would be a modal box inside it.
+    QTimer::singleShot(0, this, [document = QPointer<frmNotePad>(activeDocument())] {
+        FileChanges::CheckOnDisk(document);
+    });
 }
 
 void frmMDI::updateMenuBar()

@@ -30,38 +30,73 @@ FileReading::Content readWholeFile(const QString &path)
     return FileReading::readAll(path);
 }
 
+struct ReadFile
+{
+    TextFile::Content content;
+    FileChanges::DiskState diskState;
+};
+
+// The file's text, or nothing (the user told) when it can't be read.
+std::optional<ReadFile> readDocumentFile(const QString &path)
+{
+    // Taken before reading, so that a change made while the file is read shows later.
+    const FileIdentity identity = FileIdentity::of(path);
+    const FileReading::Content read = readWholeFile(path);
+    if (!read.bytes) {
+        const QString reason = read.reason.isEmpty() ? QString() : QLatin1Char('\n') + read.reason;
+        MessageBox(QStringLiteral("Can't open file: ") + path + reason, MessageBoxes::OkOnly);
+        return std::nullopt;
+    }
+    Screen::BusyPointer busy;
+    ReadFile file {TextFile::decode(*read.bytes), FileChanges::Describe(identity, *read.bytes)};
+    return file;
+}
+
+void showFile(frmNotePad *document, const QString &path, const ReadFile &file)
+{
+    Screen::BusyPointer busy;
+    document->setCaption(path.toUpper());
+    document->filePath = path;
+    document->fileFormat = file.content.format;
+    document->diskState = file.diskState;
+    document->Text1->setText(file.content.text);
+    LineBreakMarks::SetLineBreaks(
+        document->Text1, file.content.breaks, file.content.format.lineBreak);
+    DocStates[document->slot()].Modified = false;
+}
+
 } // namespace
 
 void DocumentFiles::LoadDocument(const QString &path)
 {
-    FileReading::Content file = readWholeFile(path);
-    if (!file.bytes) {
-        const QString reason = file.reason.isEmpty() ? QString() : QLatin1Char('\n') + file.reason;
-        MessageBox(QStringLiteral("Can't open file: ") + path + reason, MessageBoxes::OkOnly);
+    const std::optional<ReadFile> file = readDocumentFile(path);
+    if (!file)
         return;
-    }
-    Screen::BusyPointer busy;
-    TextFile::Content content = TextFile::decode(*file.bytes);
-    file.bytes.reset();
+    showFile(SetDocumentTag(AllocateSlot()), path, *file);
+}
 
-    const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    document->setCaption(path.toUpper());
-    document->filePath = path;
-    document->fileFormat = content.format;
-    document->Text1->setText(content.text);
-    LineBreakMarks::SetLineBreaks(document->Text1, content.breaks, content.format.lineBreak);
-    DocStates[slot].Modified = false;
+bool DocumentFiles::ReloadDocument(frmNotePad *document)
+{
+    const QString path = document->filePath;
+    const std::optional<ReadFile> file = readDocumentFile(path);
+    if (!file)
+        return false;
+    showFile(document, path, *file);
+    return true;
 }
 
 bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
 {
     TextFile::Format format = document->fileFormat;
     QString error;
+    FileChanges::DiskState written;
     {
         Screen::BusyPointer busy;
         const QString text = LineBreakMarks::FileText(document->Text1, format.lineBreak);
-        error = FileReplacement::write(path, TextFile::encode(text, format));
+        const QByteArray bytes = TextFile::encode(text, format);
+        error = FileReplacement::write(path, bytes);
+        if (error.isEmpty())
+            written = FileChanges::Describe(path, bytes);
     }
     if (!error.isEmpty()) {
         MessageBox(error, MessageBoxes::OkExclamation);
@@ -70,6 +105,7 @@ bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
     document->setCaption(path.toUpper());
     document->filePath = path;
     document->fileFormat = format;
+    document->diskState = written;
     DocStates[document->slot()].Modified = false;
     return true;
 }

@@ -16,4 +16,8 @@ void LoadDocument(const QString &path);
 // the document and any old file as they were; it returns false.
 bool WriteDocument(frmNotePad *document, const QString &path);
 
+// Reads the document's file into it again, replacing its text. A file that can't be read is
+// reported and leaves the document as it was; it returns false.
+bool ReloadDocument(frmNotePad *document);
+
 } // namespace DocumentFiles

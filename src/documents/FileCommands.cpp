@@ -3,6 +3,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentFrame.h"
 #include "documents/DocumentTable.h"
+#include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -34,7 +35,8 @@ bool saveDocument(frmNotePad *document, const QString &untitledName)
 {
     const QString name
         = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
-    return !name.isEmpty() && DocumentFiles::WriteDocument(document, name);
+    return !name.isEmpty() && FileChanges::MayOverwrite(document, name)
+        && DocumentFiles::WriteDocument(document, name);
 }
 
 // A new empty document, shown, with the Cut, Copy and Paste buttons back.
@@ -128,7 +130,7 @@ void FileCommands::SaveAs(frmNotePad *document)
 {
     const QString name
         = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
-    if (name.isEmpty())
+    if (name.isEmpty() || !FileChanges::MayOverwrite(document, name))
         return;
     DocumentFiles::WriteDocument(document, name);
     RecentFiles::RecordRecentFile(name);

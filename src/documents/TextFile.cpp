@@ -48,8 +48,69 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
         QStringEncoder(QStringConverter::Utf8), bytes);
 }
 
+// The encodings that a file names by its byte-order mark alone.
+struct MarkedEncoding
+{
+    Encoding encoding;
+    QByteArray mark;
+    QStringConverter::Encoding converter;
+};
+
+const MarkedEncoding MarkedEncodings[] = {
+    // UTF-32 LE first: its mark begins with that of UTF-16 LE.
+    {Encoding::Utf32LE, QByteArray("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+    {Encoding::Utf32BE, QByteArray("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+    {Encoding::Utf16LE, QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
+    {Encoding::Utf16BE, QByteArray("\xFE\xFF"), QStringConverter::Utf16BE},
+};
+
+const MarkedEncoding *markedEncoding(Encoding encoding)
+{
+    for (const MarkedEncoding &marked : MarkedEncodings) {
+        if (marked.encoding == encoding)
+            return &marked;
+    }
+    return nullptr;
+}
+
+// A file with a UTF-16 or UTF-32 mark whose every byte belongs to a character of that encoding;
+// a stray half of a surrogate pair or a cut-off character sends it to the 8-bit path.
+std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &format)
+{
+    for (const MarkedEncoding &marked : MarkedEncodings) {
+        if (!bytes.startsWith(marked.mark))
+            continue;
+        // As with UTF-8, a second mark is a character of the text.
+        std::optional<QString> text = decodeExactly(
+            QStringDecoder(marked.converter,
+                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+            QStringEncoder(marked.converter), bytes.sliced(marked.mark.size()));
+        if (text && QStringView(*text).isValidUtf16()) {
+            format.encoding = marked.encoding;
+            format.byteOrderMark = true;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> encodeMarked(const QString &text, Encoding encoding)
+{
+    const MarkedEncoding *marked = markedEncoding(encoding);
+    // Half a surrogate pair has no place in these encodings.
+    if (!marked || !QStringView(text).isValidUtf16())
+        return std::nullopt;
+    QStringEncoder encoder(marked->converter);
+    QByteArray bytes = marked->mark + encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
 QString decodeText(const QByteArray &bytes, TextFile::Format &format)
 {
+    if (auto text = decodeMarked(bytes, format))
+        return *text;
     if (bytes.startsWith(Utf8Bom)) {
         if (auto text = decodeUtf8(bytes.sliced(Utf8Bom.size()))) {
             format.encoding = Encoding::Utf8;
@@ -151,6 +212,8 @@ QByteArray TextFile::encode(const QString &text, Format &format)
     std::optional<QByteArray> bytes;
     if (format.encoding == Encoding::Windows1252)
         bytes = Windows1252::encode(text);
+    else if (markedEncoding(format.encoding))
+        bytes = encodeMarked(text, format.encoding);
     if (bytes)
         return *bytes;
     if (format.encoding != Encoding::Utf8) {

@@ -9,7 +9,8 @@
 // byte for byte as it was read.
 namespace TextFile {
 
-enum class Encoding { Utf8, Windows1252 };
+// UTF-16 and UTF-32 files always carry their byte-order mark: only a mark tells them apart.
+enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // What ends a line. The text box makes a line break of each of these, so each break's own
 // characters are remembered and written back.
@@ -41,7 +42,8 @@ struct Content
     Format format;
 };
 
-// Valid UTF-8 (with or without a byte-order mark) is read as UTF-8, anything else as
+// A file that begins with a UTF-16 or UTF-32 byte-order mark and decodes cleanly is read in
+// that encoding, valid UTF-8 (with or without a byte-order mark) as UTF-8, anything else as
 // Windows-1252, which gives every byte a character of its own.
 Content decode(const QByteArray &bytes);
 
@@ -52,7 +54,8 @@ QString breakCharacters(LineBreak kind);
 bool endsLine(LineBreak kind);
 
 // Encodes `text`, whose line breaks are written out already, as `format` says. Text that an
-// 8-bit code page cannot hold is written as UTF-8 instead, and `format` then says so.
+// 8-bit code page cannot hold, or that holds half a surrogate pair where UTF-16 or UTF-32 can't,
+// is written as UTF-8 instead, and `format` then says so.
 QByteArray encode(const QString &text, Format &format);
 
 } // namespace TextFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/FileChanges.h"
 #include "documents/TextFile.h"
 #include "platform/Menus.h"
 #include "platform/WindowArrange.h"
@@ -48,6 +49,8 @@ public:
     QString filePath;
     // How the document goes back into a file.
     TextFile::Format fileFormat;
+    // What that file was then, to see whether another program changed it since.
+    FileChanges::DiskState diskState;
 
     TextBox *Text1 = nullptr;
 

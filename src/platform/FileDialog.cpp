@@ -1,10 +1,11 @@
 #include "platform/FileDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 namespace {
 
@@ -53,7 +54,33 @@ public:
         QDialog::accept();
     }
 
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        listEveryNameUnderAllFiles();
+    }
+
 private:
+    // "*.*" matches every name in the Windows dialog, but Qt's own file list, on Windows too,
+    // would leave out names without a dot (README, Makefile). The filter keeps its label; under it
+    // the list shows every name. (The system's dialog has no such list.)
+    void listEveryNameUnderAllFiles()
+    {
+        auto *model = findChild<QFileSystemModel *>();
+        auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!model || !types || m_listsEveryName)
+            return;
+        m_listsEveryName = true;
+        const auto apply = [this, model] {
+            if (selectedNameFilter().endsWith(QLatin1String("(*.*)")))
+                model->setNameFilters({QStringLiteral("*")});
+        };
+        // Queued: Qt applies the chosen filter's own patterns after the index has changed.
+        connect(types, &QComboBox::currentIndexChanged, this, apply, Qt::QueuedConnection);
+        apply();
+    }
+
     QString named(const QString &path) const
     {
         if (QFileInfo(path).isDir())
@@ -73,6 +100,7 @@ private:
 
     FileDialog::Request m_request;
     QString m_chosen;
+    bool m_listsEveryName = false;
 };
 
 std::optional<QString> showRealDialog(const FileDialog::Request &request)
@@ -141,13 +169,10 @@ QStringList nameFiltersFrom(const QString &filter)
     QStringList filters;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'));
-#ifndef Q_OS_WIN
-        patterns.replaceInStrings(
-            QRegularExpression(QStringLiteral("^\\*\\.\\*$")), QStringLiteral("*"));
-#endif
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         filters << parts.at(i).section(QLatin1Char('('), 0, 0).trimmed() + QLatin1String(" (")
-                + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+                + patterns + QLatin1Char(')');
     }
     return filters;
 }

@@ -42,8 +42,8 @@ private:
     QString m_folder;
 };
 
-// Turns "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" into Qt's name filters. "*.*" matches
-// every name on Windows; elsewhere it becomes "*", so names without a dot are listed too.
+// Turns "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" into Qt's name filters, labels as given.
+// The dialog lists every name under "*.*", as on Windows, names without a dot included.
 QStringList nameFiltersFrom(const QString &filter);
 
 // The file a name typed in the dialog stands for, as the Windows dialog takes it: a name that

@@ -25,6 +25,12 @@ int showRealMessageBox(const MessageBoxes::Request &request)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         break;
+    case MessageBoxes::YesNoExclamation:
+        // These ask before something is overwritten or replaced: No is the safe default.
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     case MessageBoxes::OkExclamation:
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
@@ -41,9 +47,11 @@ int showRealMessageBox(const MessageBoxes::Request &request)
     case QMessageBox::Cancel:
         return MessageBoxes::Cancel;
     default:
-        // Closing a Yes/No/Cancel box through its title bar means Cancel.
-        return request.buttons == MessageBoxes::YesNoCancelExclamation ? MessageBoxes::Cancel
-                                                                       : MessageBoxes::Ok;
+        // Closing a Yes/No/Cancel box through its title bar means Cancel, a Yes/No box No.
+        if (request.buttons == MessageBoxes::YesNoCancelExclamation)
+            return MessageBoxes::Cancel;
+        return request.buttons == MessageBoxes::YesNoExclamation ? MessageBoxes::No
+                                                                 : MessageBoxes::Ok;
     }
 }
 

@@ -1,11 +1,16 @@
 #include "platform/SettingsStore.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,8 +37,66 @@ std::unique_ptr<QSettings> openNative(const QString &application)
 #endif
 }
 
+// The file the application's store lives in. QSettings reads its file as soon as it is made, so
+// the name comes from a store beside it: a FIFO in its place would hold the program up, a device
+// pour out bytes for ever.
+QString storeFile(const QString &application)
+{
+    const QSettings beside(
+        QSettings::NativeFormat, QSettings::UserScope, application + QStringLiteral(".location"));
+    const QFileInfo besideFile(beside.fileName());
+    return besideFile.dir().filePath(application + QLatin1Char('.') + besideFile.suffix());
+}
+
+#ifndef Q_OS_WIN
+// The checks of a store file; a Windows store is a registry key.
+
+// A store is a small file of lines; one that is not is somebody else's file.
+constexpr qint64 LargestStore = 1 << 20;
+
+// QSettings takes nearly any bytes for settings (it skips what it can't parse, and would write
+// the rest back). What it writes is UTF-8 lines of sections, keys with values, and comments.
+bool isSettingsText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return false;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const bool control = std::any_of(line.begin(), line.end(),
+            [](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
+        if (control)
+            return false;
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (!(line.startsWith(u'[') && line.endsWith(u']')) && !line.contains(u'='))
+            return false;
+    }
+    return true;
+}
+
+// Whether the file at `path`, where it exists, can be a store at all.
+bool mayBeStore(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    if (!file.isFile() || file.size() > LargestStore)
+        return false;
+    QFile bytes(path);
+    return !bytes.open(QIODevice::ReadOnly) || isSettingsText(bytes.read(LargestStore));
+}
+#endif
+
+// The application's store, or nothing when its file is not a store at all.
 std::unique_ptr<QSettings> open(const QString &application)
 {
+#ifndef Q_OS_WIN
+    const QString path = storeFile(application);
+    if (QFileInfo(path).isAbsolute() && !mayBeStore(path))
+        return nullptr;
+#endif
     auto settings = openNative(application);
     const QString file = settings->fileName();
     const QDateTime stamp = QFileInfo(file).lastModified();
@@ -63,12 +126,15 @@ QStringList recordedOrder(QSettings &settings, const QString &section)
 
 QString SettingsStore::Get(const QString &application, const QString &section, const QString &key)
 {
-    return open(application)->value(keyPath(section, key)).toString();
+    const auto settings = open(application);
+    return settings ? settings->value(keyPath(section, key)).toString() : QString();
 }
 
 SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QString &section)
 {
-    auto settings = open(application);
+    const auto settings = open(application);
+    if (!settings)
+        return {};
     settings->beginGroup(section);
     const QStringList present = settings->childKeys();
     settings->endGroup();
@@ -93,19 +159,44 @@ SettingsStore::Pairs SettingsStore::GetAll(const QString &application, const QSt
 SettingsStore::Status SettingsStore::Save(
     const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    auto settings = open(application);
-    if (!isReadable(*settings))
+    return Save(application, section, Pairs {{key, value}});
+}
+
+SettingsStore::Status SettingsStore::Save(
+    const QString &application, const QString &section, const Pairs &values)
+{
+    const auto settings = open(application);
+    if (!settings || !isReadable(*settings))
         return Status::Unreadable;
-    const QString path = keyPath(section, key);
-    if (!settings->contains(path)) {
-        QStringList order = recordedOrder(*settings, section);
-        order.removeAll(key);
-        order << key;
-        settings->setValue(keyPath(OrderSection, section), order);
+    // QSettings keeps values it failed to write and shows them to every later reader: they are
+    // put back as they were if the write fails.
+    QHash<QString, std::optional<QVariant>> before;
+    auto change = [&](const QString &path, const QVariant &value) {
+        if (!before.contains(path))
+            before.insert(path,
+                settings->contains(path) ? std::optional(settings->value(path)) : std::nullopt);
+        settings->setValue(path, value);
+    };
+    for (const auto &[key, value] : values) {
+        const QString path = keyPath(section, key);
+        if (!settings->contains(path)) {
+            QStringList order = recordedOrder(*settings, section);
+            order.removeAll(key);
+            order << key;
+            change(keyPath(OrderSection, section), order);
+        }
+        change(path, value);
     }
-    settings->setValue(path, value);
     settings->sync();
-    return settings->status() == QSettings::NoError ? Status::Ok : Status::Unwritable;
+    if (settings->status() == QSettings::NoError)
+        return Status::Ok;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value())
+            settings->setValue(it.key(), *it.value());
+        else
+            settings->remove(it.key());
+    }
+    return Status::Unwritable;
 }
 
 void SettingsStore::setRegistryRootForTesting(const QString &key)
@@ -115,5 +206,6 @@ void SettingsStore::setRegistryRootForTesting(const QString &key)
 
 QString SettingsStore::Location(const QString &application)
 {
-    return open(application)->fileName();
+    const auto settings = open(application);
+    return settings ? settings->fileName() : storeFile(application);
 }

@@ -24,6 +24,10 @@ Pairs GetAll(const QString &application, const QString &section);
 Status Save(
     const QString &application, const QString &section, const QString &key, const QString &value);
 
+// Creates or replaces keys, in the order given, in one write: when it fails, the store holds
+// none of them and reads back as it was.
+Status Save(const QString &application, const QString &section, const Pairs &values);
+
 // Puts the Windows stores under `key` instead of HKEY_CURRENT_USER\Software, so that tests keep
 // theirs apart from the user's (elsewhere they set XDG_CONFIG_HOME, and this changes nothing).
 void setRegistryRootForTesting(const QString &key);

@@ -68,16 +68,15 @@ QString storeProblem(SettingsStore::Status status)
 
 SettingsStore::Status RecentFiles::PushRecentFile(const QString &path)
 {
+    // One write for the whole shift, so a failure can't leave the list half moved.
+    SettingsStore::Pairs shifted;
     for (int i = EntryCount - 1; i >= 1; --i) {
         const QString value = storedEntry(i);
-        if (value.isEmpty())
-            continue;
-        const SettingsStore::Status status
-            = SettingsStore::Save(Application, Section, entryKey(i + 1), value);
-        if (status != SettingsStore::Status::Ok)
-            return status;
+        if (!value.isEmpty())
+            shifted.append({entryKey(i + 1), value});
     }
-    return SettingsStore::Save(Application, Section, entryKey(1), path);
+    shifted.append({entryKey(1), path});
+    return SettingsStore::Save(Application, Section, shifted);
 }
 
 void RecentFiles::RefreshRecentMenus()

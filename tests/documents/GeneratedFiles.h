@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <iterator>
 
@@ -17,9 +19,29 @@ inline void appendCodePoint(QString &text, char32_t c)
     }
 }
 
+// The Unicode encodings a byte-order mark alone names, with their marks. UTF-32 LE comes first,
+// as its mark begins with that of UTF-16 LE.
+struct MarkedEncoding
+{
+    QByteArray mark;
+    QStringConverter::Encoding encoding;
+};
+
+inline const MarkedEncoding MarkedEncodings[] = {
+    {QByteArray("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+    {QByteArray("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+    {QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
+    {QByteArray("\xFE\xFF"), QStringConverter::Utf16BE},
+};
+
+inline QByteArray encodeMarked(const MarkedEncoding &marked, const QString &text)
+{
+    return marked.mark + QStringEncoder(marked.encoding).encode(text);
+}
+
 // Generated file contents for the round-trip tests: random bytes, valid UTF-8 with and without a
-// byte-order mark, 8-bit text, every kind of line break mixed, NUL and other control bytes, long
-// lines, with and without a final line break.
+// byte-order mark, UTF-16 and UTF-32 of either byte order, 8-bit text, every kind of line break
+// mixed, NUL and other control bytes, long lines, with and without a final line break.
 class GeneratedFiles
 {
 public:
@@ -30,7 +52,7 @@ public:
     QByteArray next()
     {
         QByteArray bytes;
-        switch (m_random.bounded(4)) {
+        switch (m_random.bounded(8)) {
         case 0:
             bytes = randomBytes();
             break;
@@ -40,13 +62,15 @@ public:
         case 2:
             bytes = QByteArray("\xEF\xBB\xBF") + utf8Text();
             break;
-        default:
+        case 3:
             bytes = eightBitText();
             break;
+        default:
+            return markedText(MarkedEncodings[bounded(std::size(MarkedEncodings))]);
         }
         // Now and then a line longer than the text box keeps in one block.
         if (m_random.bounded(8) == 0)
-            bytes.insert(bounded(int(bytes.size()) + 1), longLine());
+            bytes.insert(bounded(int(bytes.size()) + 1), longLine().toUtf8());
         if (m_random.bounded(2))
             bytes += lineBreak();
         return bytes;
@@ -64,7 +88,18 @@ private:
         return bytes;
     }
 
-    QByteArray longLine()
+    // Text in UTF-16 or UTF-32, its long line and its final break in the same encoding.
+    QByteArray markedText(const MarkedEncoding &marked)
+    {
+        QString text = unicodeText();
+        if (m_random.bounded(8) == 0)
+            text.insert(bounded(int(text.size()) + 1), longLine());
+        if (m_random.bounded(2))
+            text += QString::fromLatin1(lineBreak());
+        return encodeMarked(marked, text);
+    }
+
+    QString longLine()
     {
         QString line;
         const int length = 1000 + bounded(2500);
@@ -72,7 +107,7 @@ private:
             appendCodePoint(line, bounded(10) == 0 ? U' ' : codePoint());
         line.remove(QChar(u'\n'));
         line.remove(QChar(u'\r'));
-        return line.toUtf8();
+        return line;
     }
 
     QByteArray lineBreak()
@@ -101,7 +136,9 @@ private:
         }
     }
 
-    QByteArray utf8Text()
+    QByteArray utf8Text() { return unicodeText().toUtf8(); }
+
+    QString unicodeText()
     {
         QString text;
         const int length = bounded(60);
@@ -112,7 +149,7 @@ private:
             }
             appendCodePoint(text, codePoint());
         }
-        return text.toUtf8();
+        return text;
     }
 
     QByteArray eightBitText()
@@ -142,18 +179,36 @@ private:
     QRandomGenerator m_random;
 };
 
-// What a file must look like after it was read and written unchanged: the same bytes, plus one
-// line break of the file's first kind (CR LF when it has none) unless it ends with CR or LF. In
-// every encoding the program writes, CR and LF are the single bytes 13 and 10.
+// The text plus one line break of its first kind (CR LF when it has none) unless it ends with CR
+// or LF.
+template<typename Text> Text withFinalBreak(const Text &text)
+{
+    if (text.endsWith('\n') || text.endsWith('\r'))
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n')
+            return text + "\n";
+        if (text.at(i) == '\r')
+            return text + (text.mid(i, 2) == "\r\n" ? "\r\n" : "\r");
+    }
+    return text + "\r\n";
+}
+
+// What a file must look like after it was read and written unchanged: the same bytes, plus the
+// final line break. A file with a UTF-16 or UTF-32 mark that is all whole characters of that
+// encoding gets its break in that encoding; in every other file CR and LF are the single bytes 13
+// and 10.
 inline QByteArray expectedAfterSaving(const QByteArray &bytes)
 {
-    if (bytes.endsWith('\n') || bytes.endsWith('\r'))
-        return bytes;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i) == '\n')
-            return bytes + "\n";
-        if (bytes.at(i) == '\r')
-            return bytes + (bytes.mid(i, 2) == "\r\n" ? "\r\n" : "\r");
+    for (const MarkedEncoding &marked : MarkedEncodings) {
+        if (!bytes.startsWith(marked.mark))
+            continue;
+        QStringDecoder decoder(marked.encoding,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(bytes.sliced(marked.mark.size()));
+        if (!decoder.hasError() && QStringView(text).isValidUtf16()
+            && encodeMarked(marked, text) == bytes)
+            return encodeMarked(marked, withFinalBreak(text));
     }
-    return bytes + "\r\n";
+    return withFinalBreak(bytes);
 }

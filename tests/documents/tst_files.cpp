@@ -1,3 +1,4 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 #include "UnreadableFile.h"
 
@@ -148,6 +149,8 @@ private slots:
     void editsKeepEachLineBreak_data();
     void editsKeepEachLineBreak();
     void newDocumentTypesCrLf();
+    void typingInAUtf16FileKeepsItsEncoding_data();
+    void typingInAUtf16FileKeepsItsEncoding();
     void textTheCodePageCantHoldIsWrittenAsUtf8();
     void noBreakSpaceSurvives();
 
@@ -375,6 +378,12 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
                                                        << QByteArray("a\xE2\x80\xA9"
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n");
     QTest::newRow("empty file gets one break") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
+                               << QByteArray("\xFF\xFEx\0\r\0\n\0", 8);
+    QTest::newRow("UTF-16 BE, its last break in UTF-16 too")
+        << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << QByteArray("\xFE\xFF\0a\0\n\0b\0\n", 10);
+    QTest::newRow("UTF-32 LE, its last break in UTF-32 too") << QByteArray(
+        "\xFF\xFE\0\0x\0\0\0", 8) << QByteArray("\xFF\xFE\0\0x\0\0\0\r\0\0\0\n\0\0\0", 16);
     const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
     QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
@@ -504,6 +513,36 @@ void tst_Files::newDocumentTypesCrLf()
     const QString path = program.tempPath("new.txt");
     QVERIFY(DocumentFiles::WriteDocument(document, path));
     QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
+}
+
+void tst_Files::typingInAUtf16FileKeepsItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("little-endian") << QByteArray("\xFF\xFEz\0\r\0\n\0", 8)
+                                   << QByteArray("\xFF\xFE\xA9\x03\r\0\n\0z\0\r\0\n\0", 14);
+    QTest::newRow("big-endian") << QByteArray("\xFE\xFF\0z\0\n", 6)
+                                << QByteArray("\xFE\xFF\x03\xA9\0\n\0z\0\n", 10);
+}
+
+void tst_Files::typingInAUtf16FileKeepsItsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("wide.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QVERIFY(focusText(document));
+    // A key that types omega, as a Greek keyboard does.
+    QTest::sendKeyEvent(
+        QTest::Click, document->Text1, Qt::Key_unknown, QString(QChar(0x3A9)), Qt::NoModifier);
+    QTest::keyClick(document->Text1, Qt::Key_Return);
+    document->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(readFile(path), written);
 }
 
 void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8()

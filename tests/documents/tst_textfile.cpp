@@ -93,6 +93,30 @@ void tst_TextFile::decodeFindsTheEncoding_data()
                                      << false << fromUcs4({0xF4, 0x90, 0x20AC, 0x20AC});
     QTest::newRow("cut-off sequence") << QByteArray("a\xE2\x82") << Encoding::Windows1252 << false
                                       << fromUcs4({'a', 0xE2, 0x201A});
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                             "a\0\x3D\xD8\x00\xDE\r\0\n\0",
+        12) << Encoding::Utf16LE
+                               << true << fromUcs4({'a', 0x1F600, '\n'});
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8) << Encoding::Utf16BE
+                               << true << fromUcs4({'a', 0x1F600});
+    QTest::newRow("UTF-16 mark alone")
+        << QByteArray("\xFE\xFF") << Encoding::Utf16BE << true << QString();
+    QTest::newRow("UTF-16, a second mark is text") << QByteArray("\xFF\xFE\xFF\xFEx\0",
+        6) << Encoding::Utf16LE << true << fromUcs4({0xFEFF, 'x'});
+    QTest::newRow("UTF-16 LE beginning with NUL")
+        << QByteArray("\xFF\xFE\0\0a\0", 6) << Encoding::Utf16LE << true << fromUcs4({0, 'a'});
+    QTest::newRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0a\0\0\0\0\xF6\x01\0", 12)
+                               << Encoding::Utf32LE << true << fromUcs4({'a', 0x1F600});
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0a", 8) << Encoding::Utf32BE << true
+                               << fromUcs4({'a'});
+    QTest::newRow("UTF-16 cut off in a character") << QByteArray(
+        "\xFF\xFE"
+        "a") << Encoding::Windows1252 << false << fromUcs4({0xFF, 0xFE, 'a'});
+    QTest::newRow("UTF-16 with half a surrogate pair") << QByteArray("\xFF\xFE\x3D\xD8"
+                                                                     "a\0",
+        6) << Encoding::Windows1252 << false << fromUcs4({0xFF, 0xFE, '=', 0xD8, 'a', 0});
+    QTest::newRow("UTF-32 beyond U+10FFFF") << QByteArray("\0\0\xFE\xFF\0\x11\0\0",
+        8) << Encoding::Windows1252 << false << fromUcs4({0, 0, 0xFE, 0xFF, 0, 0x11, 0, 0});
     QTest::newRow("mark before invalid bytes")
         << QByteArray("\xEF\xBB\xBF\xFF") << Encoding::Windows1252 << false
         << fromUcs4({0xEF, 0xBB, 0xBF, 0xFF});
@@ -179,6 +203,25 @@ void tst_TextFile::encodeWritesTheFileEncoding_data()
         << Encoding::Windows1252;
     QTest::newRow("code page can't hold omega") << omega << Encoding::Windows1252 << false
                                                 << QByteArray("\xC3\xA9\xCE\xA9") << Encoding::Utf8;
+    const QString crLf = fromUcs4({'a', 0x1F600, '\r', '\n'});
+    QTest::newRow("UTF-16 LE") << crLf << Encoding::Utf16LE << true
+                               << QByteArray("\xFF\xFE"
+                                             "a\0\x3D\xD8\x00\xDE\r\0\n\0",
+                                      12)
+                               << Encoding::Utf16LE;
+    QTest::newRow("UTF-16 BE") << crLf << Encoding::Utf16BE << true
+                               << QByteArray("\xFE\xFF\0a\xD8\x3D\xDE\x00\0\r\0\n", 12)
+                               << Encoding::Utf16BE;
+    QTest::newRow("UTF-32 LE") << crLf << Encoding::Utf32LE << true
+                               << QByteArray("\xFF\xFE\0\0a\0\0\0\0\xF6\x01\0\r\0\0\0\n\0\0\0", 20)
+                               << Encoding::Utf32LE;
+    QTest::newRow("UTF-32 BE") << crLf << Encoding::Utf32BE << true
+                               << QByteArray("\0\0\xFE\xFF\0\0\0a\0\x01\xF6\0\0\0\0\r\0\0\0\n", 20)
+                               << Encoding::Utf32BE;
+    // No file read in could hold one; it goes out as UTF-8 text does, a question mark.
+    QTest::newRow("half a surrogate pair can't be UTF-16")
+        << fromUcs4({'a', 0xD800}) << Encoding::Utf16LE << true << QByteArray("a?")
+        << Encoding::Utf8;
 }
 
 void tst_TextFile::encodeWritesTheFileEncoding()
@@ -221,6 +264,9 @@ void tst_TextFile::everyByteSequenceComesBack()
     QVERIFY(kinds.value({Encoding::Utf8, false}) > 2000);
     QVERIFY(kinds.value({Encoding::Utf8, true}) > 2000);
     QVERIFY(kinds.value({Encoding::Windows1252, false}) > 2000);
+    for (Encoding marked :
+        {Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Utf32LE, Encoding::Utf32BE})
+        QVERIFY(kinds.value({marked, true}) > 1500);
     QVERIFY(mixed > 2000);
 }
 

@@ -33,6 +33,17 @@ void whenDialogShows(std::function<void(QFileDialog *)> steps)
     });
 }
 
+// The names the dialog's list shows in `folder`: the model keeps filtered-out files too, but not
+// among the folder's rows.
+QStringList listedNames(const QFileSystemModel *model, const QDir &folder)
+{
+    QStringList names;
+    const QModelIndex parent = model->index(folder.path());
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        names << model->index(row, 0, parent).data().toString();
+    return names;
+}
+
 void typeName(QFileDialog *dialog, const QString &name)
 {
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -128,15 +139,18 @@ void tst_FileDialog::realDialogTakesTypedNamesAsWindowsDoes()
     QDir::setCurrent(folder.path());
 
     bool listsReadme = false;
+    QString allFiles;
     QString startFolder;
     whenDialogShows([&](QFileDialog *shown) {
         shown->selectNameFilter(shown->nameFilters().last());
+        allFiles = shown->selectedNameFilter();
         auto *model = shown->findChild<QFileSystemModel *>();
         listsReadme = model
-            && QTest::qWaitFor([&] { return model->index(folder.filePath("README")).isValid(); });
+            && QTest::qWaitFor([&] { return listedNames(model, folder).contains("README"); });
         typeName(shown, QStringLiteral("lower"));
     });
     QVERIFY(dialog.ShowOpen());
+    QCOMPARE(allFiles, QStringLiteral("All Files (*.*)"));
     QVERIFY(listsReadme);
     // Where case makes no difference, the default extension is added as it is given, as
     // Windows' own dialog does; the name still names the file.

@@ -6,11 +6,13 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -40,6 +42,8 @@ private slots:
     void removalsKeepTheMarksOfTheirFirstLine();
     void menuBarHostShowsOnlyOneSetOfMenus();
     void messageBoxShowsTheApplicationTitle();
+    void messageBoxShowsMarkupAsWritten_data();
+    void messageBoxShowsMarkupAsWritten();
     void messageBoxShowsItsPromptAsPlainText();
     void fileDialogFilterBecomesNameFilters();
     void generalDateTimeHasNoTimeZone();
@@ -415,16 +419,50 @@ void tst_Platform::messageBoxShowsItsPromptAsPlainText()
     QCOMPARE(shown, prompt);
 }
 
+void tst_Platform::messageBoxShowsMarkupAsWritten_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("a file name with tags")
+        << QStringLiteral("The text in [/TMP/<B>BOLD.TXT] has changed.\n\r"
+                          "Do you want to save the changes?");
+    QTest::newRow("a search text that is a tag") << QStringLiteral("Cannot find \"<div>\"");
+    QTest::newRow("an entity") << QStringLiteral("Can't open file: /tmp/&amp;.txt");
+}
+
+void tst_Platform::messageBoxShowsMarkupAsWritten()
+{
+    QFETCH(QString, prompt);
+    QString shownText;
+    Qt::TextFormat shownFormat = Qt::AutoText;
+    int shownWidth = 0;
+    int neededWidth = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            shownText = label->text();
+            shownFormat = label->textFormat();
+            shownWidth = label->width();
+            neededWidth = 0;
+            for (const QString &line : prompt.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+                neededWidth = std::max(neededWidth, label->fontMetrics().horizontalAdvance(line));
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
+    QCOMPARE(shownText, prompt);
+    // Every character shows, tags included: the label is as wide as the longest plain line.
+    QVERIFY2(shownWidth >= neededWidth,
+        qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(neededWidth)));
+    QCOMPARE(shownFormat, Qt::PlainText);
+}
+
 void tst_Platform::fileDialogFilterBecomesNameFilters()
 {
-    // Outside Windows "*.*" would leave out names without a dot (README, Makefile).
-#ifdef Q_OS_WIN
-    const QString allFiles = QStringLiteral("All Files (*.*)");
-#else
-    const QString allFiles = QStringLiteral("All Files (*)");
-#endif
     QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-        (QStringList {"Text Files (*.txt)", allFiles}));
+        (QStringList {"Text Files (*.txt)", "All Files (*.*)"}));
 
     FileDialog dialog;
     dialog.FileName = QStringLiteral("keep.txt");

@@ -12,8 +12,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -90,6 +103,11 @@ private slots:
     void storeLivesInTheRegistry();
     void damagedStoreIsLeftAsItIs();
     void unwritableStoreIsReported();
+    void failedPushLeavesTheListAsItWas();
+    void storeThatIsNoSettingsFileIsLeftAsItIs_data();
+    void storeThatIsNoSettingsFileIsLeftAsItIs();
+    void storeThatIsNoRegularFileIsNotOpened_data();
+    void storeThatIsNoRegularFileIsNotOpened();
 
 private:
     QString fileWith(const QString &name, const QByteArray &bytes);
@@ -422,6 +440,149 @@ void tst_Recent::unwritableStoreIsReported()
     QCOMPARE(program.messages[0].prompt,
         "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+}
+
+void tst_Recent::failedPushLeavesTheListAsItWas()
+{
+#ifdef Q_OS_UNIX
+    program.start();
+    QStringList paths;
+    for (const QString name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt"})
+        paths << fileWith(name, name.toLatin1());
+    store({paths[3], paths[2], paths[1], paths[0]});
+    const QString location = SettingsStore::Location(Application);
+    const QByteArray before = readFile(location);
+
+    // No file may grow beyond 0 bytes: every write of the store fails, also for the superuser.
+    rlimit limit {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 0;
+    const auto signalHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    program.messageAnswers << MessageBoxes::Ok;
+    openThroughTheDialog(paths[4]);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, signalHandler);
+
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(
+        program.messages[0].prompt, "The list of recent files can't be saved in " + location + ".");
+    QCOMPARE(readFile(location), before);
+    // The menus and the store agree on what the store holds.
+    const QStringList stored {paths[3], paths[2], paths[1], paths[0]};
+    QCOMPARE(storedEntries(), stored);
+    for (const auto &items : everyOpenWindowsEntries())
+        QCOMPARE(shownEntries(items), QStringList {"-"} + stored);
+
+    // The next push that can be written starts from what is stored.
+    openThroughTheDialog(paths[4]);
+    QCOMPARE(storedEntries(), (QStringList {paths[4], paths[3], paths[2], paths[1]}));
+    QCOMPARE(program.messages.size(), 1);
+#else
+    QSKIP("needs a limit on file sizes");
+#endif
+}
+
+void tst_Recent::storeThatIsNoSettingsFileIsLeftAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QRandomGenerator random(4711);
+    QByteArray noise(600, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("text that holds no settings")
+        << QByteArray("Dear diary,\ntoday I opened a file.\n");
+    QTest::newRow("settings with NUL bytes")
+        << QByteArray("[Recent%20Files]\nRecentFile1=/a.txt\0\0\0\n", 36);
+}
+
+void tst_Recent::storeThatIsNoSettingsFileIsLeftAsItIs()
+{
+#ifdef Q_OS_WIN
+    QSKIP("A registry key is no file whose place other bytes could take");
+#endif
+    QFETCH(QByteArray, content);
+
+    program.start();
+    const QString location = SettingsStore::Location(Application);
+    writeFile(location, content);
+    program.restart();
+    const QString path = fileWith("opened.txt", "opened\n");
+    program.messageAnswers << MessageBoxes::Ok;
+    openThroughTheDialog(path);
+
+    QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+        "The list of recent files in " + location + " can't be read, so it was left as it is.");
+    QCOMPARE(readFile(location), content);
+    for (const auto &items : everyOpenWindowsEntries())
+        QVERIFY(shownEntries(items).isEmpty());
+}
+
+void tst_Recent::storeThatIsNoRegularFileIsNotOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a device") << "device";
+    QTest::newRow("folder") << "folder";
+}
+
+void tst_Recent::storeThatIsNoRegularFileIsNotOpened()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+
+    program.start();
+    const QString location = SettingsStore::Location(Application);
+    const QByteArray name = QFile::encodeName(location);
+    if (kind == "fifo")
+        QVERIFY(mkfifo(name.constData(), 0644) == 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", location));
+    else
+        QVERIFY(QDir().mkpath(location));
+
+    // Should the program open the FIFO, it waits there for a writer: after a while this gives it
+    // one, again and again until the program is through, and the test fails.
+    std::atomic<bool> done = false;
+    std::atomic<bool> blocked = false;
+    std::thread watchdog;
+    if (kind == "fifo") {
+        watchdog = std::thread([&] {
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!done) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    blocked = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    program.restart();
+    const QString path = fileWith("opened.txt", "opened\n");
+    program.messageAnswers << MessageBoxes::Ok;
+    openThroughTheDialog(path);
+    done = true;
+    if (watchdog.joinable())
+        watchdog.join();
+    QVERIFY2(!blocked, "start-up waited on the FIFO");
+
+    QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+        "The list of recent files in " + location + " can't be read, so it was left as it is.");
+    const QFileInfo store(location);
+    QCOMPARE(store.isSymLink(), kind == "device");
+    QVERIFY(store.exists() && !store.isFile());
+#else
+    QSKIP("FIFOs and device links are POSIX things");
+#endif
 }
 
 QTEST_MAIN(tst_Recent)

@@ -1,0 +1,124 @@
+#include "documents/FileChanges.h"
+
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/frmNotePad.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <QHashFunctions>
+
+namespace {
+
+// Files are digested in pieces, so a file on disk needs no more memory than one piece.
+constexpr qsizetype PieceSize = 1 << 20;
+// Qt's fastest digest needs a seed other than 0.
+constexpr size_t FirstSeed = 1;
+
+size_t addPiece(size_t digest, QByteArrayView piece)
+{
+    return qHash(piece, digest ? digest : FirstSeed);
+}
+
+size_t digestOf(const QByteArray &bytes)
+{
+    size_t digest = FirstSeed;
+    for (qsizetype at = 0; at < bytes.size(); at += PieceSize)
+        digest = addPiece(
+            digest, QByteArrayView(bytes).sliced(at, qMin(PieceSize, bytes.size() - at)));
+    return digest;
+}
+
+// The digest of the file's bytes, or nothing when it can't be read whole.
+std::optional<size_t> digestOfFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    size_t digest = FirstSeed;
+    qint64 total = 0;
+    while (true) {
+        const QByteArray piece = file.read(PieceSize);
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        if (piece.isEmpty())
+            break;
+        total += piece.size();
+        if (total > size)
+            return std::nullopt;
+        digest = addPiece(digest, piece);
+    }
+    return total == size ? std::optional(digest) : std::nullopt;
+}
+
+QString changedText(const QString &path)
+{
+    return QStringLiteral("The file [") + path
+        + QStringLiteral(
+            "] has been changed by another program since it was opened or saved here.");
+}
+
+} // namespace
+
+FileChanges::DiskState FileChanges::Describe(const FileIdentity &identity, const QByteArray &bytes)
+{
+    DiskState state;
+    state.known = identity.isFile;
+    state.identity = identity;
+    state.digest = digestOf(bytes);
+    return state;
+}
+
+FileChanges::DiskState FileChanges::Describe(const QString &path, const QByteArray &bytes)
+{
+    return Describe(FileIdentity::of(path), bytes);
+}
+
+FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)
+{
+    const FileIdentity now = FileIdentity::of(path);
+    if (!now.isFile)
+        return Change::Gone;
+    if (!state.known || now == state.identity)
+        return Change::None;
+    if (now.size == state.identity.size && digestOfFile(path, now.size) == state.digest) {
+        state.identity = now;
+        return Change::None;
+    }
+    return Change::Changed;
+}
+
+bool FileChanges::MayOverwrite(frmNotePad *document, const QString &path)
+{
+    if (path != document->filePath || Compare(document->diskState, path) != Change::Changed)
+        return true;
+    const int answer
+        = MessageBox(changedText(path) + QStringLiteral("\nDo you want to overwrite it?"),
+            MessageBoxes::YesNoExclamation);
+    return answer == MessageBoxes::Yes;
+}
+
+void FileChanges::CheckOnDisk(frmNotePad *document)
+{
+    if (!document || document->isUnloaded() || document->filePath.isEmpty())
+        return;
+    DiskState &state = document->diskState;
+    const QString path = document->filePath;
+    // A change already reported is not looked into again at every activation.
+    const FileIdentity now = FileIdentity::of(path);
+    if (now == state.reported || Compare(state, path) != Change::Changed)
+        return;
+    // Noted before asking: the question itself moves the focus, which checks again.
+    state.reported = now;
+    if (DocStates[document->slot()].Modified) {
+        MessageBox(changedText(path)
+                + QStringLiteral("\nYour changes here are kept; saving them will ask before it "
+                                 "overwrites the file."),
+            MessageBoxes::OkExclamation);
+        return;
+    }
+    if (MessageBox(changedText(path) + QStringLiteral("\nDo you want to reload it?"),
+            MessageBoxes::YesNoExclamation)
+        == MessageBoxes::Yes)
+        DocumentFiles::ReloadDocument(document);
+}

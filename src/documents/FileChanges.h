@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/FileIdentity.h"
+
+#include <QByteArray>
+#include <QString>
+
+class frmNotePad;
+
+// Whether another program changed a document's file since the document read or wrote it, and
+// what the user is asked when it did.
+namespace FileChanges {
+
+// What a file was when a document last read or wrote it.
+struct DiskState
+{
+    bool known = false;
+    FileIdentity identity;
+    // A digest of the bytes, so that a file touched or written again with the same content
+    // counts as unchanged.
+    size_t digest = 0;
+    // The changed file the user was last told about, so one change is reported once.
+    FileIdentity reported;
+};
+
+// The file as it is now, with `bytes` as its content. Taken before reading, a change made while
+// the file is read still shows later.
+DiskState Describe(const QString &path, const QByteArray &bytes);
+DiskState Describe(const FileIdentity &identity, const QByteArray &bytes);
+
+enum class Change {
+    None,
+    Changed,
+    // No regular file there any more: a save writes it again without asking.
+    Gone,
+};
+
+// How the file at `path` differs from `state`. A file whose content turns out the same is taken
+// as unchanged, and `state` notes its new identity.
+Change Compare(DiskState &state, const QString &path);
+
+// Asks before a save overwrites the document's file that another program changed. Returns
+// whether to write.
+bool MayOverwrite(frmNotePad *document, const QString &path);
+
+// Runs when a document window becomes active: a changed file is offered for reloading, or, when
+// the document has changes of its own, the user is told.
+void CheckOnDisk(frmNotePad *document);
+
+} // namespace FileChanges

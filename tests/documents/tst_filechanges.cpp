@@ -1,0 +1,326 @@
+#include "DocumentHelpers.h"
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/frmNotePad.h"
+#include "platform/TextBox.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace {
+
+QString changedPrompt(const QString &path, const QString &question)
+{
+    return "The file [" + path
+        + "] has been changed by another program since it was opened or saved here.\n" + question;
+}
+
+const QString OverwriteQuestion = QStringLiteral("Do you want to overwrite it?");
+const QString ReloadQuestion = QStringLiteral("Do you want to reload it?");
+const QString KeptNote = QStringLiteral(
+    "Your changes here are kept; saving them will ask before it overwrites the file.");
+
+// Sets the file's modification time `seconds` from now, as a program writing it would.
+void setModified(const QString &path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)
+        || !file.setFileTime(
+            QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime))
+        qWarning("can't set the time of %s", qPrintable(path));
+}
+
+// Another program writing the file in place. The time moves on too, as it would on a file system
+// whose clock ticks more coarsely than this test runs.
+void writeElsewhere(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    setModified(path, 10);
+}
+
+// Another program writing a new file and renaming it over the old one, as most editors save.
+void replaceElsewhere(const QString &path, const QByteArray &bytes)
+{
+    const QString other = path + ".new";
+    writeFile(other, bytes);
+    QFile::remove(path);
+    QFile::rename(other, path);
+}
+
+void activate(frmNotePad *document)
+{
+    frmMDI::instance()->workspace()->setActiveSubWindow(document->subWindow());
+}
+
+} // namespace
+
+class tst_FileChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void saveOverAChangedFileAsksFirst_data();
+    void saveOverAChangedFileAsksFirst();
+    void saveOverTheSameContentAsksNothing_data();
+    void saveOverTheSameContentAsksNothing();
+    void aDeletedFileIsSavedAgainWithoutAQuestion();
+    void activationOffersToReload_data();
+    void activationOffersToReload();
+    void activationTellsAModifiedDocumentOnce();
+    void comingBackToTheFrameLooksAgain();
+
+private:
+    frmNotePad *load(const QString &name, const QByteArray &bytes);
+
+    ProgramFixture program;
+};
+
+void tst_FileChanges::cleanup()
+{
+    QVERIFY(!program.unexpectedDialog);
+    program.end();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+frmNotePad *tst_FileChanges::load(const QString &name, const QByteArray &bytes)
+{
+    const QString path = program.tempPath(name);
+    writeFile(path, bytes);
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    // The activation's own look at the file comes after the load, and finds nothing.
+    QTest::qWait(0);
+    return document;
+}
+
+void tst_FileChanges::saveOverAChangedFileAsksFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Save, overwrite") << "save" << false << int(MessageBoxes::Yes);
+    QTest::newRow("Save, keep the other program's file")
+        << "save" << false << int(MessageBoxes::No);
+    QTest::newRow("Save over a file renamed into place, keep it")
+        << "save" << true << int(MessageBoxes::No);
+    QTest::newRow("Save As the same name, keep it") << "save as" << false << int(MessageBoxes::No);
+    QTest::newRow("Save As the same name, overwrite")
+        << "save as" << false << int(MessageBoxes::Yes);
+    QTest::newRow("closing, Yes, then keep it") << "close" << false << int(MessageBoxes::No);
+    QTest::newRow("closing, Yes, then overwrite") << "close" << false << int(MessageBoxes::Yes);
+}
+
+void tst_FileChanges::saveOverAChangedFileAsksFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, replaced);
+    QFETCH(int, answer);
+
+    program.start();
+    frmNotePad *document = load("shared.txt", "theirs\r\n");
+    const QString path = document->filePath;
+    const int slot = document->slot();
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "mine ");
+    const QByteArray others = "written by another program\r\n";
+    if (replaced)
+        replaceElsewhere(path, others);
+    else
+        writeElsewhere(path, others);
+
+    if (command == "close")
+        program.messageAnswers << MessageBoxes::Yes;
+    program.messageAnswers << answer;
+    if (command == "save") {
+        document->mnuFSave->trigger();
+    } else if (command == "save as") {
+        program.fileAnswers << path;
+        document->mnuFSaveAs->trigger();
+    } else {
+        document->mnuFClose->trigger();
+    }
+
+    QCOMPARE(program.messages.size(), command == "close" ? 2 : 1);
+    const MessageBoxes::Request &asked = program.messages.last();
+    QCOMPARE(asked.prompt, changedPrompt(path, OverwriteQuestion));
+    QCOMPARE(asked.buttons, int(MessageBoxes::YesNoExclamation));
+    QCOMPARE(asked.title, QStringLiteral("MDI"));
+    if (answer == MessageBoxes::Yes) {
+        QCOMPARE(readFile(path), QByteArray("mine theirs\r\n"));
+        QVERIFY(!DocStates[slot].Modified);
+        QCOMPARE(DocStates[slot].Closed, command == "close");
+        return;
+    }
+    // Nothing written; the document keeps its text and its changes, and stays open.
+    QCOMPARE(readFile(path), others);
+    QVERIFY(!DocStates[slot].Closed);
+    QVERIFY(DocStates[slot].Modified);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("mine theirs\n"));
+    QVERIFY(!QFile::exists(path + ".new"));
+}
+
+void tst_FileChanges::saveOverTheSameContentAsksNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "none";
+    QTest::newRow("only the time") << "touch";
+    QTest::newRow("the same bytes renamed into place") << "replace";
+    QTest::newRow("saved here before, then only touched") << "save, touch";
+}
+
+void tst_FileChanges::saveOverTheSameContentAsksNothing()
+{
+    QFETCH(QString, change);
+
+    program.start();
+    frmNotePad *document = load("same.txt", "same\r\n");
+    const QString path = document->filePath;
+    QVERIFY(focusText(document));
+    if (change.startsWith("save")) {
+        QTest::keyClicks(document->Text1, "1");
+        document->mnuFSave->trigger();
+        QCOMPARE(readFile(path), QByteArray("1same\r\n"));
+    }
+    if (change.endsWith("touch"))
+        setModified(path, 10);
+    else if (change == "replace")
+        replaceElsewhere(path, readFile(path));
+    QTest::keyClicks(document->Text1, "2");
+    document->mnuFSave->trigger();
+
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(readFile(path), change.startsWith("save") ? QByteArray("12same\r\n") : "2same\r\n");
+    QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+void tst_FileChanges::aDeletedFileIsSavedAgainWithoutAQuestion()
+{
+    program.start();
+    frmNotePad *document = load("gone.txt", "kept here\n");
+    const QString path = document->filePath;
+    QVERIFY(QFile::remove(path));
+    // Nothing to reload: coming back to the window asks nothing either.
+    activate(openSlot());
+    activate(document);
+    QTest::qWait(0);
+    QVERIFY(program.messages.isEmpty());
+
+    document->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(readFile(path), QByteArray("kept here\n"));
+    QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+void tst_FileChanges::activationOffersToReload_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("reload") << int(MessageBoxes::Yes);
+    QTest::newRow("keep the text") << int(MessageBoxes::No);
+}
+
+void tst_FileChanges::activationOffersToReload()
+{
+    QFETCH(int, answer);
+
+    program.start();
+    frmNotePad *document = load("reload.txt", "first\n");
+    const QString path = document->filePath;
+    frmNotePad *other = openSlot();
+    activate(other);
+    QTest::qWait(0);
+    writeElsewhere(path, "second\nand third\n");
+
+    program.messageAnswers << answer;
+    activate(document);
+    QTRY_COMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, changedPrompt(path, ReloadQuestion));
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::YesNoExclamation));
+    const bool reloaded = answer == MessageBoxes::Yes;
+    QCOMPARE(document->Text1->Text(), reloaded ? "second\nand third\n" : "first\n");
+    QVERIFY(!DocStates[document->slot()].Modified);
+    QCOMPARE(document->Caption(), path.toUpper());
+
+    // One change is asked about once.
+    activate(other);
+    activate(document);
+    QTest::qWait(0);
+    QCOMPARE(program.messages.size(), 1);
+
+    // A save after keeping the old text still asks before it overwrites the other program's file.
+    if (!reloaded)
+        program.messageAnswers << MessageBoxes::No;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), reloaded ? 1 : 2);
+    QCOMPARE(readFile(path), QByteArray("second\nand third\n"));
+}
+
+void tst_FileChanges::activationTellsAModifiedDocumentOnce()
+{
+    program.start();
+    frmNotePad *document = load("busy.txt", "draft\n");
+    const QString path = document->filePath;
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "my ");
+    frmNotePad *other = openSlot();
+    activate(other);
+    QTest::qWait(0);
+    replaceElsewhere(path, "theirs\n");
+
+    program.messageAnswers << MessageBoxes::Ok;
+    activate(document);
+    QTRY_COMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, changedPrompt(path, KeptNote));
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("my draft\n"));
+    QVERIFY(DocStates[document->slot()].Modified);
+
+    activate(other);
+    activate(document);
+    QTest::qWait(0);
+    QCOMPARE(program.messages.size(), 1);
+
+    // A second change is news again.
+    writeElsewhere(path, "theirs, once more\n");
+    program.messageAnswers << MessageBoxes::Ok;
+    activate(other);
+    activate(document);
+    QTRY_COMPARE(program.messages.size(), 2);
+    QCOMPARE(readFile(path), QByteArray("theirs, once more\n"));
+}
+
+void tst_FileChanges::comingBackToTheFrameLooksAgain()
+{
+    frmMDI *frame = program.start();
+    frmNotePad *document = load("away.txt", "before\n");
+    const QString path = document->filePath;
+    QVERIFY(focusText(document));
+
+    // The user goes to another program's window, which changes the file.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("another program"));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    writeElsewhere(path, "after\n");
+    QTest::qWait(0);
+    QVERIFY(program.messages.isEmpty());
+
+    program.messageAnswers << MessageBoxes::Yes;
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QTRY_COMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, changedPrompt(path, ReloadQuestion));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("after\n"));
+    QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+QTEST_MAIN(tst_FileChanges)
+#include "tst_filechanges.moc"
