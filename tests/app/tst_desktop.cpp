@@ -1,3 +1,4 @@
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
 #include "app/CommandLine.h"
@@ -42,17 +43,6 @@ QStringList prompts(const QList<MessageBoxes::Request> &messages)
     for (const MessageBoxes::Request &message : messages)
         result << message.prompt;
     return result;
-}
-
-bool focusText(frmNotePad *document)
-{
-    frmMDI *frame = frmMDI::instance();
-    frame->workspace()->setActiveSubWindow(document->subWindow());
-    frame->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame))
-        return false;
-    document->Text1->setFocus();
-    return QTest::qWaitFor([document] { return QApplication::focusWidget() == document->Text1; });
 }
 
 // One start of the real program with the given settings and runtime folders.
