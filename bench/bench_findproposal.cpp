@@ -1,6 +1,7 @@
 // Times Search > Find with a big selection in the real program (offscreen): from choosing the
 // menu item to the Find dialog drawn, and the Find button's search for the whole proposal.
 // Selections of 10 kB to 5 MB in one line of words. Prints the median of several runs.
+#include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
@@ -13,8 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,14 +72,10 @@ void runCase(frmNotePad *document, qsizetype size)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessChosen();
     ScreenScale::apply();
     QApplication app(argc, argv);
-    // The program reads its settings store at start; this one is empty and thrown away.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const ThrowawaySettings settings;
     MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::Ok); });
 
     frmMDI *frame = StartProgram();

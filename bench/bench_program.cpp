@@ -1,5 +1,6 @@
 // Prints how long the program's own operations take, in this process, on the offscreen
 // platform: start-up, new documents, loading and writing files, typing into big documents.
+#include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,8 +115,7 @@ double typeOneCharacter()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const ThrowawaySettings settings;
     QTemporaryDir files;
     MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::No); });
 

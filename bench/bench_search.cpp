@@ -4,6 +4,7 @@
 // Two documents: lines of 80 characters, and lines of 100,000 characters, which the text box
 // holds in pieces. Prints the median time per search and the document's size in bytes divided
 // by that time.
+#include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
 #include "platform/MessageBox.h"
@@ -12,8 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -133,13 +132,9 @@ void runCases(TextBox *box, int lineLength)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessChosen();
     QApplication app(argc, argv);
-    // The program reads its settings store at start; this one is empty and thrown away.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const ThrowawaySettings settings;
     MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::Ok); });
 
     frmMDI *frame = StartProgram();
