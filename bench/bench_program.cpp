@@ -6,9 +6,9 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
-#include "platform/MessageBox.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

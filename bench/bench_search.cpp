@@ -7,8 +7,8 @@
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
-#include "platform/MessageBox.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "search/Search.h"
 
 #include <QApplication>

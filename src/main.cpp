@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/FileArrivals.h"
 #include "app/frmMDI.h"
-#include "platform/RunningInstance.h"
-#include "platform/ScreenScale.h"
+#include "platform/desktop/RunningInstance.h"
+#include "platform/desktop/ScreenScale.h"
 #include "resources/VersionInfo.h"
 
 #include <QApplication>

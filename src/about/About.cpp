@@ -2,10 +2,10 @@
 
 #include "about/ClickLabel.h"
 #include "about/PictureBox.h"
-#include "platform/DesignFonts.h"
-#include "platform/MessageBox.h"
-#include "platform/Program.h"
-#include "platform/Twips.h"
+#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/Program.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Twips.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "about/PictureBox.h"
 
-#include "platform/ScreenScale.h"
+#include "platform/desktop/ScreenScale.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -4,8 +4,8 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
-#include "platform/Program.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Program.h"
+#include "platform/text/TextBox.h"
 
 #include <QApplication>
 #include <QMdiArea>

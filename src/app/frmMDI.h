@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/DocumentFrame.h"
-#include "platform/FileDialog.h"
-#include "platform/Menus.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/Menus.h"
 #include "recent/RecentFiles.h"
 
 #include <QMainWindow>

@@ -3,11 +3,11 @@
 #include "documents/DocumentTable.h"
 #include "documents/LineBreakMarks.h"
 #include "documents/frmNotePad.h"
-#include "platform/FileReading.h"
-#include "platform/FileReplacement.h"
-#include "platform/MessageBox.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/files/FileReading.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QFile>
 #include <QFileInfo>

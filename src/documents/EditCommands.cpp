@@ -2,9 +2,9 @@
 
 #include "documents/DocumentFrame.h"
 #include "documents/frmNotePad.h"
-#include "platform/Clipboard.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/Clipboard.h"
+#include "platform/text/TextBox.h"
 
 #include <QTextDocument>
 

@@ -3,7 +3,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QFile>
 #include <QHashFunctions>

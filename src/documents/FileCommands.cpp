@@ -5,8 +5,8 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/MessageBox.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 

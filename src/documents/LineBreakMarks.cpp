@@ -1,8 +1,8 @@
 #include "documents/LineBreakMarks.h"
 
-#include "platform/BlockProperties.h"
-#include "platform/LinePieces.h"
-#include "platform/TextBox.h"
+#include "platform/text/BlockProperties.h"
+#include "platform/text/LinePieces.h"
+#include "platform/text/TextBox.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -2,8 +2,8 @@
 
 #include "documents/FileChanges.h"
 #include "documents/TextFile.h"
-#include "platform/Menus.h"
-#include "platform/WindowArrange.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/WindowArrange.h"
 #include "recent/RecentFiles.h"
 
 #include <QList>

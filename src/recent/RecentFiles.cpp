@@ -1,7 +1,7 @@
 #include "recent/RecentFiles.h"
 
-#include "platform/Menus.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "search/FindCommands.h"
 
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 #include "search/Search.h"
 #include "search/frmFind.h"
 

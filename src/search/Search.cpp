@@ -1,7 +1,7 @@
 #include "search/Search.h"
 
-#include "platform/MessageBox.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "search/SearchableText.h"
 #include "search/TextFinder.h"
 

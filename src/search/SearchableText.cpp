@@ -1,6 +1,6 @@
 #include "search/SearchableText.h"
 
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 #include "search/TextFinder.h"
 
 #include <QTextCursor>

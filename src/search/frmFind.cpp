@@ -1,7 +1,7 @@
 #include "search/frmFind.h"
 
-#include "platform/DesignFonts.h"
-#include "platform/Twips.h"
+#include "platform/desktop/DesignFonts.h"
+#include "platform/widgets/Twips.h"
 #include "search/Search.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "toolbar/PictureButtonAccess.h"
 
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <QAccessibleWidget>
 

@@ -1,7 +1,7 @@
 #include "toolbar/Toolbar.h"
 
-#include "platform/ImageControl.h"
-#include "platform/Twips.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/Twips.h"
 #include "toolbar/PictureButtonAccess.h"
 #include "toolbar/ToolbarButton.h"
 

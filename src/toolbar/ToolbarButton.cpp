@@ -1,6 +1,6 @@
 #include "toolbar/ToolbarButton.h"
 
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 namespace {
 

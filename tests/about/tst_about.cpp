@@ -5,8 +5,8 @@
 #include "about/PictureBox.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
-#include "platform/Program.h"
-#include "platform/Twips.h"
+#include "platform/desktop/Program.h"
+#include "platform/widgets/Twips.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -4,8 +4,8 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
 #include "toolbar/Toolbar.h"
 
 #include <QFrame>

@@ -6,9 +6,9 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/RunningInstance.h"
-#include "platform/SettingsStore.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/RunningInstance.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/text/TextBox.h"
 
 #include <QDialog>
 #include <QDir>

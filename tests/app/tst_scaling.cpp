@@ -6,8 +6,8 @@
 #include "about/About.h"
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
-#include "platform/ImageControl.h"
-#include "platform/ScreenScale.h"
+#include "platform/desktop/ScreenScale.h"
+#include "platform/widgets/ImageControl.h"
 #include "search/FindCommands.h"
 #include "search/frmFind.h"
 

@@ -6,10 +6,10 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/ImageControl.h"
-#include "platform/MessageBox.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QAccessible>
 #include <QApplication>

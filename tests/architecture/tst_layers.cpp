@@ -12,9 +12,13 @@
 namespace {
 
 // The folders of src/ from the bottom up. A folder may include its own files and those of the
-// layers below it, never a folder beside it or above it. "" is src/ itself (main.cpp).
+// layers below it, never a folder beside it or above it. "" is src/ itself (main.cpp). The
+// platform layer is split into wings, each a folder of its own: only the window controls use
+// another wing (the desktop's screen scale).
 const QList<QStringList> Layers = {
-    {QStringLiteral("platform"), QStringLiteral("resources")},
+    {QStringLiteral("platform/text"), QStringLiteral("platform/files"),
+        QStringLiteral("platform/desktop"), QStringLiteral("resources")},
+    {QStringLiteral("platform/widgets")},
     {QStringLiteral("about"), QStringLiteral("recent"), QStringLiteral("search"),
         QStringLiteral("toolbar")},
     {QStringLiteral("documents")},
@@ -24,10 +28,15 @@ const QList<QStringList> Layers = {
 
 using Graph = QMap<QString, QSet<QString>>;
 
+// The folder a file belongs to: the top folder under src/, or the wing for the platform layer.
 QString folderOf(const QString &file)
 {
-    const qsizetype slash = file.indexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : file.left(slash);
+    const QStringList parts = file.split(QLatin1Char('/'));
+    if (parts.size() < 2)
+        return QString();
+    if (parts.first() == QLatin1String("platform") && parts.size() > 2)
+        return parts.at(0) + QLatin1Char('/') + parts.at(1);
+    return parts.first();
 }
 
 int layerOf(const QString &folder)
@@ -39,13 +48,15 @@ int layerOf(const QString &folder)
     return -1;
 }
 
-// Each C++ file under `root` (paths relative to it) with the files of the tree it includes in
-// quotes. An include names a path from `root` or from the including file's folder; one found in
-// neither (a generated header) is not part of the tree.
+// Each C++ file under `root` (paths relative to it) with the files of the tree it includes, in
+// quotes or angle brackets alike (the compiler finds both on the include path). An include names
+// a path from `root` or from the including file's folder; one found in neither (a generated or a
+// system header) is not part of the tree.
 Graph includesUnder(const QString &root)
 {
     static const QRegularExpression include(
-        QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""), QRegularExpression::MultilineOption);
+        QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^\">]+)[\">]"),
+        QRegularExpression::MultilineOption);
     const QDir top(root);
     Graph graph;
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -177,15 +188,31 @@ void tst_Layers::faultsAreFound_data()
     QTest::addColumn<Files>("files");
     QTest::addColumn<QStringList>("findings");
 
-    const QString platformHeader = QStringLiteral("platform/P.h");
+    const QString platformHeader = QStringLiteral("platform/text/P.h");
     QTest::newRow("layers kept") << Files {{"main.cpp", "#include \"app/F.h\"\n"},
         {"app/F.h", "#include \"documents/D.h\"\n#include \"generated.h\"\n"},
         {"documents/D.h", "#include \"search/S.h\"\n"},
         {"documents/D.cpp", "#include \"D.h\"\n#include <QString>\n"},
-        {"search/S.h", "#  include \"platform/P.h\"\n"}, {platformHeader, ""}}
+        {"search/S.h", "#  include \"platform/text/P.h\"\n"}, {platformHeader, ""}}
                                  << QStringList();
-    QTest::newRow("platform above itself") << Files {{"platform/P.cpp", "#include \"app/F.h\"\n"},
-        {"app/F.h", ""}} << QStringList {"platform/P.cpp includes app/F.h"};
+    QTest::newRow("platform above itself")
+        << Files {{"platform/text/P.cpp", "#include \"app/F.h\"\n"}, {"app/F.h", ""}}
+        << QStringList {"platform/text/P.cpp includes app/F.h"};
+    QTest::newRow("angle brackets") << Files {{"recent/R.cpp", "#include <documents/D.h>\n"},
+        {"documents/D.h", ""}} << QStringList {"recent/R.cpp includes documents/D.h"};
+    QTest::newRow("widgets use the desktop") << Files {
+        {"platform/widgets/W.cpp", "#include \"platform/desktop/S.h\"\n"},
+        {"platform/desktop/S.h", ""}} << QStringList();
+    QTest::newRow("desktop uses widgets")
+        << Files {{"platform/desktop/S.cpp", "#include \"platform/widgets/W.h\"\n"},
+               {"platform/widgets/W.h", ""}}
+        << QStringList {"platform/desktop/S.cpp includes platform/widgets/W.h"};
+    QTest::newRow("wings beside each other")
+        << Files {{"platform/text/T.cpp", "#include <platform/files/F.h>\n"},
+               {"platform/files/F.h", ""}}
+        << QStringList {"platform/text/T.cpp includes platform/files/F.h"};
+    QTest::newRow("file right in platform") << Files {
+        {"platform/P.cpp", ""}} << QStringList {"platform/P.cpp: the folder has no layer"};
     QTest::newRow("upward") << Files {{"recent/R.cpp", "#include \"documents/D.h\"\n"},
         {"documents/D.h", ""}}
                             << QStringList {"recent/R.cpp includes documents/D.h"};

@@ -3,8 +3,8 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
-#include "platform/MessageBox.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
-#include "platform/SettingsStore.h"
-#include "platform/TextBox.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/text/TextBox.h"
 #include "toolbar/Toolbar.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
 
 #include <QClipboard>
 #include <QDir>

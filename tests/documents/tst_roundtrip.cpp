@@ -5,7 +5,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 
 #include <QTest>
 #include <QTextDocument>

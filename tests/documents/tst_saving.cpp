@@ -6,9 +6,9 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/FileReading.h"
-#include "platform/FileReplacement.h"
-#include "platform/TextBox.h"
+#include "platform/files/FileReading.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/text/TextBox.h"
 
 #include <QDir>
 #include <QProcess>

@@ -5,8 +5,8 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
-#include "platform/SettingsStore.h"
-#include "platform/TextBox.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/text/TextBox.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 

@@ -4,9 +4,9 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
-#include "platform/MessageBox.h"
-#include "platform/SettingsStore.h"
-#include "platform/TextBox.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 #include "search/Search.h"
 
 #include <QFile>

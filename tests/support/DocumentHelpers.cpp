@@ -3,7 +3,7 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -3,9 +3,9 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/Program.h"
-#include "platform/Screen.h"
-#include "platform/SettingsStore.h"
+#include "platform/desktop/Program.h"
+#include "platform/desktop/Screen.h"
+#include "platform/files/SettingsStore.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FileBytes.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/frmMDI.h"
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
 #include <QFrame>
 

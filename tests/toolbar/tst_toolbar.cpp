@@ -4,9 +4,9 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/ImageControl.h"
-#include "platform/TextBox.h"
-#include "platform/Twips.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/Twips.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -5,8 +5,8 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
-#include "platform/ImageControl.h"
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/ImageControl.h"
 #include "toolbar/Toolbar.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LinePieces.h"
-#include "platform/StreamingLoader.h"
+#include "platform/text/LinePieces.h"
+#include "platform/text/StreamingLoader.h"
 
 #include <QKeySequence>
 #include <QList>

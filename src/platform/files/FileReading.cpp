@@ -1,4 +1,4 @@
-#include "platform/FileReading.h"
+#include "platform/files/FileReading.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/RunningInstance.h"
+#include "platform/desktop/RunningInstance.h"
 
 #include <QDataStream>
 #include <QDir>

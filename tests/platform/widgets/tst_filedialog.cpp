@@ -2,8 +2,8 @@
 
 #include "app/frmMDI.h"
 #include "documents/frmNotePad.h"
-#include "platform/FileDialog.h"
-#include "platform/Program.h"
+#include "platform/desktop/Program.h"
+#include "platform/widgets/FileDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/FileDrops.h"
+#include "platform/desktop/FileDrops.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
-#include "platform/LinePieces.h"
+#include "platform/text/LinePieces.h"
 
-#include "platform/BlockProperties.h"
+#include "platform/text/BlockProperties.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

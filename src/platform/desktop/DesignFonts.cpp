@@ -1,4 +1,4 @@
-#include "platform/DesignFonts.h"
+#include "platform/desktop/DesignFonts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "platform/TextBox.h"
+#include "platform/text/TextBox.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "platform/LinePieces.h"
+#include "platform/text/LinePieces.h"
 
 #include <QTest>
 #include <QTextDocument>

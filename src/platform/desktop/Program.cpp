@@ -1,4 +1,4 @@
-#include "platform/Program.h"
+#include "platform/desktop/Program.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "platform/CentredMessageBox.h"
+#include "platform/widgets/CentredMessageBox.h"
 
 #include <QApplication>
 #include <QMainWindow>

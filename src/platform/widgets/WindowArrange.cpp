@@ -1,6 +1,6 @@
-#include "platform/WindowArrange.h"
+#include "platform/widgets/WindowArrange.h"
 
-#include "platform/Workspace.h"
+#include "platform/widgets/Workspace.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
-#include "platform/ImageControl.h"
+#include "platform/widgets/ImageControl.h"
 
-#include "platform/ScreenScale.h"
-#include "platform/Twips.h"
+#include "platform/desktop/ScreenScale.h"
+#include "platform/widgets/Twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
-#include "platform/CentredMessageBox.h"
+#include "platform/widgets/CentredMessageBox.h"
 
 #include <QMessageBox>
 

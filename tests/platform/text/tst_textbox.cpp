@@ -1,9 +1,9 @@
-#include "platform/FileDialog.h"
-#include "platform/Menus.h"
-#include "platform/MessageBox.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
-#include "platform/Twips.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/Twips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,13 +18,11 @@
 #include <QTextBlock>
 #include <QTimer>
 
-class tst_Platform : public QObject
+class tst_TextBox : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void twipsRoundToPixels_data();
-    void twipsRoundToPixels();
     void textBoxSelection_data();
     void textBoxSelection();
     void textBoxSelTextReplacesTheSelection();
@@ -40,37 +38,9 @@ private slots:
     void bigTextsComeInSteps();
     void removalsKeepTheMarksOfTheirFirstLine_data();
     void removalsKeepTheMarksOfTheirFirstLine();
-    void menuBarHostShowsOnlyOneSetOfMenus();
-    void messageBoxShowsTheApplicationTitle();
-    void messageBoxShowsMarkupAsWritten_data();
-    void messageBoxShowsMarkupAsWritten();
-    void messageBoxShowsItsPromptAsPlainText();
-    void fileDialogFilterBecomesNameFilters();
-    void generalDateTimeHasNoTimeZone();
-    void generalDateTimeLeavesNoTraceOfTheZone_data();
-    void generalDateTimeLeavesNoTraceOfTheZone();
-    void busyPointerStaysBalanced();
 };
 
-void tst_Platform::twipsRoundToPixels_data()
-{
-    QTest::addColumn<int>("twips");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("zero") << 0 << 0;
-    QTest::newRow("toolbar strip") << 405 << 27;
-    QTest::newRow("frame width") << 5520 << 368;
-    QTest::newRow("edit button") << 375 << 25;
-    QTest::newRow("rounds half up") << 2625 << 175;
-}
-
-void tst_Platform::twipsRoundToPixels()
-{
-    QFETCH(int, twips);
-    QFETCH(int, pixels);
-    QCOMPARE(Twips::toPixels(twips), pixels);
-}
-
-void tst_Platform::textBoxSelection_data()
+void tst_TextBox::textBoxSelection_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
@@ -83,7 +53,7 @@ void tst_Platform::textBoxSelection_data()
     QTest::newRow("start clamped at the end") << 99 << 1 << 6 << 0 << "";
 }
 
-void tst_Platform::textBoxSelection()
+void tst_TextBox::textBoxSelection()
 {
     QFETCH(int, start);
     QFETCH(int, length);
@@ -102,7 +72,7 @@ void tst_Platform::textBoxSelection()
     QCOMPARE(box.SelText(), selText);
 }
 
-void tst_Platform::textBoxSelTextReplacesTheSelection()
+void tst_TextBox::textBoxSelTextReplacesTheSelection()
 {
     TextBox box;
     box.setText(QStringLiteral("one two"));
@@ -117,7 +87,7 @@ void tst_Platform::textBoxSelTextReplacesTheSelection()
     QCOMPARE(box.Text(), QStringLiteral("a\u00a0b"));
 }
 
-void tst_Platform::textBoxRaisesChangeForProgramAndUser()
+void tst_TextBox::textBoxRaisesChangeForProgramAndUser()
 {
     TextBox box;
     box.show();
@@ -133,7 +103,7 @@ void tst_Platform::textBoxRaisesChangeForProgramAndUser()
     QCOMPARE(changes.size(), 2);
 }
 
-void tst_Platform::textBoxShiftReturnTypesALineBreak()
+void tst_TextBox::textBoxShiftReturnTypesALineBreak()
 {
     TextBox box;
     box.show();
@@ -145,7 +115,7 @@ void tst_Platform::textBoxShiftReturnTypesALineBreak()
     QCOMPARE(box.SelStart(), 2);
 }
 
-void tst_Platform::reservedShortcutsBeatTheTextBox()
+void tst_TextBox::reservedShortcutsBeatTheTextBox()
 {
     QMainWindow window;
     auto *box = new TextBox(&window);
@@ -181,7 +151,7 @@ QString longLine(int length, bool spaces)
 
 } // namespace
 
-void tst_Platform::longLinesKeepTheirText_data()
+void tst_TextBox::longLinesKeepTheirText_data()
 {
     QTest::addColumn<QString>("text");
     const QString words = longLine(5000, true);
@@ -194,7 +164,7 @@ void tst_Platform::longLinesKeepTheirText_data()
         << QStringLiteral("a") + QStringLiteral("\U0001F600").repeated(TextBox::MaxBlockLength);
 }
 
-void tst_Platform::longLinesKeepTheirText()
+void tst_TextBox::longLinesKeepTheirText()
 {
     QFETCH(QString, text);
     TextBox box;
@@ -213,7 +183,7 @@ void tst_Platform::longLinesKeepTheirText()
     QCOMPARE(pasted.Text(), text);
 }
 
-void tst_Platform::longLineSelectionCountsOnlyText_data()
+void tst_TextBox::longLineSelectionCountsOnlyText_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
@@ -226,7 +196,7 @@ void tst_Platform::longLineSelectionCountsOnlyText_data()
     QTest::newRow("to the end") << 4000 << 1000;
 }
 
-void tst_Platform::longLineSelectionCountsOnlyText()
+void tst_TextBox::longLineSelectionCountsOnlyText()
 {
     QFETCH(int, start);
     QFETCH(int, length);
@@ -244,7 +214,7 @@ void tst_Platform::longLineSelectionCountsOnlyText()
     QCOMPARE(box.SelStart(), start + 1);
 }
 
-void tst_Platform::longLineEditsNeverLoseABreak()
+void tst_TextBox::longLineEditsNeverLoseABreak()
 {
     const QString text = longLine(3000, false);
     const int piece = TextBox::MaxBlockLength;
@@ -275,7 +245,7 @@ void tst_Platform::longLineEditsNeverLoseABreak()
     QCOMPARE(box.Text(), text.left(piece + 5) + "\n\n" + text.mid(piece + 5));
 }
 
-void tst_Platform::bigTextsComeInSteps_data()
+void tst_TextBox::bigTextsComeInSteps_data()
 {
     QTest::addColumn<bool>("longLineInside");
     QTest::addColumn<bool>("waitForTheEventLoop");
@@ -284,7 +254,7 @@ void tst_Platform::bigTextsComeInSteps_data()
     QTest::newRow("a long line far in, from the event loop") << true << true;
 }
 
-void tst_Platform::bigTextsComeInSteps()
+void tst_TextBox::bigTextsComeInSteps()
 {
     QFETCH(bool, longLineInside);
     QFETCH(bool, waitForTheEventLoop);
@@ -320,7 +290,7 @@ void tst_Platform::bigTextsComeInSteps()
     QVERIFY(!box.isLoading());
 }
 
-void tst_Platform::removalsKeepTheMarksOfTheirFirstLine_data()
+void tst_TextBox::removalsKeepTheMarksOfTheirFirstLine_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("typed");
@@ -329,7 +299,7 @@ void tst_Platform::removalsKeepTheMarksOfTheirFirstLine_data()
     QTest::newRow("typing over the selection") << int(Qt::Key_Q) << QStringLiteral("q");
 }
 
-void tst_Platform::removalsKeepTheMarksOfTheirFirstLine()
+void tst_TextBox::removalsKeepTheMarksOfTheirFirstLine()
 {
     QFETCH(int, key);
     QFETCH(QString, typed);
@@ -353,189 +323,5 @@ void tst_Platform::removalsKeepTheMarksOfTheirFirstLine()
     QCOMPARE(box.Text(), expected);
 }
 
-void tst_Platform::menuBarHostShowsOnlyOneSetOfMenus()
-{
-    QMainWindow window;
-    QMenuBar *bar = window.menuBar();
-    MenuBarHost host(&window);
-    QList<QMenu *> first, second;
-    Menus::addMenu(first, &window, QStringLiteral("&File"));
-    QAction *find = Menus::addItem(Menus::addMenu(second, &window, QStringLiteral("&Search")),
-        QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
-    QSignalSpy fired(find, &QAction::triggered);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-
-    host.show(first);
-    QCOMPARE(bar->actions(), QList<QAction *> {first.at(0)->menuAction()});
-    QTest::keyClick(&window, Qt::Key_F3);
-    QCOMPARE(fired.size(), 0);
-
-    host.show(second);
-    QCOMPARE(bar->actions(), QList<QAction *> {second.at(0)->menuAction()});
-    QTest::keyClick(&window, Qt::Key_F3);
-    QCOMPARE(fired.size(), 1);
-    // The bar that shows the menus is never replaced.
-    QCOMPARE(window.menuBar(), bar);
-}
-
-void tst_Platform::messageBoxShowsTheApplicationTitle()
-{
-    QList<MessageBoxes::Request> asked;
-    MessageBoxes::setHandler([&asked](const MessageBoxes::Request &request) {
-        asked.append(request);
-        return int(MessageBoxes::No);
-    });
-    QCOMPARE(MessageBox(QStringLiteral("one"), 51, QStringLiteral("Frame")), int(MessageBoxes::No));
-    MessageBox(QStringLiteral("two"));
-    MessageBoxes::setHandler({});
-    QCOMPARE(asked.size(), 2);
-    QCOMPARE(asked.at(0).title, QStringLiteral("Frame"));
-    QCOMPARE(asked.at(0).buttons, 51);
-    QCOMPARE(asked.at(1).title, QStringLiteral("MDI"));
-    QCOMPARE(asked.at(1).buttons, 0);
-}
-
-void tst_Platform::messageBoxShowsItsPromptAsPlainText()
-{
-    // A prompt that holds the user's text (a searched text, a file name) is never taken for
-    // rich text, whatever it looks like.
-    const QString prompt = QStringLiteral("Cannot find \"<b>bold</b>\"");
-    Qt::TextFormat format = Qt::RichText;
-    QString shown;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        format = box->textFormat();
-        shown = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(10);
-    QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
-    QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(shown, prompt);
-}
-
-void tst_Platform::messageBoxShowsMarkupAsWritten_data()
-{
-    QTest::addColumn<QString>("prompt");
-    QTest::newRow("a file name with tags")
-        << QStringLiteral("The text in [/TMP/<B>BOLD.TXT] has changed.\n\r"
-                          "Do you want to save the changes?");
-    QTest::newRow("a search text that is a tag") << QStringLiteral("Cannot find \"<div>\"");
-    QTest::newRow("an entity") << QStringLiteral("Can't open file: /tmp/&amp;.txt");
-}
-
-void tst_Platform::messageBoxShowsMarkupAsWritten()
-{
-    QFETCH(QString, prompt);
-    QString shownText;
-    Qt::TextFormat shownFormat = Qt::AutoText;
-    int shownWidth = 0;
-    int neededWidth = -1;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        QVERIFY(QTest::qWaitForWindowExposed(box));
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
-            shownText = label->text();
-            shownFormat = label->textFormat();
-            shownWidth = label->width();
-            neededWidth = 0;
-            for (const QString &line : prompt.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
-                neededWidth = std::max(neededWidth, label->fontMetrics().horizontalAdvance(line));
-        }
-        box->button(QMessageBox::Ok)->click();
-    });
-    QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
-    QCOMPARE(shownText, prompt);
-    // Every character shows, tags included: the label is as wide as the longest plain line.
-    QVERIFY2(shownWidth >= neededWidth,
-        qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(neededWidth)));
-    QCOMPARE(shownFormat, Qt::PlainText);
-}
-
-void tst_Platform::fileDialogFilterBecomesNameFilters()
-{
-    QCOMPARE(nameFiltersFrom(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*")),
-        (QStringList {"Text Files (*.txt)", "All Files (*.*)"}));
-
-    FileDialog dialog;
-    dialog.FileName = QStringLiteral("keep.txt");
-    FileDialog::setHandler([](const FileDialog::Request &) { return std::optional<QString>(); });
-    QVERIFY(!dialog.ShowSave());
-    QCOMPARE(dialog.FileName, QStringLiteral("keep.txt"));
-    FileDialog::setHandler([](const FileDialog::Request &request) {
-        return std::optional<QString>(request.fileName + QStringLiteral(".TXT"));
-    });
-    QVERIFY(dialog.ShowOpen());
-    QCOMPARE(dialog.FileName, QStringLiteral("keep.txt.TXT"));
-    FileDialog::setHandler({});
-}
-
-void tst_Platform::generalDateTimeHasNoTimeZone()
-{
-    const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
-    const QString text = Screen::GeneralDateTime(when);
-    const QLocale locale = QLocale::system();
-    QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + ' '),
-        qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("07")) && text.contains(QStringLiteral("03")),
-        qPrintable(text));
-    QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
-}
-
-void tst_Platform::generalDateTimeLeavesNoTraceOfTheZone_data()
-{
-    // Long time formats that carry the zone in brackets, after a comma, or first.
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("timeFormat");
-    QTest::newRow("fa_IR, in round brackets") << "fa_IR"
-                                              << "H:mm:ss";
-    QTest::newRow("nds_DE, after a quoted word") << "nds_DE"
-                                                 << "'Klock' H.mm:ss";
-    QTest::newRow("be_BY, after a comma") << "be_BY"
-                                          << "HH:mm:ss";
-    QTest::newRow("zh_TW, in square brackets") << "zh_TW"
-                                               << "Bh:mm:ss";
-    QTest::newRow("en_US, after a space") << "en_US"
-                                          << "h:mm:ss AP";
-    QTest::newRow("fr_CA, quoted letters kept") << "fr_CA"
-                                                << "HH 'h' mm 'min' ss 's'";
-    QTest::newRow("zh_HK, zone first") << "zh_HK"
-                                       << "APh:mm:ss";
-}
-
-void tst_Platform::generalDateTimeLeavesNoTraceOfTheZone()
-{
-    QFETCH(QString, locale);
-    QFETCH(QString, timeFormat);
-    const QLocale where(locale);
-    QVERIFY(where.timeFormat(QLocale::LongFormat).contains(QLatin1Char('t')));
-    const QDateTime when(QDate(2026, 12, 22), QTime(9, 7, 3));
-    QCOMPARE(Screen::GeneralDateTime(when, where),
-        where.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + where.toString(when.time(), timeFormat));
-}
-
-void tst_Platform::busyPointerStaysBalanced()
-{
-    QVERIFY(!Screen::BusyPointer::isShowing());
-    {
-        Screen::BusyPointer outer;
-        {
-            Screen::BusyPointer inner;
-            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        }
-        QVERIFY(Screen::BusyPointer::isShowing());
-    }
-    QVERIFY(!Screen::BusyPointer::isShowing());
-    QVERIFY(!QApplication::overrideCursor());
-}
-
-QTEST_MAIN(tst_Platform)
-#include "tst_platform.moc"
+QTEST_MAIN(tst_TextBox)
+#include "tst_textbox.moc"

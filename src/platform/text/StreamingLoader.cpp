@@ -1,4 +1,4 @@
-#include "platform/StreamingLoader.h"
+#include "platform/text/StreamingLoader.h"
 
 #include <QElapsedTimer>
 #include <QTimerEvent>
