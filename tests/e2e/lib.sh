@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shared steps of the real-window scenarios. Each scenario runs under its own Xvfb display
-# (started by CTest through xvfb-run) with an isolated home, so no settings leak in or out.
+# Shared steps of the real-window scenarios. Each scenario starts its own Xvfb display and has an
+# isolated home, so no settings leak in or out and suites running at once never share a screen.
 set -euo pipefail
 
 PELWICK=${1:?usage: scenario.sh path/to/pelwick}
@@ -12,21 +12,42 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 EDITOR_PID=
-
 WM_PID=
+XVFB_PID=
 
 cleanup() {
     [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -rf "$E2E_HOME"
 }
 trap cleanup EXIT
+
+# Starts Xvfb on a display number it picks itself (-displayfd: the server takes a free number,
+# locks it and writes it once it accepts clients), so two servers never race for one number.
+start_x_server() {
+    local number=$E2E_HOME/display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" 2>"$E2E_HOME/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        if grep -q '^[0-9][0-9]*$' "$number" 2>/dev/null; then
+            export DISPLAY=:$(cat "$number")
+            return 0
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "FAIL: Xvfb did not start: $(cat "$E2E_HOME/xvfb.log")" >&2
+    exit 1
+}
 
 fail() {
     echo "FAIL: $*" >&2
     [ -n "${E2E_SHOTS:-}" ] && screenshot "failure-$(basename "$0" .sh)"
     exit 1
 }
+
+start_x_server
 
 # Starts openbox, as users have a window manager, and waits until it manages the screen. A
 # scenario that needs one and finds no openbox installed is skipped (exit code 77).
