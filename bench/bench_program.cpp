@@ -1,5 +1,6 @@
 // Prints how long the program's own operations take, in this process, on the offscreen
 // platform: start-up, new documents, loading and writing files, typing into big documents.
+// Times are medians of several runs, except where a row says it is one sample.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/DocumentFiles.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,9 +41,9 @@ double medianMs(int runs, const std::function<void()> &setUp, const std::functio
 void row(const char *what, double ms, qint64 bytes = 0)
 {
     if (bytes > 0)
-        std::printf("| %-52s | %10.2f ms | %9.1f MB/s |\n", what, ms, bytes / 1e6 / (ms / 1e3));
+        std::printf("| %-62s | %10.2f ms | %9.1f MB/s |\n", what, ms, bytes / 1e6 / (ms / 1e3));
     else
-        std::printf("| %-52s | %10.2f ms | %14s |\n", what, ms, "");
+        std::printf("| %-62s | %10.2f ms | %14s |\n", what, ms, "");
 }
 
 long residentKiB()
@@ -56,18 +58,34 @@ long residentKiB()
     return -1;
 }
 
-QByteArray lines(qint64 size)
+enum class Breaks { CrLf, Mixed };
+
+// Word lines of up to 79 characters, about `size` bytes, the same on every run; Mixed breaks each
+// line with CR LF or LF at random.
+QByteArray lines(qint64 size, Breaks breaks = Breaks::CrLf)
 {
-    QByteArray line(79, 'x');
-    for (int i = 0; i < 79; ++i)
-        line[i] = char('a' + i % 26);
-    line += "\r\n";
+    QRandomGenerator random(90210);
+    QList<QByteArray> words;
+    for (int i = 0; i < 4096; ++i) {
+        QByteArray word;
+        for (int length = 2 + random.bounded(9); length > 0; --length)
+            word += char('a' + random.bounded(26));
+        words << word;
+    }
     QByteArray bytes;
-    bytes.reserve(size + line.size());
-    while (bytes.size() < size)
+    bytes.reserve(size + 100);
+    QByteArray line;
+    while (bytes.size() < size) {
+        const QByteArray &word = words.at(random.bounded(int(words.size())));
+        if (line.size() + 1 + word.size() <= 79) {
+            line += (line.isEmpty() ? "" : " ") + word;
+            continue;
+        }
         bytes += line;
-    bytes.truncate(size - 2);
-    return bytes + "\r\n";
+        bytes += (breaks == Breaks::Mixed && random.bounded(2)) ? "\n" : "\r\n";
+        line = word;
+    }
+    return bytes;
 }
 
 QByteArray oneLine(qint64 size, bool spaces)
@@ -119,8 +137,8 @@ int main(int argc, char *argv[])
     QTemporaryDir files;
     MessageBoxes::setHandler([](const MessageBoxes::Request &) { return int(MessageBoxes::No); });
 
-    std::printf("| %-52s | %13s | %14s |\n", "operation", "median", "throughput");
-    std::printf("|%s|%s|%s|\n", QByteArray(54, '-').data(), QByteArray(15, '-').data(),
+    std::printf("| %-62s | %13s | %14s |\n", "operation", "median", "throughput");
+    std::printf("|%s|%s|%s|\n", QByteArray(64, '-').data(), QByteArray(15, '-').data(),
         QByteArray(16, '-').data());
 
     row("start-up to the frame shown", medianMs(9, endProgram, [] {
@@ -152,6 +170,8 @@ int main(int argc, char *argv[])
         {"LoadDocument 64 KB of lines", "WriteDocument 64 KB of lines", lines(64 << 10)},
         {"LoadDocument 1 MB of lines", "WriteDocument 1 MB of lines", lines(1 << 20)},
         {"LoadDocument 20 MB of lines", "WriteDocument 20 MB of lines", lines(20 << 20)},
+        {"LoadDocument 20 MB, mixed CR LF / LF", "WriteDocument 20 MB, mixed CR LF / LF",
+            lines(20 << 20, Breaks::Mixed)},
         {"LoadDocument 10 MB one line with spaces", "WriteDocument 10 MB one line with spaces",
             oneLine(10 << 20, true)},
         {"LoadDocument 10 MB one line without spaces",
@@ -188,11 +208,13 @@ int main(int argc, char *argv[])
                 runs, [] {}, [&] { DocumentFiles::WriteDocument(document, path); }),
             sample.bytes.size());
         if (sample.bytes.size() > (4 << 20)) {
-            const QByteArray what = QByteArray("type one character, ") + (sample.load + 13);
+            const QByteArray what
+                = QByteArray("type one character (one sample), ") + (sample.load + 13);
             row(what.constData(), typeOneCharacter());
         }
-        if (sample.bytes.size() == (20 << 20))
-            std::printf("| %-52s | %10.1f MiB | %14s |\n", "resident memory with 20 MB open",
+        if (sample.bytes.size() >= (20 << 20))
+            std::printf("| %-62s | %10.1f MiB | %14s |\n",
+                (QByteArray("resident memory (one reading), ") + (sample.load + 13)).constData(),
                 residentKiB() / 1024.0, "");
     }
     endProgram();
