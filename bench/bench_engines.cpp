@@ -1,7 +1,8 @@
 // Prototypes of other ways to hold a big text, measured beside the text box the program uses:
 // each loads 100 MB of word lines (or one 10 MB line) offscreen, wrapping on, undo off, and
-// reports the time until the text is set, drawn and the widget idle, its resident memory, the
-// time to go to the end, and the time per typed character at the end and in the middle.
+// reports the time until the text is set, drawn and the widget idle, its resident memory (and
+// the peak, which includes the text it was given), the time to go to the end and show it, and
+// the time per typed character at the end and in the middle.
 // Every engine runs in a process of its own (this program started again with --engine), so
 // each one's memory is its own.
 #include "platform/text/TextBox.h"
@@ -14,7 +15,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
-#include <QThread>
+#include <QTimer>
 
 #ifdef PELWICK_HAVE_QSCINTILLA
 #include <Qsci/qsciscintilla.h>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr qsizetype LinesSize = 100'000'000;
 constexpr qsizetype LineSize = 10'000'000;
+constexpr int TypedKeys = 21;
 
 // Word lines of up to 79 characters and line feeds, about `size` characters; with `oneLine`,
 // the words make one line.
@@ -60,15 +62,14 @@ QString words(qsizetype size, bool oneLine)
 
 // The same text with `perBlock` lines to a block: the lines inside a block are joined by the
 // line separator (U+2028), which Qt lays out as a line break inside the block.
-QString joined(const QString &text, int perBlock)
+QString joined(QString text, int perBlock)
 {
-    QString result = text;
     int inBlock = 0;
-    for (QChar &c : result) {
+    for (QChar &c : text) {
         if (c == u'\n' && ++inBlock % perBlock != 0)
             c = QChar::LineSeparator;
     }
-    return result;
+    return text;
 }
 
 long statusKiB(const char *field)
@@ -96,10 +97,9 @@ void waitUntilIdle()
 {
     for (;;) {
         const double before = cpuMs();
-        QElapsedTimer slice;
-        slice.start();
-        while (slice.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QEventLoop slice;
+        QTimer::singleShot(100, &slice, &QEventLoop::quit);
+        slice.exec();
         if (cpuMs() - before < 5)
             return;
     }
@@ -123,24 +123,43 @@ struct Engine
     std::function<void()> goToEnd;
 };
 
-// The typing probe: one key at `position`, shown, `keys` times; "median max" in ms.
-QString typing(Engine &engine, int position, int keys)
+// Prints one cell of the engine's row, at once, so that what was measured before a time-out
+// is there.
+void cell(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+QString ms(double value)
+{
+    return QStringLiteral("%1 ms").arg(value, 0, 'f', value < 10 ? 2 : 0);
+}
+
+// The typing probe: one key at `position`, shown, TypedKeys times or for 10 s; the median and
+// the worst time.
+QString typing(Engine &engine, int position)
 {
     engine.moveTo(position);
     engine.widget->repaint();
     QCoreApplication::processEvents();
     QList<double> times;
-    for (int i = 0; i < keys; ++i) {
+    QElapsedTimer probing;
+    probing.start();
+    while (times.size() < TypedKeys && probing.elapsed() < 10000) {
         times << msOf([&engine] {
             QTest::keyClick(engine.widget, Qt::Key_Z);
             engine.widget->repaint();
         });
     }
     std::sort(times.begin(), times.end());
-    return QStringLiteral("%1 %2").arg(times.at(times.size() / 2), 0, 'f', 2).arg(times.last(), 0, 'f', 2);
+    return QStringLiteral("%1 / %2 (%3 keys)")
+        .arg(ms(times.at(times.size() / 2)), ms(times.last()))
+        .arg(times.size());
 }
 
-int probe(Engine &engine, const QString &text, int keys)
+// The text is given away: the memory figures are the engine's, without the text it was given.
+int probe(Engine &engine, QString text)
 {
     QWidget *widget = engine.widget;
     widget->resize(1000, 800);
@@ -148,21 +167,22 @@ int probe(Engine &engine, const QString &text, int keys)
     widget->setFocus();
     QCoreApplication::processEvents();
     const double set = msOf([&] { engine.setText(text); });
-    const double drawn = set + msOf([widget] {
+    text = QString();
+    cell(ms(set));
+    cell(ms(set + msOf([widget] {
         widget->repaint();
         QCoreApplication::processEvents();
-    });
-    const double idle = drawn + msOf(waitUntilIdle);
-    const long rss = statusKiB("VmRSS:");
-    const long peak = statusKiB("VmHWM:");
-    const double end = msOf([&] {
+    })));
+    cell(ms(set + msOf(waitUntilIdle)));
+    cell(QStringLiteral("%1 / %2 MiB")
+             .arg(statusKiB("VmRSS:") / 1024)
+             .arg(statusKiB("VmHWM:") / 1024));
+    cell(ms(msOf([&] {
         engine.goToEnd();
         widget->repaint();
-    });
-    const QString atEnd = typing(engine, engine.length(), keys);
-    const QString inMiddle = typing(engine, engine.length() / 2, keys);
-    std::printf("%.0f %.0f %.0f %ld %ld %.0f %s %s\n", set, drawn, idle, rss / 1024, peak / 1024,
-        end, qPrintable(atEnd), qPrintable(inMiddle));
+    })));
+    cell(typing(engine, engine.length()));
+    cell(typing(engine, engine.length() / 2));
     return 0;
 }
 
@@ -196,6 +216,8 @@ Engine textBox(TextBox *box)
 Engine scintilla(QsciScintilla *editor, bool wrap)
 {
     editor->setUtf8(true);
+    // Plain text: the null lexer, so nothing waits for styling.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_NULL);
     editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     editor->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     return {editor, [editor](const QString &text) { editor->setText(text); },
@@ -227,32 +249,36 @@ const Candidate candidates[] = {
 
 int runEngine(const QString &name, bool longLine)
 {
-    const int keys = longLine ? 5 : 21;
-    const QString text = words(longLine ? LineSize : LinesSize, longLine);
+    QString text = words(longLine ? LineSize : LinesSize, longLine);
     if (name == QLatin1String("textbox")) {
         TextBox box;
         Engine engine = textBox(&box);
-        return probe(engine, text, keys);
+        return probe(engine, std::move(text));
     }
     if (name == QLatin1String("blocks") || name.startsWith(QLatin1String("joined"))) {
         QPlainTextEdit edit;
         Engine engine = plainTextEdit(&edit);
         const int perBlock = name.mid(6).toInt();
-        return probe(engine, perBlock > 1 ? joined(text, perBlock) : text, keys);
+        if (perBlock > 1)
+            text = joined(std::move(text), perBlock);
+        return probe(engine, std::move(text));
     }
 #ifdef PELWICK_HAVE_QSCINTILLA
     if (name.startsWith(QLatin1String("scintilla"))) {
         QsciScintilla editor;
         Engine engine = scintilla(&editor, name.endsWith(QLatin1String("wrap")));
-        return probe(engine, text, keys);
+        return probe(engine, std::move(text));
     }
 #endif
     std::fprintf(stderr, "no engine %s\n", qPrintable(name));
     return 2;
 }
 
-// Runs one engine in a process of its own; its line of figures, or why there is none.
-QString measure(const char *program, const Candidate &candidate, bool longLine, int timeoutS)
+constexpr int Cells = 7;
+
+// Runs one engine in a process of its own; the cells of its row, and after a failure what
+// failed in the first cell not measured.
+QStringList measure(const char *program, const Candidate &candidate, bool longLine, int timeoutS)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -260,16 +286,19 @@ QString measure(const char *program, const Candidate &candidate, bool longLine, 
     if (longLine)
         arguments << QStringLiteral("--long-line");
     child.start(QString::fromLocal8Bit(program), arguments);
-    if (!child.waitForFinished(timeoutS * 1000)) {
+    const bool finished = child.waitForFinished(timeoutS * 1000);
+    if (!finished) {
         child.kill();
         child.waitForFinished();
-        return QStringLiteral("failed: more than %1 s").arg(timeoutS);
     }
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || out.split(u' ').size() != 10)
-        return QStringLiteral("failed: exit code %1").arg(child.exitCode());
-    return out;
+    QStringList cells
+        = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (!finished)
+        cells << QStringLiteral("failed: not done in %1 s").arg(timeoutS);
+    else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || cells.size() != Cells)
+        cells << QStringLiteral("failed: exit code %1").arg(child.exitCode());
+    return cells;
 }
 
 } // namespace
@@ -289,32 +318,27 @@ int main(int argc, char *argv[])
     bool allMeasured = true;
     for (const bool longLine : {false, true}) {
         std::printf("\n%s, offscreen, wrapping on (unless the row says otherwise), undo off; one "
-                    "run each; typing: %s keys, median / worst\n\n",
-            longLine ? "One 10 MB line of words" : "100 MB of word lines (1.28 M lines)",
-            longLine ? "5" : "21");
+                    "run each; typing: median / worst time per key\n\n",
+            longLine ? "One 10 MB line of words" : "100 MB of word lines (1.28 M lines)");
         std::printf("| engine | set | drawn | idle | memory idle / peak | to the end | type at "
                     "the end | type in the middle |\n|---|---|---|---|---|---|---|---|\n");
         for (const Candidate &candidate : candidates) {
             if (longLine && !candidate.longLine)
                 continue;
-            const QString figures = measure(argv[0], candidate, longLine, timeoutS);
-            const QStringList f = figures.split(u' ');
-            if (figures.startsWith(QLatin1String("failed"))) {
+            QStringList cells = measure(argv[0], candidate, longLine, timeoutS);
+            if (cells.size() != Cells)
                 allMeasured = false;
-                std::printf("| %s | %s | | | | | | |\n", candidate.label, qPrintable(figures));
-                continue;
-            }
-            std::printf("| %s | %s ms | %s ms | %s ms | %s / %s MiB | %s ms | %s / %s ms | %s / "
-                        "%s ms |\n",
-                candidate.label, qPrintable(f[0]), qPrintable(f[1]), qPrintable(f[2]),
-                qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
-                qPrintable(f[7]), qPrintable(f[8]), qPrintable(f[9]));
+            while (cells.size() < Cells)
+                cells << QString();
+            std::printf(
+                "| %s | %s |\n", candidate.label, qPrintable(cells.join(QStringLiteral(" | "))));
             std::fflush(stdout);
         }
     }
 #ifndef PELWICK_HAVE_QSCINTILLA
-    std::printf("\nQScintilla was not found when this was built (libqscintilla2-qt6-dev): its rows are "
-                "left out.\n");
+    std::printf(
+        "\nQScintilla was not found when this was built (libqscintilla2-qt6-dev): its rows are "
+        "left out.\n");
 #endif
     return allMeasured ? 0 : 1;
 }
