@@ -169,11 +169,12 @@ int probe(Engine &engine, QString text)
     const double set = msOf([&] { engine.setText(text); });
     text = QString();
     cell(ms(set));
-    cell(ms(set + msOf([widget] {
+    const double drawn = set + msOf([widget] {
         widget->repaint();
         QCoreApplication::processEvents();
-    })));
-    cell(ms(set + msOf(waitUntilIdle)));
+    });
+    cell(ms(drawn));
+    cell(ms(drawn + msOf(waitUntilIdle)));
     cell(QStringLiteral("%1 / %2 MiB")
              .arg(statusKiB("VmRSS:") / 1024)
              .arg(statusKiB("VmHWM:") / 1024));
