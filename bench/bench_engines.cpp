@@ -4,7 +4,8 @@
 // the peak, which includes the text it was given), the time to go to the end and show it, and
 // the time per typed character at the end and in the middle.
 // Every engine runs in a process of its own (this program started again with --engine), so
-// each one's memory is its own.
+// each one's memory is its own. Engines named on the command line (textbox, blocks, joined16,
+// joined64, scintilla, scintilla-wrap) are the only ones measured.
 #include "platform/text/TextBox.h"
 
 #include <QApplication>
@@ -324,7 +325,8 @@ int main(int argc, char *argv[])
         std::printf("| engine | set | drawn | idle | memory idle / peak | to the end | type at "
                     "the end | type in the middle |\n|---|---|---|---|---|---|---|---|\n");
         for (const Candidate &candidate : candidates) {
-            if (longLine && !candidate.longLine)
+            if ((longLine && !candidate.longLine)
+                || (arguments.size() > 1 && !arguments.contains(QLatin1String(candidate.name))))
                 continue;
             QStringList cells = measure(argv[0], candidate, longLine, timeoutS);
             if (cells.size() != Cells)
