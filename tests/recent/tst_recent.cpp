@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
@@ -329,7 +330,7 @@ void tst_Recent::largeFileOpensFromTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
     QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
     QVERIFY(!DocStates[document->slot()].Modified);
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QVERIFY(readFile(path) == bytes);
     QVERIFY(program.messages.isEmpty());
 }
