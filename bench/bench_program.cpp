@@ -3,6 +3,7 @@
 // Times are medians of several runs, except where a row says it is one sample.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
@@ -205,7 +206,8 @@ int main(int argc, char *argv[])
         frmNotePad *document = frmMDI::instance()->activeDocument();
         row(sample.write,
             medianMs(
-                runs, [] {}, [&] { DocumentFiles::WriteDocument(document, path); }),
+                runs, [] {},
+                [&] { DocumentFiles::WriteDocument(document->document(), document->Text1, path); }),
             sample.bytes.size());
         if (sample.bytes.size() > (4 << 20)) {
             const QByteArray what
