@@ -110,7 +110,6 @@ void frmMDI::createToolbarStrip()
     picToolbar->setObjectName(QStringLiteral("picToolbar"));
     picToolbar->setFrameShape(QFrame::Box);
     picToolbar->setFrameShadow(QFrame::Plain);
-    picToolbar->setFixedHeight(Twips::toPixels(405));
     picToolbar->setFont(DesignFonts::sansSerif());
 }
 
@@ -174,6 +173,9 @@ void frmMDI::addDocumentWindow(frmNotePad *document)
     QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
     window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
+    // A maximised window puts its buttons into the menu bar, once its state has changed.
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &frmMDI::fitMenuBar,
+        Qt::QueuedConnection);
     document->show();
     window->show();
     m_area->setActiveSubWindow(window);
@@ -197,6 +199,14 @@ void frmMDI::updateMenuBar()
 {
     frmNotePad *document = activeDocument();
     m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
+    fitMenuBar();
+}
+
+void frmMDI::fitMenuBar()
+{
+    // Every menu shows, never behind an overflow button: the frame is at least as wide as its
+    // menus and, with a maximised document, that window's buttons beside them.
+    setMinimumWidth(menuBar()->sizeHint().width());
 }
 
 void frmMDI::closeEvent(QCloseEvent *event)

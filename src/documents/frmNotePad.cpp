@@ -173,7 +173,6 @@ void frmNotePad::Form_Load()
     auto setFontItem = [](QAction *item, const QString &name) {
         item->setText(Menus::literalCaption(name));
         item->setData(name);
-        item->setCheckable(true);
     };
     setFontItem(mnuFontName[0], fonts.at(0));
     for (int i = 1; i < fonts.size(); ++i) {
@@ -202,8 +201,7 @@ void frmNotePad::markCurrentFont()
         if (name == chosen || (!current && name == shown))
             current = item;
     }
-    for (QAction *item : std::as_const(mnuFontName))
-        item->setChecked(item == current);
+    Menus::checkOnly(mnuFontName, current);
 }
 
 void frmNotePad::mnuFExit_Click()

@@ -21,9 +21,14 @@ int ScreenScale::pictureFactor(qreal devicePixelRatio)
     return qMax(1, int(std::floor(devicePixelRatio + 1e-6)));
 }
 
+qreal ScreenScale::pictureScale(qreal devicePixelRatio)
+{
+    return pictureFactor(devicePixelRatio) / devicePixelRatio;
+}
+
 QSizeF ScreenScale::drawnSize(QSize pictureSize, qreal devicePixelRatio)
 {
-    return QSizeF(pictureSize * pictureFactor(devicePixelRatio)) / devicePixelRatio;
+    return QSizeF(pictureSize) * pictureScale(devicePixelRatio);
 }
 
 void ScreenScale::drawPicture(QPainter &painter, QPointF topLeft, const QImage &picture)

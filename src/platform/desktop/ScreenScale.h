@@ -19,6 +19,11 @@ void apply();
 // not above it, so a picture stays within the room its design gives it.
 int pictureFactor(qreal devicePixelRatio);
 
+// Logical pixels per picture pixel at `devicePixelRatio`: 1 where the ratio is whole, less at a
+// fractional one, where the picture keeps whole device pixels and so comes out smaller than the
+// design's room for it.
+qreal pictureScale(qreal devicePixelRatio);
+
 // The size in logical pixels of a picture of `pictureSize` drawn by drawPicture().
 QSizeF drawnSize(QSize pictureSize, qreal devicePixelRatio);
 
