@@ -3,6 +3,7 @@
 // with a bound. Mounting and giving files away need the superuser; without it those cases skip.
 #include "ProgramFixture.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
@@ -209,7 +210,7 @@ frmNotePad *tst_Saving::loaded(const QString &path)
 {
     DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
-    if (!document || document->filePath != path)
+    if (!document || document->document().path() != path)
         return nullptr;
     document->Text1->finishLoading();
     return document;
@@ -220,7 +221,7 @@ QString tst_Saving::save(frmNotePad *document, const QString &path)
 {
     program.messages.clear();
     program.messageAnswers << MessageBoxes::Ok;
-    const bool saved = DocumentFiles::WriteDocument(document, path);
+    const bool saved = DocumentFiles::WriteDocument(document->document(), document->Text1, path);
     if (saved != program.messages.isEmpty())
         return QStringLiteral("saved, and a message besides");
     program.messageAnswers.clear();
@@ -490,7 +491,7 @@ void tst_Saving::specialFilesAreNotReplaced()
     if (throughLink)
         QVERIFY(QFileInfo(path).isSymLink());
     QVERIFY(DocStates[document->slot()].Modified == false);
-    QCOMPARE(document->filePath, old);
+    QCOMPARE(document->document().path(), old);
 }
 
 void tst_Saving::fileChangedBeforeTheSave_data()
