@@ -6,12 +6,16 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -55,6 +59,48 @@ void openFile(const QString &path)
     }
 }
 
+// Where `path` leads: through links and ".." to the file itself, or, for a file not written yet,
+// its place spelt plainly.
+QString plainPath(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+}
+
+// Whether `a` and `b` name one file: the same file on disk, however each is spelt or linked, or
+// the same place for a file not written yet.
+bool sameFile(const QString &a, const QString &b)
+{
+    const FileIdentity first = FileIdentity::of(a);
+    const FileIdentity second = FileIdentity::of(b);
+    if (first.isFile && second.isFile && first.inode != 0)
+        return first.device == second.device && first.inode == second.inode;
+    return plainPath(a) == plainPath(b);
+}
+
+// The open window of the file at `path`, or nullptr.
+frmNotePad *windowOfFile(const QString &path)
+{
+    const QList<frmNotePad *> windows = OpenDocuments();
+    for (frmNotePad *window : windows) {
+        const QString own = window->document().path();
+        if (!own.isEmpty() && sameFile(own, path))
+            return window;
+    }
+    return nullptr;
+}
+
+void bringForward(frmNotePad *window)
+{
+    QMdiSubWindow *child = window->subWindow();
+    if (!child || !child->mdiArea())
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    child->mdiArea()->setActiveSubWindow(child);
+}
+
 } // namespace
 
 QString FileCommands::AskSaveName(const QString &defaultName)
@@ -94,6 +140,10 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
+    if (frmNotePad *open = windowOfFile(path)) {
+        bringForward(open);
+        return;
+    }
     const QFileInfo file(path);
     // A dangling symbolic link is no new file: saving would write where it points.
     if (file.exists() || file.isSymLink()) {

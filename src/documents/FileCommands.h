@@ -20,7 +20,8 @@ void OpenRecentFile(const QString &path);
 
 // Opens a file named from outside the program (its command line, a drop) as File > Open opens
 // the file chosen in its dialog, at any size. A file that does not exist yet opens as an empty
-// document that is saved to that path.
+// document that is saved to that path. A file that a window shows already, however it is named,
+// brings that window forward instead: one window per file (File > Open still opens another).
 void OpenNamedFile(const QString &path);
 void OpenNamedFiles(const QStringList &paths);
 

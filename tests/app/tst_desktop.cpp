@@ -13,7 +13,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -111,6 +113,8 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
+    void anOpenFileBringsItsWindowForward_data();
+    void anOpenFileBringsItsWindowForward();
     void shortcutsReachTheFocusedDocument_data();
     void shortcutsReachTheFocusedDocument();
     void frameShortcutsWorkWithoutDocuments();
@@ -171,6 +175,12 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
                                     << QStringList {"a.txt"} << QStringList() << "a.txt";
     QTest::newRow("--") << QStringList {"--", "--new-window"} << QStringList {"--new-window"}
                         << QStringList() << "";
+    const QString folder = QFileInfo(program.tempFolder()).fileName();
+    QTest::newRow("one file named three ways")
+        << QStringList {"a.txt", "./a.txt", "../" + folder + "/a.txt"} << QStringList {"a.txt"}
+        << QStringList() << "a.txt";
+    QTest::newRow("one new file named twice") << QStringList {"new.txt", "sub/../new.txt"}
+                                              << QStringList {"new.txt"} << QStringList() << "";
 }
 
 void tst_Desktop::commandLineOpensTheFilesGiven()
@@ -457,6 +467,63 @@ void tst_Desktop::droppedTextIsInserted()
     sendDrop(document->Text1->viewport(), data);
     QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
     QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward_data()
+{
+    QTest::addColumn<QString>("arrives");
+    QTest::addColumn<int>("windowsOfIt");
+    QTest::newRow("from the command line") << "command line" << 1;
+    QTest::newRow("from a later start") << "later start" << 1;
+    QTest::newRow("dropped") << "drop" << 1;
+    QTest::newRow("through a symbolic link") << "link" << 1;
+    // File > Open opens the file again in a window of its own.
+    QTest::newRow("File > Open") << "File > Open" << 2;
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward()
+{
+    QFETCH(QString, arrives);
+    QFETCH(int, windowsOfIt);
+    frmMDI *frame = program.start();
+    const QString file = path(QStringLiteral("a.txt"));
+    FileArrivals::Open({file, path(QStringLiteral("sub/c.txt"))});
+    frmNotePad *first = OpenDocuments().first();
+    QCOMPARE(first->Caption(), file.toUpper());
+    QVERIFY(program.activeDocument() != first);
+    first->subWindow()->showMinimized();
+
+    FileArrivals arrivals;
+    if (arrives == QLatin1String("command line")) {
+        FileArrivals::Open({file});
+    } else if (arrives == QLatin1String("later start")) {
+        QVERIFY(arrivals.Receive({QDir::cleanPath(program.tempFolder() + "/sub/../a.txt")}));
+        QTRY_VERIFY(!arrivals.hasPending());
+    } else if (arrives == QLatin1String("drop")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        sendDrop(frame->workspace()->viewport(), data);
+    } else if (arrives == QLatin1String("link")) {
+#ifdef Q_OS_WIN
+        QSKIP("A link made by QFile::link on Windows is a shortcut file, no file system link");
+#endif
+        const QString link = path(QStringLiteral("link.txt"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(file, link));
+        FileArrivals::Open({link});
+    } else {
+        program.fileAnswers << file;
+        program.activeDocument()->mnuFOpen->trigger();
+    }
+
+    QTRY_COMPARE(captions().count(file.toUpper()), windowsOfIt);
+    QCOMPARE(OpenDocuments().size(), 1 + windowsOfIt);
+    if (windowsOfIt == 1) {
+        // The window comes forward, ready for typing.
+        QTRY_COMPARE(program.activeDocument(), first);
+        QVERIFY(!first->subWindow()->isMinimized());
+    }
+    QVERIFY(program.messages.isEmpty());
 }
 
 void tst_Desktop::shortcutsReachTheFocusedDocument_data()
