@@ -59,8 +59,8 @@ frmMDI::frmMDI(QWidget *parent)
     Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
-    FileDrops::Accept(this, FileCommands::OpenNamedFiles);
-    FileDrops::Accept(m_area->viewport(), FileCommands::OpenNamedFiles);
+    FileDrops::Accept(this, FileCommands::OpenDroppedFiles);
+    FileDrops::Accept(m_area->viewport(), FileCommands::OpenDroppedFiles);
 
     CMDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     CMDialog1.DefaultExt = QStringLiteral("TXT");

@@ -161,6 +161,16 @@ void FileCommands::OpenNamedFiles(const QStringList &paths)
         OpenNamedFile(path);
 }
 
+void FileCommands::OpenDroppedFiles(const QStringList &paths, const QStringList &elsewhere)
+{
+    for (const QString &address : elsewhere)
+        MessageBox(QStringLiteral("Can't open file: ") + address
+                + QStringLiteral(
+                    "\nOnly files on this computer can be opened; copy it here first."),
+            MessageBoxes::OkOnly);
+    OpenNamedFiles(paths);
+}
+
 void FileCommands::OpenRecentFile(const QString &path)
 {
     DocumentFiles::LoadDocument(path);

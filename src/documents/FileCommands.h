@@ -24,6 +24,9 @@ void OpenRecentFile(const QString &path);
 // brings that window forward instead: one window per file (File > Open still opens another).
 void OpenNamedFile(const QString &path);
 void OpenNamedFiles(const QStringList &paths);
+// Opens the files dropped on a window; one elsewhere (an sftp:// address) gets a message, as the
+// program reads only the computer's own files.
+void OpenDroppedFiles(const QStringList &paths, const QStringList &elsewhere);
 
 // Save and Save As of a document whose text is in `text`.
 void Save(Document &document, TextBox *text);

@@ -113,6 +113,8 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
+    void droppedFilesElsewhereGetAMessage_data();
+    void droppedFilesElsewhereGetAMessage();
     void anOpenFileBringsItsWindowForward_data();
     void anOpenFileBringsItsWindowForward();
     void shortcutsReachTheFocusedDocument_data();
@@ -467,6 +469,56 @@ void tst_Desktop::droppedTextIsInserted()
     sendDrop(document->Text1->viewport(), data);
     QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
     QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("withText");
+    QTest::addColumn<bool>("withLocalFile");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("on the workspace") << "workspace" << false << false << true;
+    QTest::newRow("on the frame, offered as text too") << "frame" << true << false << true;
+    QTest::newRow("on the text box") << "text box" << false << false << true;
+    QTest::newRow("with a local file") << "workspace" << false << true << true;
+    // A link dragged from a browser comes with its text, which goes into the text.
+    QTest::newRow("as text on the text box") << "text box" << true << false << false;
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, withText);
+    QFETCH(bool, withLocalFile);
+    QFETCH(bool, told);
+    frmMDI *frame = program.start();
+    frmNotePad *document = program.activeDocument();
+    QWidget *widget = target == QLatin1String("text box") ? document->Text1->viewport()
+        : target == QLatin1String("workspace")            ? frame->workspace()->viewport()
+                                                          : static_cast<QWidget *>(frame);
+    const QString address = QStringLiteral("sftp://example.org/home/me/notes.txt");
+    QList<QUrl> urls {QUrl(address)};
+    if (withLocalFile)
+        urls << QUrl::fromLocalFile(path("a.txt"));
+    QMimeData data;
+    data.setUrls(urls);
+    if (withText)
+        data.setText(address);
+    if (told)
+        program.messageAnswers << MessageBoxes::Ok;
+    sendDrop(widget, data);
+
+    if (told) {
+        QTRY_COMPARE(program.messages.size(), 1);
+        QCOMPARE(program.messages[0].prompt,
+            "Can't open file: " + address
+                + "\nOnly files on this computer can be opened; copy it here first.");
+        QCOMPARE(document->Text1->Text(), QString());
+    } else {
+        QTRY_COMPARE(document->Text1->Text(), address);
+        QVERIFY(program.messages.isEmpty());
+    }
+    QTRY_COMPARE(captions().contains(path("a.txt").toUpper()), withLocalFile);
 }
 
 void tst_Desktop::anOpenFileBringsItsWindowForward_data()
