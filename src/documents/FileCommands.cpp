@@ -7,6 +7,7 @@
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/files/FileReading.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
 #include "recent/RecentFiles.h"
@@ -48,7 +49,10 @@ Document &newDocument()
 void openFile(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
+        const QString reason = FileReading::notAFile(path);
+        MessageBox(QStringLiteral("Can't open file: ") + path
+                + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+            MessageBoxes::OkOnly);
         return;
     }
     DocumentFiles::LoadDocument(path);

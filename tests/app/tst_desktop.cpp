@@ -158,7 +158,7 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("opened"); // names in the test folder, "Untitled" as it is
-    QTest::addColumn<QStringList>("cannotOpen");
+    QTest::addColumn<QStringList>("cannotOpen"); // folders
     QTest::addColumn<QString>("newestRecent");
 
     QTest::newRow("none") << QStringList() << QStringList {"Untitled"} << QStringList() << "";
@@ -210,7 +210,8 @@ void tst_Desktop::commandLineOpensTheFilesGiven()
     QStringList messages;
     for (const QString &name : std::as_const(cannotOpen))
         messages << QStringLiteral("Can't open file: ")
-                + QDir::toNativeSeparators(QDir::cleanPath(path(name)));
+                + QDir::toNativeSeparators(QDir::cleanPath(path(name)))
+                + QStringLiteral("\nIt is a folder, not a file.");
     QCOMPARE(prompts(program.messages), messages);
     QVERIFY(!program.unexpectedDialog);
     QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"),
