@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/ScreenScale.h"
+#include "platform/widgets/FixedDialog.h"
 #include "platform/widgets/Twips.h"
 #include "search/Search.h"
 
@@ -52,6 +53,7 @@ frmFind::frmFind(QWidget *parent)
     setFont(DesignFonts::sansSerif());
     move(Twips::point(3840, 2610));
     setFixedSize(Twips::size(4950, 1395));
+    FixedDialog::refuseMinimising(this);
     createControls();
     setTabStops();
     connectHandlers();

@@ -640,9 +640,13 @@ void tst_Windows::dialogsHaveNoMinimiseOrMaximiseButton()
     document->mnuSFind->trigger();
     QWidget *find = frmFind::loaded();
     QVERIFY(find && find->isVisible());
+    // A window manager that offers a minimise button anyway finds it does nothing.
+    find->showMinimized();
+    QTRY_VERIFY(!find->isMinimized() && find->isVisible());
     Qt::WindowFlags boxFlags;
     QSize boxMinimum;
     QSize boxMaximum;
+    bool boxCameBack = false;
     QTimer::singleShot(0, [&] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box)
@@ -650,9 +654,12 @@ void tst_Windows::dialogsHaveNoMinimiseOrMaximiseButton()
         boxFlags = box->windowFlags();
         boxMinimum = box->minimumSize();
         boxMaximum = box->maximumSize();
+        box->showMinimized();
+        boxCameBack = QTest::qWaitFor([box] { return !box->isMinimized() && box->isVisible(); });
         QTest::keyClick(box, Qt::Key_Escape);
     });
     MessageBox(QStringLiteral("A message"), MessageBoxes::OkOnly);
+    QVERIFY(boxCameBack);
     const QList<std::pair<Qt::WindowFlags, QSize>> dialogs {
         {find->windowFlags(), find->maximumSize() - find->minimumSize()},
         {boxFlags, boxMaximum - boxMinimum}};
