@@ -64,7 +64,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
-    FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, true);
+    FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
 }
 
 void frmNotePad::createMenus()

@@ -12,10 +12,10 @@ namespace {
 class DropFilter : public QObject
 {
 public:
-    DropFilter(QWidget *target, FileDrops::Opener open, bool takesText)
+    DropFilter(QWidget *target, FileDrops::Opener open, FileDrops::Text text)
         : QObject(target)
         , m_open(std::move(open))
-        , m_takesText(takesText)
+        , m_takesText(text == FileDrops::Text::Taken)
     { }
 
 protected:
@@ -49,10 +49,10 @@ private:
 
 } // namespace
 
-void FileDrops::Accept(QWidget *target, Opener open, bool takesText)
+void FileDrops::Accept(QWidget *target, Opener open, Text text)
 {
     target->setAcceptDrops(true);
-    target->installEventFilter(new DropFilter(target, std::move(open), takesText));
+    target->installEventFilter(new DropFilter(target, std::move(open), text));
 }
 
 QStringList FileDrops::LocalFiles(const QMimeData *data)
