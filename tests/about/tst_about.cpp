@@ -543,8 +543,8 @@ void tst_About::browserIsLookedForAsXdgOpenDoes_data()
     QTest::newRow("$BROWSER") << true << QByteArray("w3m") << QByteArray() << "" << true;
     QTest::newRow("a handler of web addresses")
         << true << QByteArray() << QByteArray("firefox-esr.desktop") << "" << true;
-    QTest::newRow("a fallback browser") << true << QByteArray() << QByteArray() << "x-www-browser"
-                                        << true;
+    QTest::newRow("a fallback browser")
+        << true << QByteArray() << QByteArray() << "x-www-browser" << true;
 }
 
 // What decides, under X11 and Wayland, whether the box reports that no browser could be started

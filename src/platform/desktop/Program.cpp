@@ -78,7 +78,8 @@ bool Program::WebBrowserKnown()
         return true;
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
-        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/http")});
+        {QStringLiteral("query"), QStringLiteral("default"),
+            QStringLiteral("x-scheme-handler/http")});
     if (query.waitForFinished(5000) && query.exitCode() == 0
         && !query.readAllStandardOutput().trimmed().isEmpty())
         return true;
