@@ -209,6 +209,7 @@ void About::StartBrowser()
         return;
     if (Program::OpenWebAddress(QUrl(WebAddress)))
         return;
-    MessageBox(tr("No web browser could be started. The maker's web site is at %1").arg(WebAddress),
+    MessageBox(
+        tr("No web browser could be started.\nThe maker's web site is at %1").arg(WebAddress),
         MessageBoxes::OkExclamation);
 }
