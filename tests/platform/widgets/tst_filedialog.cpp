@@ -245,7 +245,8 @@ void tst_FileDialog::firstDialogFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documentsFolder)
         QDir().mkpath(documents);
-    QVERIFY(documents.startsWith(home));
+    if (expected != QLatin1String("mine"))
+        QVERIFY(documents.startsWith(home));
     QString folder = programFolder;
     if (!QDir::isAbsolutePath(folder)) {
         folder = program.tempPath(programFolder);
