@@ -7,11 +7,9 @@
 
 #include <cstring>
 #include <memory>
-#endif
 
 namespace {
 
-#ifdef PELWICK_X11
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie
@@ -44,9 +42,9 @@ void sendToRoot(xcb_connection_t *connection, const QList<QByteArray> &pieces)
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
 }
-#endif
 
 } // namespace
+#endif
 
 QByteArray LaunchFeedback::StartupId()
 {

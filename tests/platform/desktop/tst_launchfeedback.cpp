@@ -18,8 +18,8 @@ void tst_LaunchFeedback::removeMessage_data()
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("a launcher's id") << QByteArray("openbox-42-host_TIME1234")
                                      << QByteArray("remove: ID=\"openbox-42-host_TIME1234\"");
-    QTest::newRow("quotes and backslashes") << QByteArray("a \"b\" \\c")
-                                            << QByteArray("remove: ID=\"a \\\"b\\\" \\\\c\"");
+    QTest::newRow("quotes and backslashes")
+        << QByteArray("a \"b\" \\c") << QByteArray("remove: ID=\"a \\\"b\\\" \\\\c\"");
     // With its NUL the message fills one piece exactly: no empty piece follows.
     QTest::newRow("one whole piece") << QByteArray("ab") << QByteArray("remove: ID=\"ab\"");
     QTest::newRow("empty") << QByteArray() << QByteArray("remove: ID=\"\"");
@@ -36,7 +36,8 @@ void tst_LaunchFeedback::removeMessage()
         QCOMPARE(piece.size(), LaunchFeedback::PieceSize);
         joined += piece;
     }
-    QCOMPARE(pieces.size(), (message.size() + 1 + LaunchFeedback::PieceSize - 1) / LaunchFeedback::PieceSize);
+    QCOMPARE(pieces.size(),
+        (message.size() + 1 + LaunchFeedback::PieceSize - 1) / LaunchFeedback::PieceSize);
     QCOMPARE(joined.left(message.size()), message);
     QCOMPARE(joined.mid(message.size()), QByteArray(joined.size() - message.size(), '\0'));
 }
