@@ -143,7 +143,7 @@ void tst_TextFile::decodeNotesEveryLineBreak_data()
     QTest::addColumn<LineBreak>("typed");
 
     using B = LineBreak;
-    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B> {} << B::CrLf;
+    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B> {} << TextFile::NativeLineBreak;
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n"
                            << QList<B> {B::CrLf, B::CrLf} << B::CrLf;
     QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QList<B> {B::Lf} << B::Lf;
@@ -164,7 +164,7 @@ void tst_TextFile::decodeNotesEveryLineBreak_data()
     QTest::newRow("line separator is no break")
         << QByteArray("a\xE2\x80\xA8"
                       "b")
-        << fromUcs4({'a', 0x2028, 'b'}) << QList<B> {} << B::CrLf;
+        << fromUcs4({'a', 0x2028, 'b'}) << QList<B> {} << TextFile::NativeLineBreak;
 }
 
 void tst_TextFile::decodeNotesEveryLineBreak()

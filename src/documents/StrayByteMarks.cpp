@@ -1,0 +1,123 @@
+#include "documents/StrayByteMarks.h"
+
+#include "documents/TextFile.h"
+#include "platform/text/TextBox.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+
+namespace {
+
+// Widens each stray byte's place to hold its hex number. A highlighter's formats are only laid
+// out, never part of the document, so the text and its undo steps stay as they were.
+class StrayByteSpacing : public QSyntaxHighlighter
+{
+public:
+    StrayByteSpacing(QTextDocument *document, qreal width)
+        : QSyntaxHighlighter(document)
+        , m_width(width)
+    {
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!TextFile::isStrayByte(text, i))
+                continue;
+            QTextCharFormat spaced;
+            spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            spaced.setFontLetterSpacing(m_width);
+            setFormat(int(i), 1, spaced);
+        }
+    }
+
+private:
+    qreal m_width;
+};
+
+QFont hexFont(const QFont &textFont)
+{
+    QFont font = textFont;
+    font.setPixelSize(std::max(7, QFontMetrics(textFont).height() * 2 / 3));
+    return font;
+}
+
+} // namespace
+
+StrayByteMarks::StrayByteMarks(TextBox *box)
+    : QWidget(box->viewport())
+    , m_box(box)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(box->viewport()->rect());
+    box->viewport()->installEventFilter(this);
+    // Scrolling moves the viewport's children with its picture: the pane goes back in place.
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            move(0, 0);
+        update();
+    });
+}
+
+bool StrayByteMarks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box->viewport() && event->type() == QEvent::Resize)
+        setGeometry(m_box->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<StrayByteMarks::Mark> StrayByteMarks::visibleMarks() const
+{
+    QList<Mark> marks;
+    const QRect visible = m_box->viewport()->rect();
+    const int first = m_box->cursorForPosition(visible.topLeft()).position();
+    const int last = m_box->cursorForPosition(visible.bottomRight()).position();
+    QTextCursor cursor(m_box->document());
+    for (QTextBlock block = m_box->document()->findBlock(first);
+         block.isValid() && block.position() <= last; block = block.next()) {
+        const QString text = block.text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!TextFile::isStrayByte(text, i))
+                continue;
+            cursor.setPosition(block.position() + int(i));
+            const QRect start = m_box->cursorRect(cursor);
+            cursor.setPosition(block.position() + int(i) + 1);
+            const QRect end = m_box->cursorRect(cursor);
+            // The box reaches to where the next character starts, on the same screen line.
+            const int right = end.top() == start.top() ? end.left() : start.left() + start.height();
+            const QRect box(start.left(), start.top(), std::max(right - start.left(), 2), start.height());
+            const auto byte = uchar(text[i].unicode() - TextFile::StrayBytesFrom + 0x80);
+            marks.append({box, byte});
+        }
+    }
+    return marks;
+}
+
+void StrayByteMarks::paintEvent(QPaintEvent *)
+{
+    const QList<Mark> marks = visibleMarks();
+    if (marks.isEmpty())
+        return;
+    // Only a text that shows stray bytes pays for laying out its blocks again.
+    if (!m_spacing) {
+        const QString sample = QStringLiteral("DD");
+        const QFontMetricsF text(m_box->font());
+        const qreal glyph = text.horizontalAdvance(QString(QChar(TextFile::StrayBytesFrom)));
+        const qreal wanted = QFontMetricsF(hexFont(m_box->font())).horizontalAdvance(sample) + 6;
+        m_spacing = new StrayByteSpacing(m_box->document(), std::max<qreal>(0, wanted - glyph));
+    }
+    QPainter painter(this);
+    painter.setFont(hexFont(m_box->font()));
+    const QColor ink = palette().color(QPalette::Text);
+    for (const Mark &mark : marks) {
+        const QRect box = mark.box.adjusted(1, 1, -1, -1);
+        painter.fillRect(box, palette().color(QPalette::Base));
+        painter.setPen(ink);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("%1").arg(mark.byte, 2, 16, QLatin1Char('0')).toUpper());
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QSyntaxHighlighter;
+class TextBox;
+
+// Shows each stray byte of a text read as UTF-8 (see TextFile::isStrayByte) as a boxed hex
+// number over the place the text box gives it, so the byte is seen, not an empty gap. It is a
+// pane laid over the text box's viewport that lets every event through to the text beneath.
+class StrayByteMarks : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StrayByteMarks(TextBox *box);
+
+    // The boxes the stray bytes shown now take in the viewport, and the byte each stands for.
+    struct Mark
+    {
+        QRect box;
+        uchar byte;
+    };
+    QList<Mark> visibleMarks() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TextBox *m_box;
+    QSyntaxHighlighter *m_spacing = nullptr;
+};
