@@ -40,8 +40,7 @@ void EncodingCommands::ChooseEncoding(Document &document, const TextFile::Format
     document.setModified(true);
 }
 
-void EncodingCommands::ChooseLineBreaks(
-    Document &document, TextBox *text, TextFile::LineBreak kind)
+void EncodingCommands::ChooseLineBreaks(Document &document, TextBox *text, TextFile::LineBreak kind)
 {
     TextFile::Format format = document.format();
     const bool kindsForgotten = LineBreakMarks::ForgetLineEndKinds(text);

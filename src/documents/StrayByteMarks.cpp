@@ -18,8 +18,7 @@ public:
     StrayByteSpacing(QTextDocument *document, qreal width)
         : QSyntaxHighlighter(document)
         , m_width(width)
-    {
-    }
+    { }
 
 protected:
     void highlightBlock(const QString &text) override
@@ -89,7 +88,8 @@ QList<StrayByteMarks::Mark> StrayByteMarks::visibleMarks() const
             const QRect end = m_box->cursorRect(cursor);
             // The box reaches to where the next character starts, on the same screen line.
             const int right = end.top() == start.top() ? end.left() : start.left() + start.height();
-            const QRect box(start.left(), start.top(), std::max(right - start.left(), 2), start.height());
+            const QRect box(
+                start.left(), start.top(), std::max(right - start.left(), 2), start.height());
             const auto byte = uchar(text[i].unicode() - TextFile::StrayBytesFrom + 0x80);
             marks.append({box, byte});
         }
@@ -118,6 +118,7 @@ void StrayByteMarks::paintEvent(QPaintEvent *)
         painter.fillRect(box, palette().color(QPalette::Base));
         painter.setPen(ink);
         painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.drawText(box, Qt::AlignCenter, QStringLiteral("%1").arg(mark.byte, 2, 16, QLatin1Char('0')).toUpper());
+        painter.drawText(box, Qt::AlignCenter,
+            QStringLiteral("%1").arg(mark.byte, 2, 16, QLatin1Char('0')).toUpper());
     }
 }

@@ -271,7 +271,7 @@ void tst_Desktop::missingFileIsSavedWhereItWasNamed()
     QTest::keyClicks(document->Text1, QStringLiteral("typed"));
     document->mnuFSave->trigger();
     QVERIFY(program.fileRequests.isEmpty());
-    QCOMPARE(readFile(name), QByteArray("typed\r\n"));
+    QCOMPARE(readFile(name), "typed" + NativeBreak);
     QCOMPARE(DocStates[document->slot()].Modified, false);
 }
 

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextDocument>
 
@@ -149,7 +150,7 @@ private slots:
     void savedUnchangedFileIsByteIdentical();
     void editsKeepEachLineBreak_data();
     void editsKeepEachLineBreak();
-    void newDocumentTypesCrLf();
+    void newDocumentTypesTheNativeBreak();
     void typingInAUtf16FileKeepsItsEncoding_data();
     void typingInAUtf16FileKeepsItsEncoding();
     void textTheCodePageCantHoldIsWrittenAsUtf8();
@@ -264,7 +265,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     QTest::keyClicks(document->Text1, "abc");
     const QString path = program.tempPath("abc.txt");
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(path), "abc" + NativeBreak);
     QCOMPARE(document->Caption(), path.toUpper());
     QCOMPARE(document->document().path(), path);
     QVERIFY(!DocStates[1].Modified);
@@ -275,7 +276,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     QTest::keyClick(document->Text1, Qt::Key_Return);
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(path), "abc" + NativeBreak);
 }
 
 void tst_Files::writeFailureKeepsFileAndDocument_data()
@@ -378,13 +379,14 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n")
                                                        << QByteArray("a\xE2\x80\xA9"
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n");
-    QTest::newRow("empty file gets one break") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("empty file gets one break") << QByteArray() << NativeBreak;
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
                                << QByteArray("\xFF\xFEx\0\r\0\n\0", 8);
     QTest::newRow("UTF-16 BE, its last break in UTF-16 too")
         << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << QByteArray("\xFE\xFF\0a\0\n\0b\0\n", 10);
-    QTest::newRow("UTF-32 LE, its last break in UTF-32 too") << QByteArray(
-        "\xFF\xFE\0\0x\0\0\0", 8) << QByteArray("\xFF\xFE\0\0x\0\0\0\r\0\0\0\n\0\0\0", 16);
+    QTest::newRow("UTF-32 LE, its last break in UTF-32 too") << QByteArray("\xFF\xFE\0\0x\0\0\0", 8)
+                                                             << QByteArray("\xFF\xFE\0\0x\0\0\0", 8)
+            + QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromLatin1(NativeBreak));
     const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
     QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
@@ -504,7 +506,7 @@ void tst_Files::editsKeepEachLineBreak()
     QCOMPARE(readFile(path), written);
 }
 
-void tst_Files::newDocumentTypesCrLf()
+void tst_Files::newDocumentTypesTheNativeBreak()
 {
     program.start();
     frmNotePad *document = program.activeDocument();
@@ -513,7 +515,7 @@ void tst_Files::newDocumentTypesCrLf()
     QTest::keyClicks(document->Text1, "c");
     const QString path = program.tempPath("new.txt");
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
+    QCOMPARE(readFile(path), "ab" + NativeBreak + "c" + NativeBreak);
 }
 
 void tst_Files::typingInAUtf16FileKeepsItsEncoding_data()
