@@ -104,10 +104,10 @@ void StrayByteMarks::paintEvent(QPaintEvent *)
         return;
     // Only a text that shows stray bytes pays for laying out its blocks again.
     if (!m_spacing) {
-        const QString sample = QStringLiteral("DD");
+        // As wide as two digits of the text and a little more, for the frame.
         const QFontMetricsF text(m_box->font());
         const qreal glyph = text.horizontalAdvance(QString(QChar(TextFile::StrayBytesFrom)));
-        const qreal wanted = QFontMetricsF(hexFont(m_box->font())).horizontalAdvance(sample) + 6;
+        const qreal wanted = text.horizontalAdvance(QStringLiteral("DD")) + 4;
         m_spacing = new StrayByteSpacing(m_box->document(), std::max<qreal>(0, wanted - glyph));
     }
     QPainter painter(this);

@@ -144,40 +144,51 @@ char32_t codePoint(const uchar *at, int length)
     return c;
 }
 
-struct LenientUtf8
+struct Utf8Counts
 {
-    QString text;
     qsizetype multiByte = 0;
     qsizetype stray = 0;
 };
 
-// UTF-8 with every stray byte kept as its low surrogate, and how many of each kind there were.
-LenientUtf8 decodeLenientUtf8(const QByteArray &bytes)
+// Reads UTF-8 with every stray byte kept as its low surrogate, into `text` unless that is null,
+// and counts the valid multi-byte characters and the stray bytes.
+Utf8Counts readLenientUtf8(const QByteArray &bytes, QString *text)
 {
-    LenientUtf8 result;
-    result.text.reserve(bytes.size());
+    Utf8Counts counts;
+    if (text)
+        text->reserve(bytes.size());
     const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
     const uchar *const end = at + bytes.size();
     while (at != end) {
         const int length = sequenceLength(at, end);
         if (length == 0) {
-            result.text += QChar(char16_t(TextFile::StrayBytesFrom + *at - 0x80));
-            ++result.stray;
+            if (text)
+                *text += QChar(char16_t(TextFile::StrayBytesFrom + *at - 0x80));
+            ++counts.stray;
             ++at;
             continue;
         }
         if (length > 1)
-            ++result.multiByte;
-        const char32_t c = codePoint(at, length);
-        if (QChar::requiresSurrogates(c)) {
-            result.text += QChar(QChar::highSurrogate(c));
-            result.text += QChar(QChar::lowSurrogate(c));
-        } else {
-            result.text += QChar(char16_t(c));
+            ++counts.multiByte;
+        if (text) {
+            const char32_t c = codePoint(at, length);
+            if (QChar::requiresSurrogates(c)) {
+                *text += QChar(QChar::highSurrogate(c));
+                *text += QChar(QChar::lowSurrogate(c));
+            } else {
+                *text += QChar(char16_t(c));
+            }
         }
         at += length;
     }
-    return result;
+    return counts;
+}
+
+QString decodeLenientUtf8(const QByteArray &bytes)
+{
+    QString text;
+    readLenientUtf8(bytes, &text);
+    return text;
 }
 
 // UTF-8 whose few stray bytes are kept; a legacy multi-byte file (GB2312, Big5, Shift-JIS), in
@@ -186,10 +197,10 @@ std::optional<QString> decodeMostlyUtf8(const QByteArray &bytes)
 {
     if (std::optional<QString> text = decodeUtf8(bytes))
         return text;
-    LenientUtf8 lenient = decodeLenientUtf8(bytes);
-    if (lenient.multiByte < TextFile::StrayByteShare * lenient.stray)
+    const Utf8Counts counts = readLenientUtf8(bytes, nullptr);
+    if (counts.multiByte < TextFile::StrayByteShare * counts.stray)
         return std::nullopt;
-    return std::move(lenient.text);
+    return decodeLenientUtf8(bytes);
 }
 
 bool startsWithMark(const QByteArray &bytes)
@@ -264,7 +275,7 @@ std::optional<QString> decodeTextAs(
         const QByteArray rest = format.byteOrderMark ? bytes.sliced(Utf8Bom.size()) : bytes;
         if (std::optional<QString> text = decodeUtf8(rest))
             return text;
-        return decodeLenientUtf8(rest).text;
+        return decodeLenientUtf8(rest);
     }
     const MarkedEncoding *marked = markedEncoding(encoding);
     format.byteOrderMark = bytes.startsWith(marked->mark);
