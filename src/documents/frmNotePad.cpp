@@ -17,6 +17,7 @@
 #include "search/FindCommands.h"
 #include "toolbar/Toolbar.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QMdiArea>
@@ -168,9 +169,11 @@ void frmNotePad::createEncodingMenus()
 {
     mnuOptions->addSeparator();
     mnuOEncoding = mnuOptions->addMenu(tr("&Encoding"));
+    auto *encodings = new QActionGroup(mnuOEncoding);
     for (const TextFile::Format &encoding : EncodingCommands::SaveEncodings()) {
         QAction *item = Menus::addItem(mnuOEncoding, TextFile::encodingName(encoding));
         item->setCheckable(true);
+        encodings->addAction(item);
         connect(item, &QAction::triggered, this,
             [this, encoding] { EncodingCommands::ChooseEncoding(document(), encoding); });
         mnuOEncodingName.append(item);
@@ -187,6 +190,9 @@ void frmNotePad::createEncodingMenus()
     }
 
     mnuOLineBreaks = mnuOptions->addMenu(tr("&Line Breaks"));
+    // A file that mixes kinds has none of them checked.
+    auto *lineBreaks = new QActionGroup(mnuOLineBreaks);
+    lineBreaks->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const std::pair<TextFile::LineBreak, QString> kinds[] = {
         {TextFile::LineBreak::CrLf, tr("CR LF (&Windows)")},
         {TextFile::LineBreak::Lf, tr("LF (&Unix)")},
@@ -196,6 +202,7 @@ void frmNotePad::createEncodingMenus()
         QAction *item = Menus::addItem(mnuOLineBreaks, caption);
         item->setCheckable(true);
         item->setData(int(kind));
+        lineBreaks->addAction(item);
         connect(item, &QAction::triggered, this,
             [this, kind] { EncodingCommands::ChooseLineBreaks(document(), Text1, kind); });
         mnuOLineBreakName.append(item);
@@ -219,7 +226,6 @@ void frmNotePad::markCurrentEncoding()
 
 void frmNotePad::markCurrentLineBreaks()
 {
-    // A mixed file has no one kind to check.
     for (QAction *item : std::as_const(mnuOLineBreakName)) {
         item->setChecked(!document().hasMixedLineBreaks()
             && TextFile::LineBreak(item->data().toInt()) == document().format().lineBreak);

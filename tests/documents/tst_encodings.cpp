@@ -72,13 +72,14 @@ const QByteArray ShiftJis("\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x8
                           "e\x83K\x83X\x83g\x83t\x83@\x83"
                           "C\x83\x8B\x82\xC5\x82\xB7\x81"
                           "B\r\n");
-const QByteArray Big5("\xA4\xB5\xA4\xD1\xA4\xD1\xAE\xF0\xAB\xDC\xA6n\xA1"
-                      "A\xA7\xDA\xAD\xCC\xA5h\xA4\xBD\xB6\xE9\xB4\xB2\xA8"
-                      "B\xA7"
-                      "a\xA1"
-                      "C\xB3o\xAD\xD3\xC0\xC9\xAE\xD7\xACO\xA5\xCE\xC2\xC2\xAA\xBA\xBDs\xBF\xE8\xBE\xB9"
-                      "\xC0x\xA6s\xAA\xBA\xA1"
-                      "C\r\n");
+const QByteArray Big5(
+    "\xA4\xB5\xA4\xD1\xA4\xD1\xAE\xF0\xAB\xDC\xA6n\xA1"
+    "A\xA7\xDA\xAD\xCC\xA5h\xA4\xBD\xB6\xE9\xB4\xB2\xA8"
+    "B\xA7"
+    "a\xA1"
+    "C\xB3o\xAD\xD3\xC0\xC9\xAE\xD7\xACO\xA5\xCE\xC2\xC2\xAA\xBA\xBDs\xBF\xE8\xBE\xB9"
+    "\xC0x\xA6s\xAA\xBA\xA1"
+    "C\r\n");
 
 } // namespace
 
@@ -123,14 +124,15 @@ void tst_Encodings::exampleFilesReadAndSaveBack_data()
 
     const QString munich = QStringLiteral("Grüße aus München\n");
     QTest::newRow("UTF-8 with a stray byte")
-        << Munich.repeated(3) + "caf\xE9\n" << "UTF-8"
-        << munich.repeated(3) + "caf" + QChar(0xDCE9) + "\n" << 0 << QByteArray("x");
+        << Munich.repeated(3) + "caf\xE9\n"
+        << "UTF-8" << munich.repeated(3) + "caf" + QChar(0xDCE9) + "\n"
+        << 0 << QByteArray("x");
     const QByteArray codePage("Gr\xFC\xDF"
                               "e aus M\xFC"
                               "nchen \x80\r\n");
-    QTest::newRow("Windows-1252 text") << codePage << "Windows-1252"
-                                       << QStringLiteral("Grüße aus München €\n") << 0
-                                       << QByteArray("x");
+    QTest::newRow("Windows-1252 text")
+        << codePage << "Windows-1252" << QStringLiteral("Grüße aus München €\n") << 0
+        << QByteArray("x");
     const QString hello = QStringLiteral("Hello, wörld\r\nline two\r\n");
     QTest::newRow("UTF-16 LE without a mark")
         << encoded(QStringConverter::Utf16LE, hello) << "UTF-16 LE"
@@ -138,8 +140,8 @@ void tst_Encodings::exampleFilesReadAndSaveBack_data()
     QTest::newRow("UTF-16 BE without a mark")
         << encoded(QStringConverter::Utf16BE, hello) << "UTF-16 BE"
         << QStringLiteral("Hello, wörld\nline two\n") << 0 << QByteArray("\0x", 2);
-    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + Munich << "UTF-8 with BOM" << munich << 3
-                                    << QByteArray("x");
+    QTest::newRow("UTF-8 with BOM")
+        << "\xEF\xBB\xBF" + Munich << "UTF-8 with BOM" << munich << 3 << QByteArray("x");
     QByteArray everyByte;
     for (int byte = 0; byte < 256; ++byte)
         everyByte += char(byte);
@@ -231,9 +233,10 @@ void tst_Encodings::saveAsksBeforeChangingTheEncoding_data()
     QTest::addColumn<QByteArray>("written");
 
     const QByteArray stray = Munich.repeated(3) + "caf\xE9\n";
-    QTest::newRow("code page, OK") << QByteArray("caf\xE9\n") << QString() << "Windows-1252"
-                                   << int(MessageBoxes::Ok) << QByteArray("\xCE\xA9"
-                                                                          "caf\xC3\xA9\n");
+    QTest::newRow("code page, OK")
+        << QByteArray("caf\xE9\n") << QString() << "Windows-1252" << int(MessageBoxes::Ok)
+        << QByteArray("\xCE\xA9"
+                      "caf\xC3\xA9\n");
     QTest::newRow("code page, Cancel") << QByteArray("caf\xE9\n") << QString() << "Windows-1252"
                                        << int(MessageBoxes::Cancel) << QByteArray("caf\xE9\n");
     QTest::newRow("stray byte chosen for UTF-16, OK")
@@ -282,16 +285,17 @@ void tst_Encodings::chosenEncodingIsWritten_data()
     QTest::addColumn<QByteArray>("written");
 
     const QString text = QStringLiteral("héllo wörld\n");
-    QTest::newRow("UTF-8 with BOM") << "UTF-8 with BOM" << "\xEF\xBB\xBF" + text.toUtf8();
+    QTest::newRow("UTF-8 with BOM") << "UTF-8 with BOM"
+                                    << "\xEF\xBB\xBF" + text.toUtf8();
     QTest::newRow("UTF-16 LE") << "UTF-16 LE" << encoded(QStringConverter::Utf16LE, text);
-    QTest::newRow("UTF-16 BE with BOM")
-        << "UTF-16 BE with BOM" << "\xFE\xFF" + encoded(QStringConverter::Utf16BE, text);
-    QTest::newRow("UTF-32 LE with BOM") << "UTF-32 LE with BOM"
-                                        << QByteArray("\xFF\xFE\0\0", 4)
-            + encoded(QStringConverter::Utf32LE, text);
-    QTest::newRow("UTF-32 BE with BOM") << "UTF-32 BE with BOM"
-                                        << QByteArray("\0\0\xFE\xFF", 4)
-            + encoded(QStringConverter::Utf32BE, text);
+    QTest::newRow("UTF-16 BE with BOM") << "UTF-16 BE with BOM"
+                                        << "\xFE\xFF" + encoded(QStringConverter::Utf16BE, text);
+    QTest::newRow("UTF-32 LE with BOM")
+        << "UTF-32 LE with BOM"
+        << QByteArray("\xFF\xFE\0\0", 4) + encoded(QStringConverter::Utf32LE, text);
+    QTest::newRow("UTF-32 BE with BOM")
+        << "UTF-32 BE with BOM"
+        << QByteArray("\0\0\xFE\xFF", 4) + encoded(QStringConverter::Utf32BE, text);
     QTest::newRow("Windows-1252") << "Windows-1252" << QByteArray("h\xE9llo w\xF6rld\n");
 }
 
@@ -408,12 +412,15 @@ void tst_Encodings::convertingRewritesEveryLineBreak_data()
     QTest::addColumn<QByteArray>("written");
 
     // U+2029 is a character of the text, which the text box shows as a break: it stays.
-    QTest::newRow("LF") << "LF" << QByteArray("a\nb\xE2\x80\xA9"
-                                              "c\nd\ne\n");
-    QTest::newRow("CR LF") << "CR LF" << QByteArray("a\r\nb\xE2\x80\xA9"
-                                                    "c\r\nd\r\ne\r\n");
-    QTest::newRow("CR") << "CR" << QByteArray("a\rb\xE2\x80\xA9"
-                                              "c\rd\re\r");
+    QTest::newRow("LF") << "LF"
+                        << QByteArray("a\nb\xE2\x80\xA9"
+                                      "c\nd\ne\n");
+    QTest::newRow("CR LF") << "CR LF"
+                           << QByteArray("a\r\nb\xE2\x80\xA9"
+                                         "c\r\nd\r\ne\r\n");
+    QTest::newRow("CR") << "CR"
+                        << QByteArray("a\rb\xE2\x80\xA9"
+                                      "c\rd\re\r");
 }
 
 void tst_Encodings::convertingRewritesEveryLineBreak()
