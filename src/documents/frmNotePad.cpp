@@ -198,7 +198,9 @@ void frmNotePad::createEncodingMenus()
         {TextFile::LineBreak::Lf, tr("LF (&Unix)")},
         {TextFile::LineBreak::Cr, tr("CR (Classic &Mac)")},
     };
-    for (const auto &[kind, caption] : kinds) {
+    for (const auto &[breakKind, caption] : kinds) {
+        // Clang's C++20 can't capture a structured binding yet.
+        const TextFile::LineBreak kind = breakKind;
         QAction *item = Menus::addItem(mnuOLineBreaks, caption);
         item->setCheckable(true);
         item->setData(int(kind));

@@ -92,6 +92,8 @@ private slots:
 
     void exampleFilesReadAndSaveBack_data();
     void exampleFilesReadAndSaveBack();
+    void lastBreakIsInTheFilesEncoding_data();
+    void lastBreakIsInTheFilesEncoding();
     void strayBytesShowAsBoxedHex();
     void saveAsksBeforeChangingTheEncoding_data();
     void saveAsksBeforeChangingTheEncoding();
@@ -103,6 +105,7 @@ private slots:
     void convertingRewritesEveryLineBreak_data();
     void convertingRewritesEveryLineBreak();
     void newDocumentShowsThePlatformsFormat();
+    void documentNamesItsFormat();
 
 private:
     ProgramFixture program;
@@ -183,6 +186,34 @@ void tst_Encodings::exampleFilesReadAndSaveBack()
     QCOMPARE(readFile(path), bytes.left(markSize) + typedX + bytes.mid(markSize));
     QCOMPARE(document->document().encodingName(), encoding);
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Encodings::lastBreakIsInTheFilesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringConverter::Encoding>("encoding");
+
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("h\0i\0", 4) << QStringConverter::Utf16LE;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0h\0i", 4) << QStringConverter::Utf16BE;
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0h", 8) << QStringConverter::Utf32BE;
+}
+
+// The break a save adds is never one byte in a file of two- or four-byte characters.
+void tst_Encodings::lastBreakIsInTheFilesEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringConverter::Encoding, encoding);
+
+    program.start();
+    const QString path = program.tempPath("wide.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    document->document().setModified(true);
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), bytes + encoded(encoding, QString::fromLatin1(NativeBreak)));
 }
 
 void tst_Encodings::strayBytesShowAsBoxedHex()
@@ -482,6 +513,26 @@ void tst_Encodings::newDocumentShowsThePlatformsFormat()
     QCOMPARE(options.at(options.size() - 3)->isSeparator(), true);
     QCOMPARE(options.at(options.size() - 2)->menu(), document->mnuOEncoding);
     QCOMPARE(options.last()->menu(), document->mnuOLineBreaks);
+}
+
+void tst_Encodings::documentNamesItsFormat()
+{
+    Document document;
+    QSignalSpy formatChanged(&document, &Document::formatChanged);
+    document.setFormat({Encoding::Utf16BE, true, TextFile::LineBreak::Cr});
+    QCOMPARE(document.encodingName(), QStringLiteral("UTF-16 BE with BOM"));
+    QCOMPARE(document.lineBreaksName(), QStringLiteral("CR"));
+    document.setMixedLineBreaks(true);
+    QCOMPARE(document.lineBreaksName(), QStringLiteral("Mixed"));
+    document.setMixedLineBreaks(true);
+    QCOMPARE(formatChanged.size(), 2);
+    document.startAfresh();
+    QCOMPARE(document.encodingName(), QStringLiteral("UTF-8"));
+    QVERIFY(!document.hasMixedLineBreaks());
+    QCOMPARE(
+        TextFile::encodingName({Encoding::Windows1252, false}), QStringLiteral("Windows-1252"));
+    QCOMPARE(TextFile::encodingName({Encoding::Utf8, true}), QStringLiteral("UTF-8 with BOM"));
+    QCOMPARE(TextFile::lineBreakName(TextFile::LineBreak::CrLf), QStringLiteral("CR LF"));
 }
 
 QTEST_MAIN(tst_Encodings)
