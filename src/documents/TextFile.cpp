@@ -293,6 +293,11 @@ std::optional<QString> decodeTextAs(
 template<typename Encode>
 std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encodeRun)
 {
+    // Most texts have none, and are written in one go.
+    const bool mayHoldStrayBytes = std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() >= TextFile::StrayBytesFrom && c.unicode() <= 0xDCFF; });
+    if (!mayHoldStrayBytes)
+        return encodeRun(text);
     QByteArray bytes;
     qsizetype runStart = 0;
     const auto endRun = [&](qsizetype at) {
