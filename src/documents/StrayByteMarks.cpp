@@ -8,8 +8,6 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 
-namespace {
-
 // Widens each stray byte's place to hold its hex number. A highlighter's formats are only laid
 // out, never part of the document, so the text and its undo steps stay as they were.
 class StrayByteSpacing : public QSyntaxHighlighter
@@ -19,6 +17,15 @@ public:
         : QSyntaxHighlighter(document)
         , m_width(width)
     { }
+
+    // Taking a highlighter away would count as an edit of the text; it takes the new width.
+    void setWidth(qreal width)
+    {
+        if (qFuzzyCompare(width, m_width))
+            return;
+        m_width = width;
+        rehighlight();
+    }
 
 protected:
     void highlightBlock(const QString &text) override
@@ -37,6 +44,8 @@ private:
     qreal m_width;
 };
 
+namespace {
+
 QFont hexFont(const QFont &textFont)
 {
     QFont font = textFont;
@@ -54,11 +63,15 @@ StrayByteMarks::StrayByteMarks(TextBox *box)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(box->viewport()->rect());
     box->viewport()->installEventFilter(this);
+    box->installEventFilter(this);
     // Scrolling moves the viewport's children with its picture: the pane goes back in place.
-    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
-        if (dy != 0)
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &changed, int dy) {
+        if (dy != 0) {
             move(0, 0);
-        update();
+            update();
+        } else {
+            update(changed);
+        }
     });
 }
 
@@ -66,6 +79,9 @@ bool StrayByteMarks::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_box->viewport() && event->type() == QEvent::Resize)
         setGeometry(m_box->viewport()->rect());
+    // The room each stray byte takes follows the text's font.
+    if (watched == m_box && event->type() == QEvent::FontChange && m_spacing)
+        m_spacing->setWidth(spacing());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -91,10 +107,18 @@ QList<StrayByteMarks::Mark> StrayByteMarks::visibleMarks() const
             const QRect box(
                 start.left(), start.top(), std::max(right - start.left(), 2), start.height());
             const auto byte = uchar(text[i].unicode() - TextFile::StrayBytesFrom + 0x80);
-            marks.append({box, byte});
+            marks.append({box, byte, block.position() + int(i)});
         }
     }
     return marks;
+}
+
+qreal StrayByteMarks::spacing() const
+{
+    // As wide as two digits of the text and a little more, for the frame.
+    const QFontMetricsF text(m_box->font());
+    const qreal glyph = text.horizontalAdvance(QString(QChar(TextFile::StrayBytesFrom)));
+    return std::max<qreal>(0, text.horizontalAdvance(QStringLiteral("DD")) + 4 - glyph);
 }
 
 void StrayByteMarks::paintEvent(QPaintEvent *)
@@ -103,20 +127,18 @@ void StrayByteMarks::paintEvent(QPaintEvent *)
     if (marks.isEmpty())
         return;
     // Only a text that shows stray bytes pays for laying out its blocks again.
-    if (!m_spacing) {
-        // As wide as two digits of the text and a little more, for the frame.
-        const QFontMetricsF text(m_box->font());
-        const qreal glyph = text.horizontalAdvance(QString(QChar(TextFile::StrayBytesFrom)));
-        const qreal wanted = text.horizontalAdvance(QStringLiteral("DD")) + 4;
-        m_spacing = new StrayByteSpacing(m_box->document(), std::max<qreal>(0, wanted - glyph));
-    }
+    if (!m_spacing)
+        m_spacing = new StrayByteSpacing(m_box->document(), spacing());
     QPainter painter(this);
     painter.setFont(hexFont(m_box->font()));
-    const QColor ink = palette().color(QPalette::Text);
+    const QPalette colours = m_box->palette();
+    const QTextCursor selection = m_box->textCursor();
     for (const Mark &mark : marks) {
+        const bool selected = mark.position >= selection.selectionStart()
+            && mark.position < selection.selectionEnd();
         const QRect box = mark.box.adjusted(1, 1, -1, -1);
-        painter.fillRect(box, palette().color(QPalette::Base));
-        painter.setPen(ink);
+        painter.fillRect(box, colours.color(selected ? QPalette::Highlight : QPalette::Base));
+        painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.drawText(box, Qt::AlignCenter,
             QStringLiteral("%1").arg(mark.byte, 2, 16, QLatin1Char('0')).toUpper());

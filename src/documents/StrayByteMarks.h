@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QSyntaxHighlighter;
+class StrayByteSpacing;
 class TextBox;
 
 // Shows each stray byte of a text read as UTF-8 (see TextFile::isStrayByte) as a boxed hex
@@ -20,6 +20,8 @@ public:
     {
         QRect box;
         uchar byte;
+        // Its position in the text box's document.
+        int position;
     };
     QList<Mark> visibleMarks() const;
 
@@ -28,6 +30,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The letter spacing that widens a stray byte's place to the box it shows in.
+    qreal spacing() const;
+
     TextBox *m_box;
-    QSyntaxHighlighter *m_spacing = nullptr;
+    StrayByteSpacing *m_spacing = nullptr;
 };

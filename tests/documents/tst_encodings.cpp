@@ -247,6 +247,21 @@ void tst_Encodings::strayBytesShowAsBoxedHex()
         }
         QVERIFY(inked > mark.box.width() * 2);
     }
+    // Selected, the box shows in the selection's colours.
+    document->Text1->selectAll();
+    const QImage selected = document->Text1->viewport()->grab().toImage();
+    const QColor highlight = document->Text1->palette().color(QPalette::Highlight);
+    const QPoint inside = shown[0].box.topLeft() + QPoint(2, 2);
+    QCOMPARE(selected.pixelColor(inside), highlight);
+    document->Text1->setSelStart(0);
+
+    // A bigger font makes room for bigger numbers.
+    QFont bigger = document->Text1->font();
+    bigger.setPixelSize(QFontInfo(bigger).pixelSize() * 2);
+    document->Text1->setFont(bigger);
+    const int biggerDigits = QFontMetrics(bigger).horizontalAdvance("E9");
+    QTRY_VERIFY(marks->visibleMarks().first().box.width() >= biggerDigits);
+
     // The space the numbers take is laid out, not written into the text: nothing changed.
     QVERIFY(!document->document().isModified());
     QVERIFY(!document->Text1->document()->isUndoAvailable());
