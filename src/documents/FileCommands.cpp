@@ -5,6 +5,7 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
 #include "recent/RecentFiles.h"
@@ -98,6 +99,11 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
+    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
+    if (!FileNames::isUsable(path)) {
+        MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+        return;
+    }
     const QFileInfo file(path);
     // A dangling symbolic link is no new file: saving would write where it points.
     if (file.exists() || file.isSymLink()) {

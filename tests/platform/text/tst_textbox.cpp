@@ -1,8 +1,8 @@
+#include "platform/desktop/Screen.h"
+#include "platform/text/TextBox.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/MessageBox.h"
-#include "platform/desktop/Screen.h"
-#include "platform/text/TextBox.h"
 #include "platform/widgets/Twips.h"
 
 #include <QApplication>
