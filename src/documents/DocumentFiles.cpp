@@ -9,6 +9,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -94,12 +95,19 @@ bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
         Screen::BusyPointer busy;
         const QString text = LineBreakMarks::FileText(document->Text1, format.lineBreak);
         const QByteArray bytes = TextFile::encode(text, format);
-        error = FileReplacement::write(path, bytes);
+        // A link is followed only where the document found one; one put in the place of its
+        // file is replaced, whatever it leads to.
+        const bool foundFile = path == document->filePath && document->diskState.known
+            && !document->diskState.identity.isLink;
+        error = FileReplacement::write(path, bytes,
+            foundFile ? FileReplacement::Links::Replace : FileReplacement::Links::Follow);
         if (error.isEmpty())
             written = FileChanges::Describe(path, bytes);
     }
     if (!error.isEmpty()) {
-        MessageBox(error, MessageBoxes::OkExclamation);
+        // Any open document can be saved from the close prompt: the message names the one.
+        MessageBox(error + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+            MessageBoxes::OkExclamation);
         return false;
     }
     document->setCaption(path.toUpper());

@@ -320,7 +320,8 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document, target));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, error);
+    // The system's text first, then the file it was saving, on a line of its own.
+    QCOMPARE(program.messages[0].prompt, error + '\n' + QDir::toNativeSeparators(target));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(readFile(target), before);
@@ -350,7 +351,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document, path));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
+    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC) + '\n' + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(readFile(path), QByteArray("old\r\n"));
     QVERIFY(DocStates[document->slot()].Modified);

@@ -215,7 +215,9 @@ frmNotePad *tst_Saving::loaded(const QString &path)
     return document;
 }
 
-// Saves the document to `path`; returns the message shown, or "" when it was saved.
+// Saves the document to `path`; returns the message shown, or "" when it was saved. A message
+// is the system's text, then the path it was saving to on a line of its own; the path is checked
+// here, and the rest returned.
 QString tst_Saving::save(frmNotePad *document, const QString &path)
 {
     program.messages.clear();
@@ -224,7 +226,13 @@ QString tst_Saving::save(frmNotePad *document, const QString &path)
     if (saved != program.messages.isEmpty())
         return QStringLiteral("saved, and a message besides");
     program.messageAnswers.clear();
-    return saved ? QString() : program.messages.constFirst().prompt;
+    if (saved)
+        return QString();
+    const QString prompt = program.messages.constFirst().prompt;
+    const QString pathLine = QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    if (!prompt.endsWith(pathLine))
+        return QStringLiteral("a message without the path: ") + prompt;
+    return prompt.chopped(pathLine.size());
 }
 
 void tst_Saving::fullDiskWritesAllOrKeepsTheOldFile_data()

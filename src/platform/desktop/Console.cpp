@@ -29,12 +29,13 @@ bool writeToParentConsole(const QString &text)
 {
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return false;
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     bool written = false;
     if (console != INVALID_HANDLE_VALUE) {
         // The prompt is back already: the text starts on a line of its own.
-        const QString shown = QStringLiteral("\r\n") + QString(text).replace(u'\n', QStringLiteral("\r\n"));
+        const QString shown
+            = QStringLiteral("\r\n") + QString(text).replace(u'\n', QStringLiteral("\r\n"));
         DWORD count = 0;
         written = WriteConsoleW(console, reinterpret_cast<const wchar_t *>(shown.utf16()),
             DWORD(shown.size()), &count, nullptr);

@@ -17,7 +17,12 @@ bool isStrayByte(QChar c)
 qsizetype validSequence(QByteArrayView bytes)
 {
     const uchar lead = uchar(bytes.front());
-    const qsizetype length = lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+    const qsizetype length = lead < 0x80 ? 1
+        : lead < 0xc2                    ? 0
+        : lead < 0xe0                    ? 2
+        : lead < 0xf0                    ? 3
+        : lead < 0xf5                    ? 4
+                                         : 0;
     if (length == 0 || length > bytes.size())
         return 0;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -58,7 +63,8 @@ QString FileNames::shellQuoted(const QString &name)
     QString quoted = QStringLiteral("'");
     for (const QChar c : name) {
         if (isStrayByte(c))
-            quoted += QStringLiteral("'$'\\%1''").arg(c.unicode() - FirstStrayByte + 0x80, 3, 8, QLatin1Char('0'));
+            quoted += QStringLiteral("'$'\\%1''")
+                          .arg(c.unicode() - FirstStrayByte + 0x80, 3, 8, QLatin1Char('0'));
         else if (c == QLatin1Char('\''))
             quoted += QStringLiteral("'\\''");
         else
