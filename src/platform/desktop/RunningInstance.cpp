@@ -468,7 +468,7 @@ public:
 private:
     void read()
     {
-        if (!m_socket)
+        if (!m_socket || !m_socket->isOpen())
             return;
         if (m_files)
             readConfirmation();
