@@ -81,9 +81,15 @@ public:
     // The resident memory, in kB, for the report.
     qint64 memory() const
     {
-        const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        const QByteArray status
+            = readFile(QStringLiteral("/proc/%1/status").arg(process.processId()));
         const qsizetype at = status.indexOf("VmRSS:");
-        return at < 0 ? -1 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').constFirst().toLongLong();
+        return at < 0 ? -1
+                      : status.mid(at + 6, status.indexOf('\n', at) - at - 6)
+                            .trimmed()
+                            .split(' ')
+                            .constFirst()
+                            .toLongLong();
     }
 
     QProcess process;
@@ -195,11 +201,16 @@ void tst_Instance::displayNamesAreTheServers_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("server");
-    QTest::newRow("display") << ":240" << ":240";
-    QTest::newRow("screen of a display") << ":240.0" << ":240";
-    QTest::newRow("unix socket") << "unix:240.1" << ":240";
-    QTest::newRow("leading zero") << ":0240" << ":240";
-    QTest::newRow("another host") << "host:10.0" << "host:10";
+    QTest::newRow("display") << ":240"
+                             << ":240";
+    QTest::newRow("screen of a display") << ":240.0"
+                                         << ":240";
+    QTest::newRow("unix socket") << "unix:240.1"
+                                 << ":240";
+    QTest::newRow("leading zero") << ":0240"
+                                  << ":240";
+    QTest::newRow("another host") << "host:10.0"
+                                  << "host:10";
 }
 
 void tst_Instance::displayNamesAreTheServers()
@@ -236,8 +247,7 @@ void tst_Instance::hostileRequestsLeaveTheFrameReachable_data()
     QTest::newRow("half requests") << 1000 << QByteArray("PWK2");
     QTest::newRow("a huge size") << 50 << QByteArray("PWK2\xff\xff\xff\xff");
     QTest::newRow("a size past its end") << 50 << QByteArray("PWK2\0\0\0\x10\0\0", 10);
-    QTest::newRow("a huge count")
-        << 50 << QByteArray("PWK2\0\0\0\x08\xff\xff\xff\xff\0\0\0\0", 16);
+    QTest::newRow("a huge count") << 50 << QByteArray("PWK2\0\0\0\x08\xff\xff\xff\xff\0\0\0\0", 16);
     QTest::newRow("2000 connections at once") << 2000 << QByteArray();
     QTest::newRow("an empty name") << 10 << request({""});
     QTest::newRow("a relative name") << 10 << request({"a.txt"});
@@ -269,7 +279,8 @@ void tst_Instance::hostileRequestsLeaveTheFrameReachable()
         memoryBefore, memoryDuring);
 
     QVERIFY(frame.isRunning());
-    struct stat socket { };
+    struct stat socket
+    { };
     QVERIFY(::lstat(QFile::encodeName(name).constData(), &socket) == 0 && S_ISSOCK(socket.st_mode));
     Start later(startEnvironment(config.path(), runtime->path()), {file("b.txt")});
     QVERIFY(later.endsCleanly());
@@ -322,14 +333,22 @@ void tst_Instance::foreignListenerIsToldNothing()
     const QStringList runAs = asNobody();
     if (::geteuid() != 0 || runAs.isEmpty())
         QSKIP("a listener of another user needs the superuser and setpriv or runuser");
-    if (QProcess::execute(runAs.constFirst(), runAs.mid(1) << "test" << "-x" << PELWICK_FOREIGNLISTENER) != 0)
+    if (QProcess::execute(runAs.constFirst(),
+            runAs.mid(1) << "test"
+                         << "-x" << PELWICK_FOREIGNLISTENER)
+        != 0)
         QSKIP("the built listener is out of the other user's reach");
     QTemporaryDir shared;
-    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), inRuntimeFolder ? 0777 : 01777) == 0);
+    QVERIFY(
+        ::chmod(QFile::encodeName(shared.path()).constData(), inRuntimeFolder ? 0777 : 01777) == 0);
     QString folder = shared.path();
     if (!inRuntimeFolder) {
         folder = shared.filePath(QStringLiteral("pelwick-%1").arg(::geteuid()));
-        QCOMPARE(QProcess::execute(runAs.constFirst(), runAs.mid(1) << "mkdir" << "-m" << "0777" << folder), 0);
+        QCOMPARE(QProcess::execute(runAs.constFirst(),
+                     runAs.mid(1) << "mkdir"
+                                  << "-m"
+                                  << "0777" << folder),
+            0);
     }
     const QString log = shared.filePath("log");
     writeFile(log, {});
@@ -367,8 +386,11 @@ void tst_Instance::noDisplayEndsWithOneLine()
     QVERIFY(start.waitForFinished(20000));
     QCOMPARE(start.exitStatus(), QProcess::NormalExit);
     QCOMPARE(start.exitCode(), 1);
-    QCOMPARE(start.readAllStandardError(), QByteArray("pelwick: can't open the display (none is set)\n"));
-    QCOMPARE(QDir(runtime->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(start.readAllStandardError(),
+        QByteArray("pelwick: can't open the display (none is set)\n"));
+    QCOMPARE(
+        QDir(runtime->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Instance)

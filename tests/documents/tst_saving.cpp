@@ -1,6 +1,7 @@
 // Saving as the file system sees it: a full disk, what a file keeps (owner, mode, ACL, extended
 // attributes, hard links), saves by another user, read-only mounts, special files and reading
 // with a bound. Mounting and giving files away need the superuser; without it those cases skip.
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
 #include "documents/DocumentFiles.h"
@@ -178,6 +179,11 @@ private slots:
     void fileChangedBeforeTheSave();
     void readingIsBounded_data();
     void readingIsBounded();
+    void fileSwappedForALinkAsksFirst_data();
+    void fileSwappedForALinkAsksFirst();
+    void longNamesSave_data();
+    void longNamesSave();
+    void backupHasTheFilesOwnerAndMode();
 
 private:
     frmNotePad *loaded(const QString &path);
@@ -573,6 +579,146 @@ void tst_Saving::readingIsBounded()
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);
+}
+
+void tst_Saving::fileSwappedForALinkAsksFirst_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a link to a missing file, kept") << "missing" << int(MessageBoxes::No);
+    QTest::newRow("a link to a missing file, overwritten") << "missing" << int(MessageBoxes::Yes);
+    QTest::newRow("a link to another file, kept") << "existing" << int(MessageBoxes::No);
+    QTest::newRow("a link to another file, overwritten") << "existing" << int(MessageBoxes::Yes);
+    QTest::newRow("a FIFO, kept") << "fifo" << int(MessageBoxes::No);
+}
+
+// In a sticky folder open to all, the superuser edits another user's file, which that user then
+// replaces by a link into a folder of the superuser's (or by a FIFO). The save asks first, and
+// whatever the answer, writes nothing through the link.
+void tst_Saving::fileSwappedForALinkAsksFirst()
+{
+    QFETCH(QString, swap);
+    QFETCH(int, answer);
+    const QStringList runAs = asNobody();
+    if (!isSuperuser() || runAs.isEmpty())
+        QSKIP("a second user's swap needs the superuser and setpriv or runuser");
+    QTemporaryDir top;
+    QVERIFY(::chmod(qPrintable(top.path()), 0755) == 0);
+    const QString shared = top.filePath("shared");
+    const QString protectedFolder = top.filePath("protected");
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(protectedFolder));
+    QVERIFY(::chmod(qPrintable(shared), 01777) == 0);
+    const QString path = shared + "/v4.txt";
+    writeFile(path, "theirs\n");
+    QVERIFY(::chown(qPrintable(path), nobody, nogroup) == 0);
+    const QString existing = protectedFolder + "/existing";
+    writeFile(existing, "the superuser's own\n");
+    const QString missing = protectedFolder + "/x";
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "typed ");
+
+    const QString replacement = swap == "fifo"
+        ? QStringLiteral("mkfifo v4.txt")
+        : "ln -s " + (swap == "missing" ? missing : existing) + " v4.txt";
+    QProcess swapper;
+    swapper.setWorkingDirectory(shared);
+    swapper.start(runAs.constFirst(),
+        runAs.mid(1) << "sh"
+                     << "-c"
+                     << "rm v4.txt && " + replacement);
+    QVERIFY(swapper.waitForFinished(20000));
+    QCOMPARE(swapper.exitCode(), 0);
+
+    program.messages.clear();
+    program.messageAnswers << answer;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY2(program.messages[0].prompt.contains("has been changed by another program"),
+        qPrintable(program.messages[0].prompt));
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(readFile(existing), QByteArray("the superuser's own\n"));
+    const struct stat after = [&] {
+        struct stat status
+        { };
+        ::lstat(qPrintable(path), &status);
+        return status;
+    }();
+    if (answer == MessageBoxes::No) {
+        QVERIFY(swap == "fifo" ? S_ISFIFO(after.st_mode) : S_ISLNK(after.st_mode));
+        QVERIFY(DocStates[document->slot()].Modified);
+    } else {
+        // The link itself gave way to the document's file.
+        QVERIFY(S_ISREG(after.st_mode));
+        QCOMPARE(readFile(path), QByteArray("typed theirs\n"));
+        QVERIFY(!DocStates[document->slot()].Modified);
+    }
+}
+
+void tst_Saving::longNamesSave_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("linked");
+    for (const bool linked : {false, true}) {
+        for (const int length : {241, 242, 250, 255})
+            QTest::addRow("%d bytes%s", length, linked ? ", in place" : "") << length << linked;
+    }
+}
+
+// Names up to the file system's limit save, replaced or written in place after a backup.
+void tst_Saving::longNamesSave()
+{
+    QFETCH(int, length);
+    QFETCH(bool, linked);
+    const QString name = QString(length - 4, QLatin1Char('n')) + ".txt";
+    const QString path = temp(name);
+    writeFile(path, "old\n");
+    if (linked)
+        QVERIFY(::link(qPrintable(path), qPrintable(temp("link.txt"))) == 0);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+
+    QCOMPARE(save(document, path), QString());
+    QCOMPARE(readFile(path), QByteArray("new\n"));
+    QStringList expected {name};
+    if (linked)
+        expected << "link.txt";
+    expected.sort();
+    QCOMPARE(filesIn(files->path()), expected);
+}
+
+// A backup left by a save that could not finish is the file owner's, with the file's group and
+// mode: the owner can read it and remove it. The save is made to fail by strace, which fails
+// every truncation, so that neither the new content nor the old could be written back.
+void tst_Saving::backupHasTheFilesOwnerAndMode()
+{
+    if (!isSuperuser() || QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("a backup of another user's file, made to stay, needs the superuser and strace");
+    const QString path = temp("theirs.txt");
+    writeFile(path, "old\n");
+    QVERIFY(::chown(qPrintable(path), nobody, nogroup) == 0);
+    QVERIFY(::chmod(qPrintable(path), 0640) == 0);
+    // A second link, so that the file is written in place.
+    QVERIFY(::link(qPrintable(path), qPrintable(temp("link.txt"))) == 0);
+
+    QProcess saver;
+    saver.start("strace",
+        {"-f", "-o", "/dev/null", "-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO",
+            PELWICK_SAVEONCE, path, "new text"});
+    QVERIFY(saver.waitForFinished(60000));
+    const QByteArray shown = saver.readAllStandardOutput();
+    if (saver.exitCode() != 1 && shown.isEmpty())
+        QSKIP("strace can't trace here");
+    QVERIFY2(shown.contains("kept in"), shown.constData());
+    const QString backup = path + ".pelwick-backup";
+    QCOMPARE(readFile(backup), QByteArray("old\n"));
+    const struct stat kept = statOf(backup);
+    QCOMPARE(kept.st_uid, nobody);
+    QCOMPARE(kept.st_gid, nogroup);
+    QCOMPARE(kept.st_mode & 07777, mode_t(0640));
+    QVERIFY(QFile::remove(backup));
 }
 
 QTEST_MAIN(tst_Saving)
