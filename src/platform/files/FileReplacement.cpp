@@ -548,7 +548,8 @@ QString replaceExisting(const QString &target, const QString &replacement)
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
         | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(wide(replacement), (attributes & kept) | FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(
+            wide(replacement), (attributes & kept) ? (attributes & kept) : FILE_ATTRIBUTE_NORMAL);
     if (MoveFileExW(
             wide(replacement), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
