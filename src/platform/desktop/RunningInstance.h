@@ -29,7 +29,7 @@ QString DisplayName(const QString &given = QString());
 QString ServerName(const QString &display = QString());
 
 // The most a request may carry, so that what a frame reads is bounded before it allocates.
-constexpr qsizetype MaxRequestBytes = 4 << 20;
+constexpr qsizetype MaxRequestBytes = 1 << 20;
 constexpr int MaxRequestFiles = 10000;
 
 // Held while a start looks for a running program and, finding none, begins to listen, so that
