@@ -184,6 +184,9 @@ private slots:
     void longNamesSave_data();
     void longNamesSave();
     void backupHasTheFilesOwnerAndMode();
+    void saveNeverCreatesAFileThroughALink_data();
+    void saveNeverCreatesAFileThroughALink();
+    void fullDiskIsNamedAsTheReason();
 
 private:
     frmNotePad *loaded(const QString &path);
@@ -719,6 +722,62 @@ void tst_Saving::backupHasTheFilesOwnerAndMode()
     QCOMPARE(kept.st_gid, nogroup);
     QCOMPARE(kept.st_mode & 07777, mode_t(0640));
     QVERIFY(QFile::remove(backup));
+}
+
+void tst_Saving::saveNeverCreatesAFileThroughALink_data()
+{
+    QTest::addColumn<bool>("ownLink");
+    QTest::newRow("saved as a link that leads nowhere") << false;
+    QTest::newRow("the document's link, its file gone") << true;
+}
+
+void tst_Saving::saveNeverCreatesAFileThroughALink()
+{
+    QFETCH(bool, ownLink);
+    const QString target = temp("target.txt");
+    const QString link = temp("link.txt");
+    writeFile(target, "old\n");
+    QVERIFY(QFile::link(target, link));
+    const QString old = temp("old.txt");
+    writeFile(old, "old\n");
+    frmNotePad *document = loaded(ownLink ? link : old);
+    QVERIFY(document);
+    document->Text1->setText("new");
+    QVERIFY(QFile::remove(target));
+
+    QCOMPARE(save(document, link),
+        QStringLiteral("Can't save to %1: it is a symbolic link to %2, which does not exist, and a "
+                       "save does not create a file through a link.")
+            .arg(link, target));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(DocStates[document->slot()].Modified);
+}
+
+// A file written in place on a full disk whose backup could go neither beside it nor into the
+// cache (a file stands where the cache folder should be): the message names the full disk,
+// not the cache's "Not a directory".
+void tst_Saving::fullDiskIsNamedAsTheReason()
+{
+    const QString folder = temp("disk");
+    const Mount disk(folder, {"-t", "tmpfs", "-o", "size=512k", "tmpfs"});
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs can't be mounted here (it needs the superuser, outside a sandbox)");
+    const QString path = folder + "/old.txt";
+    writeFile(path, letters('o', 8000));
+    QVERIFY(::link(qPrintable(path), qPrintable(folder + "/link.txt")) == 0);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+    leaveFree(folder, 0);
+    const QString blocked = temp("not-a-folder");
+    writeFile(blocked, "");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocked));
+    const QString message = save(document, path);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+
+    QCOMPARE(message, systemError(ENOSPC));
+    QCOMPARE(readFile(path), letters('o', 8000));
 }
 
 QTEST_MAIN(tst_Saving)
