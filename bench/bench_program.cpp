@@ -2,6 +2,7 @@
 // platform: start-up, new documents, loading and writing files, typing into big documents.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
@@ -185,7 +186,8 @@ int main(int argc, char *argv[])
         frmNotePad *document = frmMDI::instance()->activeDocument();
         row(sample.write,
             medianMs(
-                runs, [] {}, [&] { DocumentFiles::WriteDocument(document, path); }),
+                runs, [] {},
+                [&] { DocumentFiles::WriteDocument(document->document(), document->Text1, path); }),
             sample.bytes.size());
         if (sample.bytes.size() > (4 << 20)) {
             const QByteArray what = QByteArray("type one character, ") + (sample.load + 13);

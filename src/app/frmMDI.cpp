@@ -1,6 +1,7 @@
 #include "app/frmMDI.h"
 
 #include "about/About.h"
+#include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileChanges.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-frmMDI *runningFrame = nullptr;
-
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
 
 // Every window shows the program's icon, as a program file's icon is its windows' default icon
@@ -47,7 +46,6 @@ QIcon programIcon()
 frmMDI::frmMDI(QWidget *parent)
     : QMainWindow(parent)
 {
-    runningFrame = this;
     setWindowTitle(FrameCaption);
 
     auto *client = new QWidget(this);
@@ -90,8 +88,6 @@ frmMDI::~frmMDI()
     // The workspace still reports activations while its windows are destroyed after this.
     disconnect(m_area, nullptr, this, nullptr);
     delete m_menuHost;
-    if (runningFrame == this)
-        runningFrame = nullptr;
 }
 
 QString frmMDI::Caption() const
@@ -101,7 +97,7 @@ QString frmMDI::Caption() const
 
 frmMDI *frmMDI::instance()
 {
-    return runningFrame;
+    return static_cast<frmMDI *>(DocumentFrame::running());
 }
 
 void frmMDI::createToolbarStrip()
@@ -164,11 +160,6 @@ void frmMDI::Form_Load()
     Search::SearchDirection = Search::Down;
 }
 
-void frmMDI::SetEditButtonsVisible(bool visible)
-{
-    Toolbar::SetEditButtonsVisible(visible);
-}
-
 void frmMDI::addDocumentWindow(frmNotePad *document)
 {
     QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
@@ -189,7 +180,8 @@ void frmMDI::checkActiveFile()
 {
     // Once the activation is over: a question would be a modal box inside it.
     QTimer::singleShot(0, this, [document = QPointer<frmNotePad>(activeDocument())] {
-        FileChanges::CheckOnDisk(document);
+        if (document && !document->isUnloaded())
+            FileChanges::CheckOnDisk(document->document(), document->Text1);
     });
 }
 
@@ -222,7 +214,7 @@ bool frmMDI::askDocumentsToClose()
     // Every document is asked in turn; the first refusal keeps everything open.
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents) {
-        if (!FileCommands::QueryClose(document))
+        if (!FileCommands::QueryClose(document->document(), document->Text1))
             return false;
     }
     return true;

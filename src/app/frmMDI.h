@@ -31,8 +31,6 @@ public:
     // Runs the start-up sequence.
     void Form_Load();
 
-    void SetEditButtonsVisible(bool visible) override;
-
     void addDocumentWindow(frmNotePad *document) override;
     frmNotePad *activeDocument() const override;
     QString Caption() const override;

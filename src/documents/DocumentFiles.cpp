@@ -1,5 +1,6 @@
 #include "documents/DocumentFiles.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/LineBreakMarks.h"
 #include "documents/frmNotePad.h"
@@ -53,17 +54,16 @@ std::optional<ReadFile> readDocumentFile(const QString &path)
     return file;
 }
 
-void showFile(frmNotePad *document, const QString &path, const ReadFile &file)
+void showFile(Document &document, TextBox *text, const QString &path, const ReadFile &file)
 {
     Screen::BusyPointer busy;
-    document->setCaption(path.toUpper());
-    document->filePath = path;
-    document->fileFormat = file.content.format;
-    document->diskState = file.diskState;
-    document->Text1->setText(file.content.text);
-    LineBreakMarks::SetLineBreaks(
-        document->Text1, file.content.breaks, file.content.format.lineBreak);
-    DocStates[document->slot()].Modified = false;
+    document.setCaption(path.toUpper());
+    document.setPath(path);
+    document.setFormat(file.content.format);
+    document.setDiskState(file.diskState);
+    text->setText(file.content.text);
+    LineBreakMarks::SetLineBreaks(text, file.content.breaks, file.content.format.lineBreak);
+    document.setModified(false);
 }
 
 } // namespace
@@ -73,32 +73,37 @@ void DocumentFiles::LoadDocument(const QString &path)
     const std::optional<ReadFile> file = readDocumentFile(path);
     if (!file)
         return;
-    showFile(SetDocumentTag(AllocateSlot()), path, *file);
+    frmNotePad *window = SetDocumentTag(AllocateSlot());
+    showFile(window->document(), window->Text1, path, *file);
 }
 
-bool DocumentFiles::ReloadDocument(frmNotePad *document)
+bool DocumentFiles::ReadDocument(Document &document, TextBox *text, const QString &path)
 {
-    const QString path = document->filePath;
     const std::optional<ReadFile> file = readDocumentFile(path);
     if (!file)
         return false;
-    showFile(document, path, *file);
+    showFile(document, text, path, *file);
     return true;
 }
 
-bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
+bool DocumentFiles::ReloadDocument(Document &document, TextBox *text)
 {
-    TextFile::Format format = document->fileFormat;
+    return ReadDocument(document, text, document.path());
+}
+
+bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QString &path)
+{
+    TextFile::Format format = document.format();
     QString error;
     FileChanges::DiskState written;
     {
         Screen::BusyPointer busy;
-        const QString text = LineBreakMarks::FileText(document->Text1, format.lineBreak);
-        const QByteArray bytes = TextFile::encode(text, format);
+        const QByteArray bytes
+            = TextFile::encode(LineBreakMarks::FileText(text, format.lineBreak), format);
         // A link is followed only where the document found one; one put in the place of its
         // file is replaced, whatever it leads to.
-        const bool foundFile = path == document->filePath && document->diskState.known
-            && !document->diskState.identity.isLink;
+        const bool foundFile = path == document.path() && document.diskState().known
+            && !document.diskState().identity.isLink;
         error = FileReplacement::write(path, bytes,
             foundFile ? FileReplacement::Links::Replace : FileReplacement::Links::Follow);
         if (error.isEmpty())
@@ -110,10 +115,10 @@ bool DocumentFiles::WriteDocument(frmNotePad *document, const QString &path)
             MessageBoxes::OkExclamation);
         return false;
     }
-    document->setCaption(path.toUpper());
-    document->filePath = path;
-    document->fileFormat = format;
-    document->diskState = written;
-    DocStates[document->slot()].Modified = false;
+    document.setCaption(path.toUpper());
+    document.setPath(path);
+    document.setFormat(format);
+    document.setDiskState(written);
+    document.setModified(false);
     return true;
 }

@@ -8,7 +8,8 @@ class frmNotePad;
 
 // What the document windows and their commands need from the frame that holds them. The frame
 // sits above this folder, so instead of being called by name it registers itself here for its
-// lifetime; nothing else of the frame is reachable from below.
+// lifetime; nothing else of the frame is reachable from below. This is the one record of the
+// running frame: the frame's own instance() reads it too.
 class DocumentFrame
 {
 public:
@@ -23,8 +24,6 @@ public:
     virtual QString Caption() const = 0;
     // The frame's file dialog, CMDialog1.
     virtual FileDialog &fileDialog() = 0;
-    // Shows or hides the toolbar's Cut, Copy and Paste buttons together.
-    virtual void SetEditButtonsVisible(bool visible) = 0;
 
 protected:
     DocumentFrame();

@@ -1,7 +1,24 @@
 #include "documents/DocumentTable.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentFrame.h"
 #include "documents/frmNotePad.h"
+
+ModifiedFlag::operator bool() const
+{
+    return m_document->isModified();
+}
+
+ModifiedFlag &ModifiedFlag::operator=(bool modified)
+{
+    m_document->setModified(modified);
+    return *this;
+}
+
+DocState::DocState()
+    : m_document(std::make_shared<Document>())
+    , Modified(m_document.get())
+{ }
 
 QList<QPointer<frmNotePad>> DocWindows;
 QList<DocState> DocStates;
@@ -45,6 +62,7 @@ frmNotePad *SetDocumentTag(int slot)
     // A slot's window that has unloaded is gone; a fresh one takes its place.
     if (DocWindows[slot] && !DocWindows[slot]->isUnloaded())
         return DocWindows[slot];
+    DocStates[slot].document().startAfresh();
     auto *window = new frmNotePad(QString::number(slot));
     DocWindows[slot] = window;
     if (DocumentFrame *frame = DocumentFrame::running())

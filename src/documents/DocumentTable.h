@@ -3,14 +3,41 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
+class Document;
 class frmNotePad;
 
+// A slot record's Modified: a view of its document's own flag, read and written under the
+// record's name, so that whoever follows the document sees every change of it.
+class ModifiedFlag
+{
+public:
+    explicit ModifiedFlag(Document *document)
+        : m_document(document)
+    { }
+    operator bool() const;
+    ModifiedFlag &operator=(bool modified);
+
+private:
+    Document *m_document;
+};
+
 // The registry of document windows: one numbered slot per document, never removed, marked
-// Closed when its window unloads and handed out again, lowest number first.
+// Closed when its window unloads and handed out again, lowest number first. Each slot's record
+// holds the slot's document, which outlives the windows that show it.
 struct DocState
 {
+    DocState();
+
+private:
+    std::shared_ptr<Document> m_document;
+
+public:
     bool Closed = false;
-    bool Modified = false;
+    ModifiedFlag Modified;
+
+    Document &document() const { return *m_document; }
 };
 
 // Both tables run from slot 0 (never used) to the upper bound N, which only grows.

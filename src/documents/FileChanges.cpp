@@ -1,8 +1,7 @@
 #include "documents/FileChanges.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
 #include "platform/widgets/MessageBox.h"
 
 #include <QFile>
@@ -91,9 +90,9 @@ FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)
     return Change::Changed;
 }
 
-bool FileChanges::MayOverwrite(frmNotePad *document, const QString &path)
+bool FileChanges::MayOverwrite(Document &document, const QString &path)
 {
-    if (path != document->filePath || Compare(document->diskState, path) != Change::Changed)
+    if (path != document.path() || Compare(document.diskState(), path) != Change::Changed)
         return true;
     const int answer
         = MessageBox(changedText(path) + QStringLiteral("\nDo you want to overwrite it?"),
@@ -101,19 +100,19 @@ bool FileChanges::MayOverwrite(frmNotePad *document, const QString &path)
     return answer == MessageBoxes::Yes;
 }
 
-void FileChanges::CheckOnDisk(frmNotePad *document)
+void FileChanges::CheckOnDisk(Document &document, TextBox *text)
 {
-    if (!document || document->isUnloaded() || document->filePath.isEmpty())
+    if (document.path().isEmpty())
         return;
-    DiskState &state = document->diskState;
-    const QString path = document->filePath;
+    DiskState &state = document.diskState();
+    const QString path = document.path();
     // A change already reported is not looked into again at every activation.
     const FileIdentity now = FileIdentity::of(path);
     if (now == state.reported || Compare(state, path) != Change::Changed)
         return;
     // Noted before asking: the question itself moves the focus, which checks again.
     state.reported = now;
-    if (DocStates[document->slot()].Modified) {
+    if (document.isModified()) {
         MessageBox(changedText(path)
                 + QStringLiteral("\nYour changes here are kept; saving them will ask before it "
                                  "overwrites the file."),
@@ -123,5 +122,5 @@ void FileChanges::CheckOnDisk(frmNotePad *document)
     if (MessageBox(changedText(path) + QStringLiteral("\nDo you want to reload it?"),
             MessageBoxes::YesNoExclamation)
         == MessageBoxes::Yes)
-        DocumentFiles::ReloadDocument(document);
+        DocumentFiles::ReloadDocument(document, text);
 }

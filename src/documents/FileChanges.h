@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-class frmNotePad;
+class Document;
+class TextBox;
 
 // Whether another program changed a document's file since the document read or wrote it, and
 // what the user is asked when it did.
@@ -41,10 +42,11 @@ Change Compare(DiskState &state, const QString &path);
 
 // Asks before a save overwrites the document's file that another program changed. Returns
 // whether to write.
-bool MayOverwrite(frmNotePad *document, const QString &path);
+bool MayOverwrite(Document &document, const QString &path);
 
-// Runs when a document window becomes active: a changed file is offered for reloading, or, when
-// the document has changes of its own, the user is told.
-void CheckOnDisk(frmNotePad *document);
+// Runs when a document window becomes active: a changed file is offered for reloading into
+// `text`, the document's text box, or, when the document has changes of its own, the user is
+// told.
+void CheckOnDisk(Document &document, TextBox *text);
 
 } // namespace FileChanges

@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentFrame.h"
 #include "documents/DocumentTable.h"
@@ -18,36 +19,25 @@ namespace {
 // The largest file File > Open takes.
 constexpr qint64 OpenSizeLimit = 65000;
 
-bool isUntitled(const frmNotePad *document)
-{
-    return document->Caption().startsWith(QLatin1String("Untitled"));
-}
-
-// The file a titled document is written to: its real path, which its upper-cased caption names
-// only where case does not matter.
-QString savePath(const frmNotePad *document)
-{
-    return document->filePath.isEmpty() ? document->Caption() : document->filePath;
-}
-
-// Asks for a name when the document has none (proposing `untitledName`) and writes it.
+// Asks for a name when the document has none (proposing `untitledName`) and writes it to its
+// real path otherwise, which its upper-cased caption names only where case does not matter.
 // Returns false when the user cancelled or the write failed.
-bool saveDocument(frmNotePad *document, const QString &untitledName)
+bool saveDocument(Document &document, TextBox *text, const QString &untitledName)
 {
     const QString name
-        = isUntitled(document) ? FileCommands::AskSaveName(untitledName) : savePath(document);
+        = document.isUntitled() ? FileCommands::AskSaveName(untitledName) : document.path();
     return !name.isEmpty() && FileChanges::MayOverwrite(document, name)
-        && DocumentFiles::WriteDocument(document, name);
+        && DocumentFiles::WriteDocument(document, text, name);
 }
 
 // A new empty document, shown, with the Cut, Copy and Paste buttons back.
-frmNotePad *newDocument()
+Document &newDocument()
 {
     const int slot = AllocateSlot();
-    frmNotePad *document = SetDocumentTag(slot);
-    document->setCaption(QStringLiteral("Untitled:%1").arg(slot));
-    DocStates[slot].Modified = false;
-    DocumentFrame::running()->SetEditButtonsVisible(true);
+    Document &document = SetDocumentTag(slot)->document();
+    document.setCaption(QStringLiteral("Untitled:%1").arg(slot));
+    document.setModified(false);
+    Toolbar::SetEditButtonsVisible(true);
     return document;
 }
 
@@ -61,7 +51,7 @@ void openFile(const QString &path)
     DocumentFiles::LoadDocument(path);
     RecentFiles::RecordRecentFile(path);
     if (EditButtonsHidden) {
-        DocumentFrame::running()->SetEditButtonsVisible(true);
+        Toolbar::SetEditButtonsVisible(true);
         EditButtonsHidden = false;
     }
 }
@@ -70,7 +60,10 @@ void openFile(const QString &path)
 
 QString FileCommands::AskSaveName(const QString &defaultName)
 {
-    FileDialog &dialog = DocumentFrame::running()->fileDialog();
+    DocumentFrame *frame = DocumentFrame::running();
+    if (!frame)
+        return {};
+    FileDialog &dialog = frame->fileDialog();
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
@@ -79,7 +72,10 @@ QString FileCommands::AskSaveName(const QString &defaultName)
 
 void FileCommands::OpenFromDialog()
 {
-    FileDialog &dialog = DocumentFrame::running()->fileDialog();
+    DocumentFrame *frame = DocumentFrame::running();
+    if (!frame)
+        return;
+    FileDialog &dialog = frame->fileDialog();
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return;
@@ -110,9 +106,9 @@ void FileCommands::OpenNamedFile(const QString &path)
         openFile(path);
         return;
     }
-    frmNotePad *document = newDocument();
-    document->setCaption(path.toUpper());
-    document->filePath = path;
+    Document &document = newDocument();
+    document.setCaption(path.toUpper());
+    document.setPath(path);
 }
 
 void FileCommands::OpenNamedFiles(const QStringList &paths)
@@ -127,33 +123,34 @@ void FileCommands::OpenRecentFile(const QString &path)
     RecentFiles::RefreshRecentMenus();
 }
 
-void FileCommands::Save(frmNotePad *document)
+void FileCommands::Save(Document &document, TextBox *text)
 {
-    saveDocument(document, QString());
+    saveDocument(document, text, QString());
 }
 
-void FileCommands::SaveAs(frmNotePad *document)
+void FileCommands::SaveAs(Document &document, TextBox *text)
 {
     const QString name
-        = AskSaveName(isUntitled(document) ? QStringLiteral("Untitled.txt") : savePath(document));
+        = AskSaveName(document.isUntitled() ? QStringLiteral("Untitled.txt") : document.path());
     if (name.isEmpty() || !FileChanges::MayOverwrite(document, name))
         return;
-    DocumentFiles::WriteDocument(document, name);
+    DocumentFiles::WriteDocument(document, text, name);
     RecentFiles::RecordRecentFile(name);
 }
 
-bool FileCommands::QueryClose(frmNotePad *document)
+bool FileCommands::QueryClose(Document &document, TextBox *text)
 {
-    if (!DocStates[document->slot()].Modified)
+    if (!document.isModified())
         return true;
-    const QString prompt = QStringLiteral("The text in [") + document->Caption()
+    const DocumentFrame *frame = DocumentFrame::running();
+    const QString prompt = QStringLiteral("The text in [") + document.caption()
         + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
         + QStringLiteral("Do you want to save the changes?");
     switch (MessageBox(
-        prompt, MessageBoxes::YesNoCancelExclamation, DocumentFrame::running()->Caption())) {
+        prompt, MessageBoxes::YesNoCancelExclamation, frame ? frame->Caption() : QString())) {
     case MessageBoxes::Yes:
         // A cancelled Save dialog or a failed write keeps the document open: closing would lose it.
-        return saveDocument(document, QStringLiteral("untitled.txt"));
+        return saveDocument(document, text, QStringLiteral("untitled.txt"));
     case MessageBoxes::No:
         return true;
     default:

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-class frmNotePad;
+class Document;
+class TextBox;
 
 // The File commands of the frame and the document windows, and the close prompt.
 namespace FileCommands {
@@ -23,10 +24,11 @@ void OpenRecentFile(const QString &path);
 void OpenNamedFile(const QString &path);
 void OpenNamedFiles(const QStringList &paths);
 
-void Save(frmNotePad *document);
-void SaveAs(frmNotePad *document);
+// Save and Save As of a document whose text is in `text`.
+void Save(Document &document, TextBox *text);
+void SaveAs(Document &document, TextBox *text);
 
 // The close request: asks whether to save a modified document. Returns false to refuse.
-bool QueryClose(frmNotePad *document);
+bool QueryClose(Document &document, TextBox *text);
 
 } // namespace FileCommands

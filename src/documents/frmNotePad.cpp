@@ -1,7 +1,7 @@
 #include "documents/frmNotePad.h"
 
 #include "about/About.h"
-#include "documents/DocumentFrame.h"
+#include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
@@ -24,6 +24,7 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     : QWidget(parent)
     , m_tag(tag)
 {
+    connect(&document(), &Document::captionChanged, this, &frmNotePad::showCaption);
     setCaption(tr("Untitled"));
     setFont(DesignFonts::sansSerif());
     resize(Twips::size(5670, 3990));
@@ -32,9 +33,23 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     Form_Load();
 }
 
+Document &frmNotePad::document() const
+{
+    return DocStates[slot()].document();
+}
+
+QString frmNotePad::Caption() const
+{
+    return document().caption();
+}
+
 void frmNotePad::setCaption(const QString &caption)
 {
-    m_caption = caption;
+    document().setCaption(caption);
+}
+
+void frmNotePad::showCaption(const QString &caption)
+{
     // "[*]" would be taken for Qt's modified-marker placeholder; doubled it shows as itself.
     QString title = caption;
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
@@ -89,8 +104,9 @@ void frmNotePad::createFileMenu()
     connect(mnuFNew, &QAction::triggered, this, [] { FileCommands::NewDocument(); });
     connect(mnuFOpen, &QAction::triggered, this, [] { FileCommands::OpenFromDialog(); });
     connect(mnuFClose, &QAction::triggered, this, [this] { closeWindow(); });
-    connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(this); });
-    connect(mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(this); });
+    connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(document(), Text1); });
+    connect(
+        mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(document(), Text1); });
     connect(mnuFExit, &QAction::triggered, this, [this] { mnuFExit_Click(); });
     for (int i = 1; i < int(mnuRecentFile.size()); ++i)
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
@@ -115,7 +131,7 @@ void frmNotePad::createEditMenu()
     connect(mnuEPaste, &QAction::triggered, this, [] { EditCommands::PasteClipboard(); });
     connect(mnuEDelete, &QAction::triggered, this, [] { EditCommands::Delete(); });
     connect(mnuESelectAll, &QAction::triggered, this, [] { EditCommands::SelectAll(); });
-    connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(this); });
+    connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(Text1); });
 }
 
 void frmNotePad::createSearchMenu()
@@ -276,7 +292,7 @@ void frmNotePad::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!m_closeAgreed && !FileCommands::QueryClose(this)) {
+    if (!m_closeAgreed && !FileCommands::QueryClose(document(), Text1)) {
         event->ignore();
         return;
     }
@@ -291,8 +307,7 @@ void frmNotePad::Form_Unload()
     RecentFiles::ForgetMenuItems(mnuRecentFile);
     if (AnyDocumentOpen())
         return;
-    if (DocumentFrame *frame = DocumentFrame::running())
-        frame->SetEditButtonsVisible(false);
+    Toolbar::SetEditButtonsVisible(false);
     EditButtonsHidden = true;
     RecentFiles::RefreshRecentMenus();
 }

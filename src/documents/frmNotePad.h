@@ -1,7 +1,5 @@
 #pragma once
 
-#include "documents/FileChanges.h"
-#include "documents/TextFile.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/WindowArrange.h"
 #include "recent/RecentFiles.h"
@@ -11,11 +9,13 @@
 
 #include <array>
 
+class Document;
 class QMdiSubWindow;
 class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
-// Its slot in the document table is written in its Tag.
+// Its slot in the document table is written in its Tag; the slot's record holds the document,
+// whose caption the window shows.
 class frmNotePad : public QWidget
 {
     Q_OBJECT
@@ -26,7 +26,10 @@ public:
     const QString &Tag() const { return m_tag; }
     int slot() const { return m_tag.toInt(); }
 
-    QString Caption() const { return m_caption; }
+    // The document this window shows: its slot's.
+    Document &document() const;
+
+    QString Caption() const;
     void setCaption(const QString &caption);
 
     // The menus the frame shows while this window is active.
@@ -43,14 +46,6 @@ public:
     bool isUnloaded() const { return m_unloaded; }
 
     QMdiSubWindow *subWindow() const;
-
-    // The file the document was read from or last written to, "" while it has none. The caption
-    // shows it upper-cased, which names another file where case matters.
-    QString filePath;
-    // How the document goes back into a file.
-    TextFile::Format fileFormat;
-    // What that file was then, to see whether another program changed it since.
-    FileChanges::DiskState diskState;
 
     TextBox *Text1 = nullptr;
 
@@ -99,6 +94,7 @@ private:
     void createWindowMenu();
     void createHelpMenu();
 
+    void showCaption(const QString &caption);
     void Form_Resize();
     void Form_Unload();
     void Text1_Change();
@@ -113,7 +109,6 @@ private:
     TextBox *loadedText() const;
 
     QString m_tag;
-    QString m_caption;
     QList<QMenu *> m_menus;
     bool m_closeAgreed = false;
     bool m_unloaded = false;

@@ -1,6 +1,7 @@
 // Opens a file, gives its document new text and saves it, printing every message shown. The
 // saving tests run it as another user.
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
 #include "platform/text/TextBox.h"
@@ -25,5 +26,5 @@ int main(int argc, char *argv[])
     if (!document)
         return 1;
     document->Text1->setText(QString::fromLocal8Bit(argv[2]));
-    return DocumentFiles::WriteDocument(document, path) ? 0 : 1;
+    return DocumentFiles::WriteDocument(document->document(), document->Text1, path) ? 0 : 1;
 }

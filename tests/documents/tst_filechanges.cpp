@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
@@ -126,7 +127,7 @@ void tst_FileChanges::saveOverAChangedFileAsksFirst()
 
     program.start();
     frmNotePad *document = load("shared.txt", "theirs\r\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     const int slot = document->slot();
     QVERIFY(focusText(document));
     QTest::keyClicks(document->Text1, "mine ");
@@ -182,7 +183,7 @@ void tst_FileChanges::saveOverTheSameContentAsksNothing()
 
     program.start();
     frmNotePad *document = load("same.txt", "same\r\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     QVERIFY(focusText(document));
     if (change.startsWith("save")) {
         QTest::keyClicks(document->Text1, "1");
@@ -205,7 +206,7 @@ void tst_FileChanges::aDeletedFileIsSavedAgainWithoutAQuestion()
 {
     program.start();
     frmNotePad *document = load("gone.txt", "kept here\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     QVERIFY(QFile::remove(path));
     // Nothing to reload: coming back to the window asks nothing either.
     activate(openSlot());
@@ -232,7 +233,7 @@ void tst_FileChanges::activationOffersToReload()
 
     program.start();
     frmNotePad *document = load("reload.txt", "first\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     frmNotePad *other = openSlot();
     activate(other);
     QTest::qWait(0);
@@ -266,7 +267,7 @@ void tst_FileChanges::activationTellsAModifiedDocumentOnce()
 {
     program.start();
     frmNotePad *document = load("busy.txt", "draft\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     QVERIFY(focusText(document));
     QTest::keyClicks(document->Text1, "my ");
     frmNotePad *other = openSlot();
@@ -300,7 +301,7 @@ void tst_FileChanges::comingBackToTheFrameLooksAgain()
 {
     frmMDI *frame = program.start();
     frmNotePad *document = load("away.txt", "before\n");
-    const QString path = document->filePath;
+    const QString path = document->document().path();
     QVERIFY(focusText(document));
 
     // The user goes to another program's window, which changes the file.

@@ -3,6 +3,7 @@
 #include "UnreadableFile.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
@@ -420,7 +421,7 @@ void tst_FileCommands::refusalKeepsTheFrameAndEveryDocument()
         const QString file = program.tempPath("readonly.txt");
         writeFile(file, "kept\r\n");
         makeReadOnly(file);
-        documents[1]->filePath = file;
+        documents[1]->document().setPath(file);
         documents[1]->setCaption(file.toUpper());
     }
 

@@ -3,6 +3,7 @@
 #include "UnreadableFile.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
@@ -56,7 +57,7 @@ frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
     DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
-    if (!document || document->filePath != path)
+    if (!document || document->document().path() != path)
         return nullptr;
     return document;
 }
@@ -262,18 +263,18 @@ void tst_Files::writeAbcWritesFiveBytes()
     frmNotePad *document = program.activeDocument();
     QTest::keyClicks(document->Text1, "abc");
     const QString path = program.tempPath("abc.txt");
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
     QCOMPARE(document->Caption(), path.toUpper());
-    QCOMPARE(document->filePath, path);
+    QCOMPARE(document->document().path(), path);
     QVERIFY(!DocStates[1].Modified);
     QVERIFY(program.messages.isEmpty());
     QVERIFY(!Screen::BusyPointer::isShowing());
 
     // Saving again leaves the file as it was: the text already ends with its line break.
     QTest::keyClick(document->Text1, Qt::Key_Return);
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), QByteArray("abc\r\n"));
 }
 
@@ -318,7 +319,7 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     const QStringList files = QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden);
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!DocumentFiles::WriteDocument(document, target));
+    QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, target));
     QCOMPARE(program.messages.size(), 1);
     // The system's text first, then the file it was saving, on a line of its own.
     QCOMPARE(program.messages[0].prompt, error + '\n' + QDir::toNativeSeparators(target));
@@ -326,7 +327,7 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(readFile(target), before);
     QCOMPARE(document->Caption(), old.toUpper());
-    QCOMPARE(document->filePath, old);
+    QCOMPARE(document->document().path(), old);
     QVERIFY(DocStates[document->slot()].Modified);
     QVERIFY(!Screen::BusyPointer::isShowing());
     QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files | QDir::Hidden), files);
@@ -349,7 +350,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     document->Text1->setText(QString(100000, QLatin1Char('x')));
 
     program.messageAnswers << MessageBoxes::Ok;
-    QVERIFY(!DocumentFiles::WriteDocument(document, path));
+    QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, systemError(ENOSPC) + '\n' + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
@@ -404,9 +405,9 @@ void tst_Files::savedUnchangedFileIsByteIdentical()
     writeFile(path, bytes);
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), written);
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -500,7 +501,7 @@ void tst_Files::editsKeepEachLineBreak()
     } else {
         QFAIL(qPrintable(QStringLiteral("no edit named \"%1\"").arg(edit)));
     }
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), written);
 }
 
@@ -512,7 +513,7 @@ void tst_Files::newDocumentTypesCrLf()
     QTest::keyClick(document->Text1, Qt::Key_Return);
     QTest::keyClicks(document->Text1, "c");
     const QString path = program.tempPath("new.txt");
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
 }
 
@@ -553,13 +554,13 @@ void tst_Files::textTheCodePageCantHoldIsWrittenAsUtf8()
     writeFile(path, "caf\xE9\n");
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
-    QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Windows1252);
+    QCOMPARE(document->document().format().encoding, TextFile::Encoding::Windows1252);
     document->Text1->setSelText(QString(QChar(0x3A9)));
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path),
         QByteArray("\xCE\xA9"
                    "caf\xC3\xA9\n"));
-    QCOMPARE(document->fileFormat.encoding, TextFile::Encoding::Utf8);
+    QCOMPARE(document->document().format().encoding, TextFile::Encoding::Utf8);
 }
 
 void tst_Files::noBreakSpaceSurvives()
@@ -572,7 +573,7 @@ void tst_Files::noBreakSpaceSurvives()
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
     QTest::keyClicks(document->Text1, "x");
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path),
         QByteArray("xa\xC2\xA0"
                    "b\r\n"));

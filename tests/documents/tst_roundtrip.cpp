@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
@@ -101,11 +102,11 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
         writeFile(in, bytes);
         DocumentFiles::LoadDocument(in);
         frmNotePad *document = program.activeDocument();
-        QVERIFY(document && document->filePath == in);
+        QVERIFY(document && document->document().path() == in);
         document->Text1->setFocus();
         editSomewhere(document->Text1, files);
         undoEverything(document->Text1);
-        QVERIFY(DocumentFiles::WriteDocument(document, out));
+        QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, out));
         const QByteArray expected = expectedAfterSaving(bytes);
         if (readFile(out) != expected)
             qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());

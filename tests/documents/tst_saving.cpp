@@ -4,6 +4,7 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
@@ -218,7 +219,7 @@ frmNotePad *tst_Saving::loaded(const QString &path)
 {
     DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
-    if (!document || document->filePath != path)
+    if (!document || document->document().path() != path)
         return nullptr;
     document->Text1->finishLoading();
     return document;
@@ -231,7 +232,7 @@ QString tst_Saving::save(frmNotePad *document, const QString &path)
 {
     program.messages.clear();
     program.messageAnswers << MessageBoxes::Ok;
-    const bool saved = DocumentFiles::WriteDocument(document, path);
+    const bool saved = DocumentFiles::WriteDocument(document->document(), document->Text1, path);
     if (saved != program.messages.isEmpty())
         return QStringLiteral("saved, and a message besides");
     program.messageAnswers.clear();
@@ -341,10 +342,11 @@ void tst_Saving::saveKeepsWhatTheFileHad()
     if (!acl.isEmpty())
         QVERIFY2(
             setAttribute(path, "system.posix_acl_access", acl), "this file system has no ACLs");
-    // Not every file system takes both kinds (a tmpfs before Linux 6.6 has no user.*).
-    const bool someAttribute
-        = setAttribute(path, "user.note", "kept") | setAttribute(path, "security.note", "kept too");
-    QVERIFY2(someAttribute, "this file system takes no extended attributes");
+    // Not every file system takes both kinds (a tmpfs before Linux 6.6 has no user.*): both are
+    // tried.
+    const bool userAttribute = setAttribute(path, "user.note", "kept");
+    const bool securityAttribute = setAttribute(path, "security.note", "kept too");
+    QVERIFY2(userAttribute || securityAttribute, "this file system takes no extended attributes");
     if (linked)
         QVERIFY(::link(qPrintable(path), qPrintable(link)) == 0);
     const struct stat before = statOf(path);
@@ -507,7 +509,7 @@ void tst_Saving::specialFilesAreNotReplaced()
     if (throughLink)
         QVERIFY(QFileInfo(path).isSymLink());
     QVERIFY(DocStates[document->slot()].Modified == false);
-    QCOMPARE(document->filePath, old);
+    QCOMPARE(document->document().path(), old);
 }
 
 void tst_Saving::fileChangedBeforeTheSave_data()

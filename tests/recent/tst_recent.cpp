@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
@@ -85,6 +86,7 @@ private slots:
     void cleanup();
 
     void fiveFilesThroughTheDialogLeaveTheLastFour();
+    void storeHoldsExactlyTheFourKeys();
     void reopeningAListedFileLeavesTheStoreAlone();
     void comparisonIsExactAndCaseSignificant();
     void oneStoredEntryShowsOneItem();
@@ -152,6 +154,18 @@ void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour()
     for (const auto &items : windows)
         QCOMPARE(shownEntries(items), shown);
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recent::storeHoldsExactlyTheFourKeys()
+{
+    program.start();
+    for (const QString name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt", "F.txt"})
+        RecentFiles::RecordRecentFile(fileWith(name, name.toLatin1()));
+    QStringList keys;
+    for (const auto &pair : SettingsStore::GetAll(Application, Section))
+        keys << pair.first;
+    keys.sort();
+    QCOMPARE(keys, (QStringList {key(1), key(2), key(3), key(4)}));
 }
 
 void tst_Recent::reopeningAListedFileLeavesTheStoreAlone()
@@ -330,7 +344,7 @@ void tst_Recent::largeFileOpensFromTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
     QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
     QVERIFY(!DocStates[document->slot()].Modified);
-    QVERIFY(DocumentFiles::WriteDocument(document, path));
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QVERIFY(readFile(path) == bytes);
     QVERIFY(program.messages.isEmpty());
 }

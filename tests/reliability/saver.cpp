@@ -2,6 +2,7 @@
 // content, then the old one. It says "ready" once both are loaded and "saved" after each pair of
 // saves, from which the crash-safety test picks its random moments to kill it.
 #include "app/frmMDI.h"
+#include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
@@ -44,8 +45,8 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        if (!DocumentFiles::WriteDocument(newContent, path)
-            || !DocumentFiles::WriteDocument(oldContent, path))
+        if (!DocumentFiles::WriteDocument(newContent->document(), newContent->Text1, path)
+            || !DocumentFiles::WriteDocument(oldContent->document(), oldContent->Text1, path))
             return 1;
         std::printf("saved\n");
         std::fflush(stdout);

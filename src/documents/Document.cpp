@@ -1,0 +1,46 @@
+#include "documents/Document.h"
+
+void Document::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    emit captionChanged(caption);
+}
+
+bool Document::isUntitled() const
+{
+    return m_caption.startsWith(QLatin1String("Untitled"));
+}
+
+void Document::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    emit pathChanged(path);
+}
+
+void Document::setFormat(const TextFile::Format &format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    emit formatChanged();
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void Document::startAfresh()
+{
+    setCaption(QString());
+    setPath(QString());
+    setFormat(TextFile::Format {});
+    m_diskState = FileChanges::DiskState {};
+}
