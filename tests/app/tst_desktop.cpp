@@ -228,6 +228,11 @@ void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()
                         << "";
     QTest::newRow("--version") << QStringList {"--version"} << 0 << "pelwick 1."
                                << "";
+#ifdef Q_OS_WIN
+    // The Windows way of asking for help, which is no file name.
+    QTest::newRow("/?") << QStringList {"/?"} << 0 << "[FILE...]"
+                        << "";
+#endif
     QTest::newRow("unknown option") << QStringList {"--bogus", "a.txt"} << 2 << ""
                                     << "Unknown option 'bogus'";
     QTest::newRow("option missing its value") << QStringList {"a.txt", "-style"} << 2 << ""

@@ -528,14 +528,35 @@ const wchar_t *wide(const QString &text)
     return reinterpret_cast<const wchar_t *>(text.utf16());
 }
 
+// The attributes a save keeps; read-only is refused before, and the rest belong to the file
+// system (compressed, encrypted, sparse) rather than to what the user chose.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+    | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives `file` the kept ones of `attributes`.
+void giveAttributes(const QString &file, DWORD attributes)
+{
+    const DWORD now = GetFileAttributesW(wide(file));
+    if (attributes == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES
+        || (now & KeptAttributes) == (attributes & KeptAttributes))
+        return;
+    const DWORD wanted
+        = (now & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (attributes & KeptAttributes);
+    SetFileAttributesW(wide(file), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+}
+
 // Puts `replacement` in the place of the existing `target`. ReplaceFileW keeps the old file's
-// attributes, security descriptor, alternate data streams and creation time; where the file
-// system can't do that, the old attributes are given to the new file before it is moved over.
+// attributes, security descriptor, alternate data streams and creation time; the attributes are
+// checked after it all the same, as not every implementation keeps them. Where the file system
+// can't replace that way, the new file gets the old attributes and is moved over it.
 QString replaceExisting(const QString &target, const QString &replacement)
 {
-    if (ReplaceFileW(
-            wide(target), wide(replacement), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr))
+    const DWORD attributes = GetFileAttributesW(wide(target));
+    if (ReplaceFileW(wide(target), wide(replacement), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+            nullptr)) {
+        giveAttributes(target, attributes);
         return {};
+    }
     DWORD code = GetLastError();
     // The old file could not be removed because a program holds it open.
     if (code == ERROR_UNABLE_TO_REMOVE_REPLACED)
@@ -544,12 +565,7 @@ QString replaceExisting(const QString &target, const QString &replacement)
         || code == ERROR_INVALID_PARAMETER || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
     if (!unsupported)
         return windowsText(code);
-    const DWORD attributes = GetFileAttributesW(wide(target));
-    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
-        | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(
-            wide(replacement), (attributes & kept) ? (attributes & kept) : FILE_ATTRIBUTE_NORMAL);
+    giveAttributes(replacement, attributes);
     if (MoveFileExW(
             wide(replacement), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
@@ -571,8 +587,9 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
     const bool replacesLink = target.isSymLink();
     if (target.exists() && !replacesLink && !target.isFile() && !target.isDir())
         return notAFile(path);
+    // In the words Qt's own saving had for it.
     if (target.isDir() && !replacesLink)
-        return systemText(EISDIR);
+        return QStringLiteral("Filename refers to a directory");
     // Permission bits that let nobody write hold for an administrator too.
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.isFile() && !replacesLink
