@@ -20,7 +20,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -343,10 +342,7 @@ class InstanceServer::Listener
 public:
     explicit Listener(std::function<void(QLocalSocket *)> accepted)
         : m_accepted(std::move(accepted))
-    {
-        // A start that went away must not end the frame that writes to it.
-        std::signal(SIGPIPE, SIG_IGN);
-    }
+    { }
 
     ~Listener()
     {
