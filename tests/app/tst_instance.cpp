@@ -125,13 +125,13 @@ QByteArray bigEndian(quint32 value)
 
 QByteArray request(const QStringList &files)
 {
-    QByteArray payload;
+    QByteArray payload = bigEndian(0); // no startup id
     for (const QString &file : files) {
         payload += bigEndian(quint32(file.size()));
         for (const QChar c : file)
             payload += bigEndian(c.unicode()).sliced(2);
     }
-    return "PWK2" + bigEndian(quint32(payload.size())) + payload;
+    return "PWK3" + bigEndian(quint32(payload.size())) + payload;
 }
 
 // Waits until the frame closed every connection; returns what it answered on them, all told.
@@ -244,10 +244,14 @@ void tst_Instance::hostileRequestsLeaveTheFrameReachable_data()
 {
     QTest::addColumn<int>("connections");
     QTest::addColumn<QByteArray>("sent");
-    QTest::newRow("half requests") << 1000 << QByteArray("PWK2");
-    QTest::newRow("a huge size") << 50 << QByteArray("PWK2\xff\xff\xff\xff");
-    QTest::newRow("a size past its end") << 50 << QByteArray("PWK2\0\0\0\x10\0\0", 10);
-    QTest::newRow("a huge count") << 50 << QByteArray("PWK2\0\0\0\x08\xff\xff\xff\xff\0\0\0\0", 16);
+    QTest::newRow("half requests") << 1000 << QByteArray("PWK3");
+    QTest::newRow("a huge size") << 50 << QByteArray("PWK3\xff\xff\xff\xff");
+    QTest::newRow("a size past its end") << 50 << QByteArray("PWK3\0\0\0\x10\0\0", 10);
+    QTest::newRow("a huge startup id")
+        << 50 << QByteArray("PWK3\0\0\0\x08\xff\xff\xff\xff\0\0\0\0", 16);
+    QTest::newRow("a huge count") << 50
+                                  << QByteArray(
+                                         "PWK3\0\0\0\x0c\0\0\0\0\xff\xff\xff\xff\0\0\0\0", 20);
     QTest::newRow("2000 connections at once") << 2000 << QByteArray();
     QTest::newRow("an empty name") << 10 << request({""});
     QTest::newRow("a relative name") << 10 << request({"a.txt"});

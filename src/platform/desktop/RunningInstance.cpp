@@ -1,5 +1,7 @@
 #include "platform/desktop/RunningInstance.h"
 
+#include "platform/desktop/LaunchFeedback.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +30,11 @@
 
 namespace {
 
-// The first thing of every request, so that a stray connection is not taken for one.
-constexpr char RequestMark[] = "PWK2";
+// The first thing of every request, so that a stray connection is not taken for one. Then the
+// payload's size, and in the payload the launch's startup id and the files, each with its length.
+constexpr char RequestMark[] = "PWK3";
+// A startup id names the launch, its host and its time: far below this.
+constexpr quint32 MaxStartupIdBytes = 4096;
 constexpr qsizetype HeaderBytes = 8;
 constexpr int ConnectTimeout = 1000;
 // The running program answers from its event loop, which a long operation can hold up.
@@ -51,9 +56,17 @@ QString fileNamePart(QString text)
     return text;
 }
 
-QByteArray encodeRequest(const QStringList &files)
+struct Request
 {
-    QByteArray payload;
+    QByteArray startupId;
+    QStringList files;
+};
+
+QByteArray encodeRequest(const QStringList &files, const QByteArray &startupId)
+{
+    QByteArray payload(4, Qt::Uninitialized);
+    qToBigEndian(quint32(startupId.size()), payload.data());
+    payload += startupId;
     for (const QString &file : files) {
         const quint32 units = quint32(file.size());
         payload += QByteArray(sizeof units, Qt::Uninitialized);
@@ -68,11 +81,20 @@ QByteArray encodeRequest(const QStringList &files)
     return request + payload;
 }
 
-// The files of a whole request's payload, or nothing when it is not one: every name absolute
-// and not empty, every length inside the payload.
-std::optional<QStringList> decodeRequest(QByteArrayView payload)
+// A whole request's payload, or nothing when it is not one: every name absolute and not empty,
+// every length inside the payload.
+std::optional<Request> decodeRequest(QByteArrayView payload)
 {
-    QStringList files;
+    Request request;
+    if (payload.size() < 4)
+        return std::nullopt;
+    const quint32 idBytes = qFromBigEndian<quint32>(payload.data());
+    payload = payload.sliced(4);
+    if (idBytes > MaxStartupIdBytes || idBytes > quint32(payload.size()))
+        return std::nullopt;
+    request.startupId = payload.first(idBytes).toByteArray();
+    payload = payload.sliced(idBytes);
+    QStringList &files = request.files;
     while (!payload.isEmpty()) {
         if (payload.size() < 4 || files.size() == RunningInstance::MaxRequestFiles)
             return std::nullopt;
@@ -87,7 +109,7 @@ std::optional<QStringList> decodeRequest(QByteArrayView payload)
             return std::nullopt;
         files << file;
     }
-    return files;
+    return request;
 }
 
 #ifdef Q_OS_WIN
@@ -270,7 +292,7 @@ RunningInstance::Answer RunningInstance::HandOver(const QStringList &files, cons
     const QString name = ServerName(display);
     if (name.isEmpty())
         return Answer::Stranger;
-    const QByteArray request = encodeRequest(files);
+    const QByteArray request = encodeRequest(files, LaunchFeedback::StartupId());
     if (files.size() > MaxRequestFiles || request.size() - HeaderBytes > MaxRequestBytes)
         return Answer::NoAnswer;
     QLocalSocket socket;
@@ -466,7 +488,7 @@ private:
     {
         if (!m_socket || !m_socket->isOpen())
             return;
-        if (m_files)
+        if (m_request)
             readConfirmation();
         else
             readRequest();
@@ -490,8 +512,8 @@ private:
         if (m_buffer.size() < needed)
             return;
         // A start sends nothing more before it has its answer.
-        m_files = decodeRequest(QByteArrayView(m_buffer).sliced(HeaderBytes));
-        if (!m_files || m_socket->bytesAvailable() > 0)
+        m_request = decodeRequest(QByteArrayView(m_buffer).sliced(HeaderBytes));
+        if (!m_request || m_socket->bytesAvailable() > 0)
             return drop();
         m_buffer.clear();
         if (!m_server->m_taking()) {
@@ -509,8 +531,12 @@ private:
         char confirmation = 0;
         if (!m_socket->getChar(&confirmation))
             return;
-        if (confirmation == Confirmed)
-            m_server->m_receiver(*m_files);
+        if (confirmation == Confirmed) {
+            m_server->m_receiver(m_request->files);
+            // The start that handed its files over shows no window, which would have ended its
+            // launch.
+            LaunchFeedback::End(m_request->startupId);
+        }
         drop();
     }
 
@@ -531,7 +557,7 @@ private:
     QLocalSocket *m_socket;
     QTimer m_timer;
     QByteArray m_buffer;
-    std::optional<QStringList> m_files;
+    std::optional<Request> m_request;
 };
 
 InstanceServer::InstanceServer(Taking taking, Receiver receiver, QObject *parent)
