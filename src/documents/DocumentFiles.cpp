@@ -10,6 +10,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -119,12 +120,19 @@ bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QStri
         if (!mayChangeEncoding(document, format))
             return false;
         mixedLineBreaks = TextFile::mixesLineBreaks(fileText);
-        error = FileReplacement::write(path, bytes);
+        // A link is followed only where the document found one; one put in the place of its
+        // file is replaced, whatever it leads to.
+        const bool foundFile = path == document.path() && document.diskState().known
+            && !document.diskState().identity.isLink;
+        error = FileReplacement::write(path, bytes,
+            foundFile ? FileReplacement::Links::Replace : FileReplacement::Links::Follow);
         if (error.isEmpty())
             written = FileChanges::Describe(path, bytes);
     }
     if (!error.isEmpty()) {
-        MessageBox(error, MessageBoxes::OkExclamation);
+        // Any open document can be saved from the close prompt: the message names the one.
+        MessageBox(error + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+            MessageBoxes::OkExclamation);
         return false;
     }
     document.setCaption(path.toUpper());

@@ -155,6 +155,8 @@ private slots:
     void typingInAUtf16FileKeepsItsEncoding();
     void textTheCodePageCantHoldIsWrittenAsUtf8();
     void noBreakSpaceSurvives();
+    void saveKeepsWindowsAttributesAndStreams();
+    void fileHeldOpenIsReportedInWindowsWords();
 
 private:
     ProgramFixture program;
@@ -335,7 +337,8 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, target));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, error);
+    // The system's text first, then the file it was saving, on a line of its own.
+    QCOMPARE(program.messages[0].prompt, error + '\n' + QDir::toNativeSeparators(target));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(readFile(target), before);
@@ -365,7 +368,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
+    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC) + '\n' + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(readFile(path), QByteArray("old\r\n"));
     QVERIFY(DocStates[document->slot()].Modified);
@@ -591,6 +594,71 @@ void tst_Files::noBreakSpaceSurvives()
     QCOMPARE(readFile(path),
         QByteArray("xa\xC2\xA0"
                    "b\r\n"));
+}
+
+// Hidden and system stay, and so does an alternate data stream, as Windows' own programs keep
+// them.
+void tst_Files::saveKeepsWindowsAttributesAndStreams()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Attributes and data streams are Windows'");
+#else
+    program.start();
+    const QString path = QDir::toNativeSeparators(program.tempPath("hidden.txt"));
+    writeFile(path, "old\r\n");
+    const auto wide
+        = [](const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); };
+    const QString stream = path + ":note";
+    const HANDLE note = CreateFileW(
+        wide(stream), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool hasStreams = note != INVALID_HANDLE_VALUE;
+    if (hasStreams) {
+        DWORD written = 0;
+        WriteFile(note, "kept", 4, &written, nullptr);
+        CloseHandle(note);
+    }
+    QVERIFY(SetFileAttributesW(
+        wide(path), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "new ");
+
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+    QCOMPARE(readFile(path), QByteArray("new old\r\n"));
+    const DWORD attributes = GetFileAttributesW(wide(path));
+    QVERIFY(attributes & FILE_ATTRIBUTE_HIDDEN);
+    QVERIFY(attributes & FILE_ATTRIBUTE_SYSTEM);
+    if (hasStreams)
+        QCOMPARE(readFile(stream), QByteArray("kept"));
+    QVERIFY(SetFileAttributesW(wide(path), FILE_ATTRIBUTE_NORMAL));
+#endif
+}
+
+// A file another program holds open without sharing: Windows' own text, the file kept.
+void tst_Files::fileHeldOpenIsReportedInWindowsWords()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Files held open against writing are Windows'");
+#else
+    program.start();
+    const QString path = QDir::toNativeSeparators(program.tempPath("held.txt"));
+    writeFile(path, "old\r\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "new ");
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+
+    program.messageAnswers << MessageBoxes::Ok;
+    const bool saved = DocumentFiles::WriteDocument(document->document(), document->Text1, path);
+    CloseHandle(held);
+    QVERIFY(!saved);
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, windowsError(ERROR_SHARING_VIOLATION) + '\n' + path);
+    QCOMPARE(readFile(path), QByteArray("old\r\n"));
+    QVERIFY(DocStates[document->slot()].Modified);
+#endif
 }
 
 QTEST_MAIN(tst_Files)
