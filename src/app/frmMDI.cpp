@@ -1,6 +1,7 @@
 #include "app/frmMDI.h"
 
 #include "about/About.h"
+#include "app/Recovery.h"
 #include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
@@ -157,6 +158,8 @@ void frmMDI::Form_Load()
     SetDocumentTag(1);
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
+    m_recovery = std::make_unique<RecoveryFolder::Own>();
+    Recovery::OfferLeftWork();
     Search::SearchDirection = Search::Down;
 }
 
@@ -223,7 +226,15 @@ bool frmMDI::askDocumentsToClose()
 void frmMDI::Form_Unload()
 {
     if (!AnyDocumentOpen())
-        Program::End();
+        endNormally();
+}
+
+void frmMDI::endNormally()
+{
+    // Documents that End() closes without asking keep their journals for the next start.
+    if (!AnyDocumentOpen())
+        m_recovery->remove();
+    Program::End();
 }
 
 void frmMDI::mnuFNew_Click()
@@ -238,7 +249,7 @@ void frmMDI::mnuFOpen_Click()
 
 void frmMDI::mnuFExit_Click()
 {
-    Program::End();
+    endNormally();
 }
 
 void frmMDI::mnuRecentFile_Click(int index)

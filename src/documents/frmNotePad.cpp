@@ -5,6 +5,7 @@
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
+#include "documents/RecoveryJournal.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Screen.h"
@@ -29,6 +30,7 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     setFont(DesignFonts::sansSerif());
     resize(Twips::size(5670, 3990));
     createText1();
+    m_journal = new RecoveryJournal(document(), Text1, this);
     createMenus();
     Form_Load();
 }
@@ -303,6 +305,8 @@ void frmNotePad::closeEvent(QCloseEvent *event)
 void frmNotePad::Form_Unload()
 {
     m_unloaded = true;
+    // Closed after saving, or after the user chose not to: nothing is left to recover.
+    m_journal->discard();
     DocStates[slot()].Closed = true;
     RecentFiles::ForgetMenuItems(mnuRecentFile);
     if (AnyDocumentOpen())

@@ -11,6 +11,7 @@
 
 class Document;
 class QMdiSubWindow;
+class RecoveryJournal;
 class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
@@ -46,6 +47,9 @@ public:
     bool isUnloaded() const { return m_unloaded; }
 
     QMdiSubWindow *subWindow() const;
+
+    // Keeps the document's unsaved changes for recovery after a crash.
+    RecoveryJournal *journal() const { return m_journal; }
 
     TextBox *Text1 = nullptr;
 
@@ -112,4 +116,5 @@ private:
     QList<QMenu *> m_menus;
     bool m_closeAgreed = false;
     bool m_unloaded = false;
+    RecoveryJournal *m_journal = nullptr;
 };
