@@ -57,7 +57,8 @@ QString unreadableNote(int unreadable)
 {
     if (unreadable == 0)
         return {};
-    return QStringLiteral("\n\n%1 more could not be read at all and will be removed.").arg(unreadable);
+    return QStringLiteral("\n\n%1 more could not be read at all and will be removed.")
+        .arg(unreadable);
 }
 
 bool askToRecover(const Findings &findings)
@@ -65,12 +66,14 @@ bool askToRecover(const Findings &findings)
     QString prompt = QStringLiteral("The program did not end normally last time. Changes that "
                                     "were not saved were kept for these documents:\n");
     for (const Found &found : findings.documents) {
-        prompt += QStringLiteral("\n%1 (last changed %2)").arg(nameOf(found.state), timeOf(found.state));
+        prompt += QStringLiteral("\n%1 (last changed %2)")
+                      .arg(nameOf(found.state), timeOf(found.state));
         if (!found.complete)
             prompt += QStringLiteral(", damaged");
     }
     prompt += unreadableNote(findings.unreadable);
-    prompt += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
+    prompt
+        += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
     return MessageBox(prompt, MessageBoxes::YesNoExclamation) == MessageBoxes::Yes;
 }
 
@@ -82,7 +85,8 @@ void recover(const QList<Found> &documents)
         // On disk in this frame's folder before the old journal goes.
         window->journal()->flush();
         if (!found.complete)
-            damaged << QStringLiteral("%1 (up to %2)").arg(nameOf(found.state), timeOf(found.state));
+            damaged
+                << QStringLiteral("%1 (up to %2)").arg(nameOf(found.state), timeOf(found.state));
     }
     if (damaged.isEmpty())
         return;

@@ -73,8 +73,7 @@ QByteArray record(Kind kind, const QByteArray &payload)
     return bytes;
 }
 
-template<typename Write>
-QByteArray payloadOf(Write write)
+template<typename Write> QByteArray payloadOf(Write write)
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);

@@ -50,8 +50,9 @@ RecoveryFolder::Own::Own()
     const QString base = root();
     if (!DurableFile::makePrivateFolder(base))
         return;
-    const QString path = base + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid())
-        + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString path = base + QLatin1Char('/')
+        + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::Id128).left(8);
     m_lock = lockOf(path);
     if (!m_lock || !DurableFile::makePrivateFolder(path)) {
         m_lock.reset();

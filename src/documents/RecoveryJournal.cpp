@@ -76,8 +76,8 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
     connect(&document, &Document::captionChanged, this, stateChanged);
     connect(&document, &Document::pathChanged, this, stateChanged);
     connect(&document, &Document::formatChanged, this, stateChanged);
-    connect(text->document(), &QTextDocument::contentsChange, this,
-        &RecoveryJournal::documentChanged);
+    connect(
+        text->document(), &QTextDocument::contentsChange, this, &RecoveryJournal::documentChanged);
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -244,8 +244,8 @@ bool RecoveryJournal::appendEdit()
     if (next.isValid())
         addBreak(next);
 
-    const PieceCounts pieces = m_text->showsPieces() ? countPieces(document, start, end)
-                                                     : PieceCounts {};
+    const PieceCounts pieces
+        = m_text->showsPieces() ? countPieces(document, start, end) : PieceCounts {};
     const qsizetype textLength = length - pieces.total;
     const qsizetype breakCount = document->blockCount() - 1 - pieces.total;
     edit.start = start - pieces.beforeStart;
@@ -292,7 +292,8 @@ frmNotePad *RecoveryJournal::reopen(const JournalFile::State &state)
     QList<TextFile::LineBreak> breaks;
     breaks.reserve(state.breaks.size());
     for (const char kind : state.breaks)
-        breaks << (kind == JournalFile::TypedBreak ? state.format.lineBreak : TextFile::LineBreak(kind));
+        breaks << (kind == JournalFile::TypedBreak ? state.format.lineBreak
+                                                   : TextFile::LineBreak(kind));
     LineBreakMarks::SetLineBreaks(window->Text1, breaks, state.format.lineBreak);
     document.setModified(true);
     return window;

@@ -89,16 +89,16 @@ frmNotePad *tst_Journal::openFile(const QByteArray &bytes)
 void tst_Journal::keepsTextExactly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("every break kind")
-        << "a\r\nb\nc\rd\xe2\x80\xa9"
-           "e\xef\xb7\x90"
-           "f\xef\xb7\x91g\r\n"_ba;
+    QTest::newRow("every break kind") << "a\r\nb\nc\rd\xe2\x80\xa9"
+                                         "e\xef\xb7\x90"
+                                         "f\xef\xb7\x91g\r\n"_ba;
     QTest::newRow("no break at the end") << "one\ntwo"_ba;
     QTest::newRow("control characters") << QByteArray("\0\x01\t\x1b\x7f x\r\n", 10);
     QTest::newRow("half a surrogate pair")
         << utf16LE(u"x"_s + QChar(0xd800) + u"y\r\nz"_s + QChar(0xdc00) + u"\r\n"_s);
     QTest::newRow("8-bit") << "caf\xe9\r\n\x80\x9f\r\n"_ba;
-    QTest::newRow("long line in pieces") << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v');
+    QTest::newRow("long line in pieces")
+        << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v');
 }
 
 void tst_Journal::keepsTextExactly()
@@ -133,7 +133,10 @@ void tst_Journal::replaysEveryEdit_data()
     QTest::addColumn<quint32>("seed");
     QByteArray mixed;
     for (int i = 0; i < 60; ++i)
-        mixed += QByteArray("line ") + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
+        mixed += QByteArray("line ") + QByteArray::number(i)
+            + (i % 3        ? "\r\n"
+                    : i % 2 ? "\n"
+                            : "\r");
     QTest::newRow("mixed breaks") << mixed << 1u;
     QTest::newRow("long lines") << QByteArray(4000, 'a') + "\nb\n" + QByteArray(2500, 'c') << 2u;
     QTest::newRow("empty") << QByteArray() << 3u;
