@@ -12,7 +12,8 @@ enum class Kind : quint8 { Snapshot = 1, State = 2, Edit = 3 };
 
 constexpr quint32 RecordMark = 0x504a5231; // "PJR1"
 constexpr qsizetype HeadSize = 4 + 1 + 4;
-constexpr QCryptographicHash::Algorithm Digest = QCryptographicHash::Sha256;
+// Against torn and damaged records, not against forgery: a quick digest.
+constexpr QCryptographicHash::Algorithm Digest = QCryptographicHash::Md5;
 const qsizetype DigestSize = QCryptographicHash::hashLength(Digest);
 
 QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)

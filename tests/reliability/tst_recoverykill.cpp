@@ -32,8 +32,8 @@ private:
 namespace {
 
 constexpr qint64 BoundMs = 2000 + 1000;
-const std::array<QString, 3> Names {QStringLiteral("note.txt"), QStringLiteral("big.txt"),
-    QStringLiteral("untitled")};
+const std::array<QString, 3> Names {
+    QStringLiteral("note.txt"), QStringLiteral("big.txt"), QStringLiteral("untitled")};
 
 int envInt(const char *name, int fallback)
 {
@@ -161,18 +161,18 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
             }
             QVERIFY2(found >= 0,
                 qPrintable(QStringLiteral("round %1: %2 recovered text that was never typed")
-                        .arg(round)
-                        .arg(Names[which])));
+                               .arg(round)
+                               .arg(Names[which])));
             qInfo("round %d, %s: %d of %d strokes recovered, %d required", round,
                 qPrintable(Names[which]), found, progress.last[which], mustHave);
             QVERIFY2(found >= mustHave,
                 qPrintable(QStringLiteral("round %1: %2 recovered %3 strokes, %4 were typed more "
                                           "than %5 ms before the kill")
-                        .arg(round)
-                        .arg(Names[which])
-                        .arg(found)
-                        .arg(mustHave)
-                        .arg(BoundMs)));
+                               .arg(round)
+                               .arg(Names[which])
+                               .arg(found)
+                               .arg(mustHave)
+                               .arg(BoundMs)));
         }
         QVERIFY(QDir(m_folder.filePath(QStringLiteral("cache/pelwick/recovery")))
                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot)

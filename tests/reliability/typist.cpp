@@ -7,8 +7,8 @@
 #include "app/frmMDI.h"
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
-#include "documents/FileCommands.h"
 #include "documents/DocumentTable.h"
+#include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -57,7 +57,8 @@ int recover(const QString &folder)
         if (!window->document().isModified())
             continue;
         const QString path = window->document().path();
-        const QString name = path.isEmpty() ? QStringLiteral("untitled") : QFileInfo(path).fileName();
+        const QString name
+            = path.isEmpty() ? QStringLiteral("untitled") : QFileInfo(path).fileName();
         QFile out(folder + QStringLiteral("/recovered-") + name);
         if (!out.open(QIODevice::WriteOnly))
             return 1;
@@ -82,7 +83,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "message: %s\n", qPrintable(request.prompt));
         if (request.prompt.contains(QLatin1String("Recover them?")))
             return int(MessageBoxes::Yes);
-        return int(request.buttons == MessageBoxes::OkOnly || request.buttons == MessageBoxes::OkExclamation ? MessageBoxes::Ok : MessageBoxes::No);
+        return int(request.buttons == MessageBoxes::OkOnly
+                    || request.buttons == MessageBoxes::OkExclamation
+                ? MessageBoxes::Ok
+                : MessageBoxes::No);
     });
 #ifdef Q_OS_WIN
     SettingsStore::setRegistryRootForTesting(
@@ -99,8 +103,8 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::array<QRandomGenerator, 3> scripts {QRandomGenerator(seed), QRandomGenerator(seed + 1),
-        QRandomGenerator(seed + 2)};
+    std::array<QRandomGenerator, 3> scripts {
+        QRandomGenerator(seed), QRandomGenerator(seed + 1), QRandomGenerator(seed + 2)};
     std::array<int, 3> counts {};
     QTimer typing;
     int turn = 0;
