@@ -120,7 +120,8 @@ bool run(const QTemporaryDir &files)
 {
     StartProgram();
     frmNotePad *big = open(files.filePath(QStringLiteral("big.txt")), lines(20 * 1000 * 1000));
-    frmNotePad *note = open(files.filePath(QStringLiteral("note.txt")), QByteArray(78, 'n') + "\r\n");
+    frmNotePad *note
+        = open(files.filePath(QStringLiteral("note.txt")), QByteArray(78, 'n') + "\r\n");
     if (!big || !note)
         return fail("the documents could not be opened");
     const std::optional<KeystrokeWrite> bigWrite = measureKeystroke(big);
