@@ -2,11 +2,13 @@
 
 #include "about/About.h"
 #include "app/Recovery.h"
+#include "app/Session.h"
 #include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
+#include "documents/ReopenOption.h"
 #include "documents/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
@@ -125,6 +127,7 @@ void frmMDI::createMenus()
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
     mnuOToolbar->setCheckable(true);
+    mnuOReopen = ReopenOption::AddMenuItem(mnuOptions);
 
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab = Menus::addItem(H, tr("About"));
@@ -152,6 +155,7 @@ void frmMDI::Form_Load()
     EditButtonsHidden = false;
     Search::ResetSearchState();
 
+    Session::RestoreFrame(this);
     show();
     QDir::setCurrent(Program::Folder());
     SetUpDocumentTable();
@@ -160,6 +164,7 @@ void frmMDI::Form_Load()
     RecentFiles::RefreshRecentMenus();
     m_recovery = std::make_unique<RecoveryFolder::Own>();
     Recovery::OfferLeftWork();
+    Session::Reopen(this);
     Search::SearchDirection = Search::Down;
 }
 
@@ -205,6 +210,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    Session::Save(this);
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents)
         document->unloadAfterAsking();
@@ -249,6 +255,7 @@ void frmMDI::mnuFOpen_Click()
 
 void frmMDI::mnuFExit_Click()
 {
+    Session::Save(this);
     endNormally();
 }
 

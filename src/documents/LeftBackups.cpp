@@ -134,9 +134,8 @@ QStringList LeftBackups::find(const QString &path)
                 found << backup;
         }
     }
-    std::sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() > b.lastModified();
-    });
+    std::sort(found.begin(), found.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
     QStringList paths;
     for (const QFileInfo &backup : std::as_const(found))
         paths << backup.absoluteFilePath();

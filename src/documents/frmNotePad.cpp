@@ -6,6 +6,7 @@
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/RecoveryJournal.h"
+#include "documents/ReopenOption.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Screen.h"
@@ -154,6 +155,7 @@ void frmNotePad::createOptionsMenu()
     mnuOToolbar->setCheckable(true);
     mnuFont = mnuOptions->addMenu(tr("&Font"));
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
+    mnuOReopen = ReopenOption::AddMenuItem(mnuOptions);
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
     Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });

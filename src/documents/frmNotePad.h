@@ -77,6 +77,7 @@ public:
     QAction *mnuOToolbar = nullptr;
     QMenu *mnuFont = nullptr;
     QList<QAction *> mnuFontName;
+    QAction *mnuOReopen = nullptr;
     QMenu *mnuWindow = nullptr;
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
