@@ -30,12 +30,31 @@ QString get(const QString &key)
     return SettingsStore::Get(Application, Section, key);
 }
 
+// The frame's place when the program started, before any remembered one was given it.
+QString designPlace;
+
+// The frame's outer top-left, its size and "maximized" when it is: what placing it takes.
+QString frameText(const frmMDI *frame)
+{
+    const bool maximized = frame->isMaximized();
+    const QRect normal = maximized ? frame->normalGeometry() : frame->geometry();
+    // The outer top-left of the normal place: the window frame lies around the geometry.
+    const QPoint outer = normal.topLeft() - (frame->geometry().topLeft() - frame->pos());
+    QString text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(outer.x())
+                       .arg(outer.y())
+                       .arg(normal.width())
+                       .arg(normal.height());
+    if (maximized)
+        text += QStringLiteral(" maximized");
+    return text;
+}
+
 // A child window's place: "x y width height" and "minimized" or "maximized" when it is.
 QString placeOf(const QMdiSubWindow *window)
 {
-    const QRect place = window->isMinimized() || window->isMaximized()
-        ? window->normalGeometry()
-        : window->geometry();
+    const QRect place = window->isMinimized() || window->isMaximized() ? window->normalGeometry()
+                                                                       : window->geometry();
     QString text = QStringLiteral("%1 %2 %3 %4")
                        .arg(place.x())
                        .arg(place.y())
@@ -68,7 +87,8 @@ void place(QMdiSubWindow *window, const QString &text)
 QList<frmNotePad *> windowsToRemember(const frmMDI *frame)
 {
     QList<frmNotePad *> windows;
-    const QList<QMdiSubWindow *> stacked = frame->workspace()->subWindowList(QMdiArea::StackingOrder);
+    const QList<QMdiSubWindow *> stacked
+        = frame->workspace()->subWindowList(QMdiArea::StackingOrder);
     for (QMdiSubWindow *child : stacked) {
         auto *window = qobject_cast<frmNotePad *>(child->widget());
         if (window && !window->isUnloaded() && !window->document().isUntitled()
@@ -116,16 +136,24 @@ frmNotePad *untouchedStartDocument()
 
 void Session::RestoreFrame(frmMDI *frame)
 {
-    const QByteArray geometry = QByteArray::fromBase64(get(FrameKey).toLatin1());
-    if (!geometry.isEmpty())
-        frame->restoreGeometry(geometry);
+    designPlace = frameText(frame);
+    const QString stored = get(FrameKey);
+    const QStringList parts = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return;
+    const QSize size(parts[2].toInt(), parts[3].toInt());
+    if (!size.isEmpty())
+        frame->resize(size);
+    frame->move(parts[0].toInt(), parts[1].toInt());
+    if (parts.value(4) == QLatin1String("maximized"))
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
 void Session::Save(frmMDI *frame)
 {
-    SettingsStore::Pairs pairs {{FrameKey, QString::fromLatin1(frame->saveGeometry().toBase64())}};
-    const QList<frmNotePad *> windows = ReopenOption::IsOn() ? windowsToRemember(frame)
-                                                             : QList<frmNotePad *> {};
+    SettingsStore::Pairs pairs {{FrameKey, frameText(frame)}};
+    const QList<frmNotePad *> windows
+        = ReopenOption::IsOn() ? windowsToRemember(frame) : QList<frmNotePad *> {};
     pairs.append({CountKey, QString::number(windows.size())});
     for (int i = 0; i < windows.size(); ++i) {
         const frmNotePad *window = windows.at(i);
@@ -135,6 +163,17 @@ void Session::Save(frmMDI *frame)
         pairs.append({key("Font", number), window->Text1->font().toString()});
         pairs.append({key("Window", number), placeOf(window->subWindow())});
     }
+    // Only what changed is written: a plain run, design place and nothing to reopen, writes
+    // nothing at all.
+    pairs.removeIf([](const QPair<QString, QString> &pair) {
+        const QString stored = get(pair.first);
+        if (stored.isEmpty())
+            return pair.first == FrameKey ? pair.second == designPlace
+                                          : pair.second == QLatin1String("0");
+        return stored == pair.second;
+    });
+    if (pairs.isEmpty())
+        return;
     // A store that can't be written only loses the next start's convenience: nothing to tell.
     SettingsStore::Save(Application, Section, pairs);
 }

@@ -19,7 +19,8 @@ bool ReopenOption::IsOn()
 
 void ReopenOption::SetOn(bool on)
 {
-    if (SettingsStore::Save(Application, Section, Key, on ? QStringLiteral("1") : QStringLiteral("0"))
+    if (SettingsStore::Save(
+            Application, Section, Key, on ? QStringLiteral("1") : QStringLiteral("0"))
         != SettingsStore::Status::Ok)
         MessageBox(QStringLiteral("The setting can't be saved in ")
                 + SettingsStore::Location(Application) + QStringLiteral("."),
