@@ -1,5 +1,8 @@
 #include "app/Recovery.h"
 
+#include "app/StartDocument.h"
+#include "app/frmMDI.h"
+
 #include "documents/JournalFile.h"
 #include "documents/RecoveryFolder.h"
 #include "documents/RecoveryJournal.h"
@@ -110,6 +113,7 @@ void Recovery::OfferLeftWork()
             MessageBoxes::OkExclamation);
     } else if (!findings.documents.isEmpty() && askToRecover(findings)) {
         recover(findings.documents);
+        StartDocument::LetGoIfUntouched(frmMDI::instance());
     }
     for (RecoveryFolder::LeftBehind &folder : folders)
         folder.remove();

@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include "app/StartDocument.h"
 #include "app/frmMDI.h"
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
@@ -120,18 +121,6 @@ void restoreState(frmNotePad *window, int number)
         place(child, get(key("Window", number)));
 }
 
-// The document the program starts with, while nobody has used it.
-frmNotePad *untouchedStartDocument()
-{
-    const QList<frmNotePad *> open = OpenDocuments();
-    for (frmNotePad *window : open) {
-        if (window->Caption() == QLatin1String("Untitled") && !window->document().isModified()
-            && window->Text1->textLength() == 0)
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void Session::RestoreFrame(frmMDI *frame)
@@ -182,7 +171,6 @@ void Session::Reopen(frmMDI *frame)
 {
     if (!ReopenOption::IsOn())
         return;
-    frmNotePad *start = untouchedStartDocument();
     bool reopened = false;
     const int count = get(CountKey).toInt();
     for (int number = 1; number <= count; ++number) {
@@ -195,10 +183,6 @@ void Session::Reopen(frmMDI *frame)
             reopened = true;
         }
     }
-    if (!reopened || !start)
-        return;
-    QMdiSubWindow *top = frame->workspace()->currentSubWindow();
-    start->closeWindow();
-    if (top)
-        frame->workspace()->setActiveSubWindow(top);
+    if (reopened)
+        StartDocument::LetGoIfUntouched(frame);
 }

@@ -131,6 +131,8 @@ void tst_Recovery::recoversEachDocument()
     QVERIFY(untitled);
     QCOMPARE(untitled->Text1->Text(), u"never saved\n"_s);
     QVERIFY(untitled->document().isModified());
+    // The empty start-up document is not left behind them.
+    QCOMPARE(OpenDocuments().size(), 2);
 
     // The recovered documents are journaled anew, in this frame's folder only.
     const QStringList now = journals();

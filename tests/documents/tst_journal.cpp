@@ -32,6 +32,7 @@ private slots:
     void replaysEveryEdit_data();
     void replaysEveryEdit();
     void readsAsFarAsWhole();
+    void followsFormatChanges();
     void isPrivate();
     void goesWhenNothingIsLeft_data();
     void goesWhenNothingIsLeft();
@@ -192,6 +193,29 @@ void tst_Journal::replaysEveryEdit()
         if (round % 9 == 8)
             window->journal()->flush();
     }
+}
+
+// A format chosen while the document has changes (its encoding, its break kind) is kept too, and
+// breaks that follow the typed kind follow it after recovery.
+void tst_Journal::followsFormatChanges()
+{
+    frmNotePad *window = openFile("one\r\ntwo\nthree\r\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClick(window->Text1, Qt::Key_Return);
+    window->journal()->flush();
+    TextFile::Format format = window->document().format();
+    format.lineBreak = TextFile::LineBreak::Lf;
+    format.encoding = TextFile::Encoding::Utf16BE;
+    format.byteOrderMark = true;
+    window->document().setFormat(format);
+    window->journal()->flush();
+    const JournalFile::Contents contents = readJournal(window->journal());
+    QVERIFY(contents.complete);
+    QCOMPARE(contents.state.format, format);
+    frmNotePad *reopened = RecoveryJournal::reopen(contents.state);
+    QCOMPARE(reopened->document().format(), format);
+    QCOMPARE(savedText(reopened), savedText(window));
+    QCOMPARE(savedText(reopened), u"\none\ntwo\nthree\n"_s);
 }
 
 // A journal cut anywhere, or with a damaged record, gives back every whole record before it.
