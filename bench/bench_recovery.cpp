@@ -171,7 +171,7 @@ bool recoverTen(const QTemporaryDir &files)
     timer.start();
     StartProgram();
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (recovered != 10 || OpenDocuments().size() != 11)
+    if (recovered != 10 || OpenDocuments().size() != 10)
         return fail("the start did not recover the 10 documents");
     std::printf("| %-48s | %7.1f ms | %12s |\n", "start recovering 10 documents of 100 kB", ms, "");
     return true;

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
+#include <QSysInfo>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -63,24 +65,48 @@ bool validBreaks(const QString &text, const QByteArray &breaks)
     });
 }
 
-QByteArray record(Kind kind, const QByteArray &payload)
+// A record of `kind` whose payload `write` puts out: built in one buffer, big texts included.
+template<typename Write> QByteArray record(Kind kind, Write write, qsizetype sizeHint = 0)
 {
     QByteArray bytes;
-    bytes.reserve(HeadSize + payload.size() + DigestSize);
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << RecordMark << quint8(kind) << quint32(payload.size());
-    bytes += payload;
+    bytes.reserve(HeadSize + sizeHint + DigestSize + 256);
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << RecordMark << quint8(kind) << quint32(0);
+        write(out);
+    }
+    qToBigEndian(quint32(bytes.size() - HeadSize), bytes.data() + HeadSize - 4);
     bytes += QCryptographicHash::hash(bytes, Digest);
     return bytes;
 }
 
-template<typename Write> QByteArray payloadOf(Write write)
+// A text as UTF-16 code units, little-endian, whatever they hold: half a surrogate pair too.
+void writeText(QDataStream &out, const QString &text)
 {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    write(out);
-    return payload;
+    out << qint64(text.size());
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        out.writeRawData(reinterpret_cast<const char *>(text.utf16()), int(text.size() * 2));
+    } else {
+        QByteArray units(text.size() * 2, Qt::Uninitialized);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), units.data());
+        out.writeRawData(units.constData(), int(units.size()));
+    }
+}
+
+bool readText(QDataStream &in, QString &text, qsizetype available)
+{
+    qint64 size = 0;
+    in >> size;
+    if (in.status() != QDataStream::Ok || size < 0 || size * 2 > available)
+        return false;
+    text = QString(size, Qt::Uninitialized);
+    auto *units = reinterpret_cast<char *>(text.data());
+    if (in.readRawData(units, int(size * 2)) != size * 2)
+        return false;
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        qFromLittleEndian<quint16>(units, size, units);
+    return true;
 }
 
 // The record at `offset`, when it is whole.
@@ -116,7 +142,10 @@ bool apply(JournalFile::State &state, const QByteArray &payload)
     in.setVersion(QDataStream::Qt_6_0);
     JournalFile::Edit edit;
     qint64 start, end, breakStart, breakEnd;
-    in >> state.changed >> start >> end >> breakStart >> breakEnd >> edit.text >> edit.breaks;
+    in >> state.changed >> start >> end >> breakStart >> breakEnd;
+    if (!readText(in, edit.text, payload.size()))
+        return false;
+    in >> edit.breaks;
     if (in.status() != QDataStream::Ok || !validBreaks(edit.text, edit.breaks))
         return false;
     if (start < 0 || start > end || end > state.text.size() || breakStart < 0
@@ -157,23 +186,29 @@ bool applyRecord(JournalFile::State &state, const Record &record)
 
 QByteArray JournalFile::snapshotRecord(const State &state)
 {
-    return record(Kind::Snapshot, payloadOf([&state](QDataStream &out) {
-        writeState(out, state);
-        out << state.text << state.breaks;
-    }));
+    return record(
+        Kind::Snapshot,
+        [&state](QDataStream &out) {
+            writeState(out, state);
+            writeText(out, state.text);
+            out << state.breaks;
+        },
+        state.text.size() * 2 + state.breaks.size());
 }
 
 QByteArray JournalFile::stateRecord(const State &state)
 {
-    return record(Kind::State, payloadOf([&state](QDataStream &out) { writeState(out, state); }));
+    return record(Kind::State, [&state](QDataStream &out) { writeState(out, state); });
 }
 
 QByteArray JournalFile::editRecord(const Edit &edit)
 {
-    return record(Kind::Edit, payloadOf([&edit](QDataStream &out) {
+    return record(Kind::Edit, [&edit](QDataStream &out) {
         out << QDateTime::currentDateTimeUtc() << qint64(edit.start) << qint64(edit.end)
-            << qint64(edit.breakStart) << qint64(edit.breakEnd) << edit.text << edit.breaks;
-    }));
+            << qint64(edit.breakStart) << qint64(edit.breakEnd);
+        writeText(out, edit.text);
+        out << edit.breaks;
+    });
 }
 
 std::optional<JournalFile::Contents> JournalFile::read(const QByteArray &bytes)
@@ -187,7 +222,9 @@ std::optional<JournalFile::Contents> JournalFile::read(const QByteArray &bytes)
         in.setVersion(QDataStream::Qt_6_0);
         if (!readState(in, contents.state))
             return std::nullopt;
-        in >> contents.state.text >> contents.state.breaks;
+        if (!readText(in, contents.state.text, first->payload.size()))
+            return std::nullopt;
+        in >> contents.state.breaks;
         if (in.status() != QDataStream::Ok
             || !validBreaks(contents.state.text, contents.state.breaks))
             return std::nullopt;

@@ -26,6 +26,14 @@ char breakCode(const QTextBlock &block)
     return own ? char(*own) : JournalFile::TypedBreak;
 }
 
+// The break before `block` as the journal records it; nothing for a display break.
+std::optional<char> journalBreak(const QTextBlock &block)
+{
+    if (LinePieces::startsInsideLine(block))
+        return std::nullopt;
+    return breakCode(block);
+}
+
 // The display-only breaks of a document, counted up to given document positions.
 struct PieceCounts
 {
@@ -159,15 +167,25 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
     state.path = document.path();
     state.format = document.format();
     state.diskState = document.diskState();
+    state.text = text->Text();
     const QTextDocument *blocks = text->wholeDocument();
-    state.text.reserve(blocks->characterCount());
-    state.text += blocks->begin().text();
+    state.breaks.reserve(blocks->blockCount());
+    // A line's break depends only on its block's format and the one before it, and most lines of
+    // a file share one format: each pair of formats is looked into once.
+    int lastFormat = -1;
+    int lastPrevious = -1;
+    std::optional<char> code;
+    int previous = blocks->begin().blockFormatIndex();
     for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
-        if (!LinePieces::startsInsideLine(block)) {
-            state.text += QLatin1Char('\n');
-            state.breaks += breakCode(block);
+        const int format = block.blockFormatIndex();
+        if (format != lastFormat || previous != lastPrevious) {
+            lastFormat = format;
+            lastPrevious = previous;
+            code = journalBreak(block);
         }
-        state.text += block.text();
+        if (code)
+            state.breaks += *code;
+        previous = format;
     }
     return state;
 }
