@@ -95,19 +95,32 @@ std::optional<KeystrokeWrite> measureKeystroke(frmNotePad *window)
     return result;
 }
 
-// Typing with the event loop running, so the journal writes as it would: the mean time per
-// character over several seconds.
-double typingMsPerCharacter(frmNotePad *window, int characters)
+struct Typing
+{
+    double meanMs = 0;
+    // The longest keystroke, the event loop's work after it included: the journal's own work on
+    // this thread shows here.
+    double longestMs = 0;
+};
+
+// Typing with the event loop running, so the journal writes as it would, from a document with
+// no changes yet: its first keystroke starts the journal with a snapshot.
+Typing typeInto(frmNotePad *window, int characters)
 {
     TextBox *text = window->Text1;
     text->setSelStart(text->textLength() / 3);
-    QElapsedTimer timer;
-    timer.start();
+    Typing typing;
+    QElapsedTimer total;
+    total.start();
     for (int i = 0; i < characters; ++i) {
+        QElapsedTimer one;
+        one.start();
         QTest::keyClick(text, Qt::Key_A);
         QCoreApplication::processEvents();
+        typing.longestMs = std::max(typing.longestMs, one.nsecsElapsed() / 1e6);
     }
-    return timer.nsecsElapsed() / 1e6 / characters;
+    typing.meanMs = total.nsecsElapsed() / 1e6 / characters;
+    return typing;
 }
 
 bool fail(const char *what)
@@ -137,11 +150,16 @@ bool run(const QTemporaryDir &files)
         noteWrite->firstMs, noteWrite->firstBytes);
     std::printf("| %-48s | %7.2f ms | %12lld |\n", "80-character note, one keystroke",
         noteWrite->ms, noteWrite->bytes);
+    big->mnuFSave->trigger();
+    if (big->document().isModified())
+        return fail("the 20 MB document could not be saved");
     const qint64 beforeTyping = big->journal()->bytesWritten();
-    const double perCharacter = typingMsPerCharacter(big, 3000);
-    std::printf("| %-48s | %7.3f ms | %12lld |\n",
-        "typing 3000 characters into 20 MB, per character", perCharacter,
-        big->journal()->bytesWritten() - beforeTyping);
+    const Typing typing = typeInto(big, 3000);
+    big->journal()->flush();
+    std::printf("| %-48s | %7.3f ms | %12lld |\n", "typing 3000 characters into 20 MB, mean",
+        typing.meanMs, big->journal()->bytesWritten() - beforeTyping);
+    std::printf("| %-48s | %7.1f ms | %12s |\n", "typing into 20 MB, longest keystroke",
+        typing.longestMs, "");
     return true;
 }
 

@@ -75,7 +75,7 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
     , m_text(text)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::flush);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::write);
     connect(&document, &Document::modifiedChanged, this, &RecoveryJournal::modifiedChanged);
     auto stateChanged = [this] {
         m_stateChanged = true;
@@ -88,10 +88,7 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
         text->document(), &QTextDocument::contentsChange, this, &RecoveryJournal::documentChanged);
 }
 
-RecoveryJournal::~RecoveryJournal()
-{
-    m_log.close();
-}
+RecoveryJournal::~RecoveryJournal() = default;
 
 void RecoveryJournal::modifiedChanged(bool modified)
 {
@@ -133,8 +130,17 @@ void RecoveryJournal::schedule()
 
 void RecoveryJournal::flush()
 {
+    write();
+    m_writer.wait();
+}
+
+void RecoveryJournal::write()
+{
     m_timer.stop();
     m_waiting.invalidate();
+    // A write that failed may have left half a record: the file starts afresh.
+    if (m_writer.takeFailure())
+        m_needsSnapshot = true;
     if (!m_document.isModified())
         return;
     if (m_needsSnapshot || logIsLong()) {
@@ -147,8 +153,7 @@ void RecoveryJournal::flush()
         state.path = m_document.path();
         state.format = m_document.format();
         state.diskState = m_document.diskState();
-        if (!append(JournalFile::stateRecord(state)))
-            return;
+        append(JournalFile::stateRecord(state));
         m_stateChanged = false;
     }
     if (m_dirty && appendEdit())
@@ -197,12 +202,9 @@ bool RecoveryJournal::writeSnapshot()
     if (m_fileName.isEmpty())
         return false;
     const JournalFile::State state = stateOf(m_document, m_text);
-    const QByteArray bytes = JournalFile::snapshotRecord(state);
-    m_log.close();
-    if (!DurableFile::replace(m_fileName, bytes).isEmpty() || !m_log.open(m_fileName))
-        return false;
-    m_bytesWritten += bytes.size();
-    m_snapshotBytes = bytes.size();
+    // Encoded, checksummed and written on the writer's thread: the text is shared, not copied.
+    m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
+    m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
     m_logBytes = 0;
     m_records = 0;
     m_textLength = state.text.size();
@@ -213,18 +215,11 @@ bool RecoveryJournal::writeSnapshot()
     return true;
 }
 
-bool RecoveryJournal::append(const QByteArray &record)
+void RecoveryJournal::append(const QByteArray &record)
 {
-    if (!m_log.isOpen() || !m_log.append(record).isEmpty()) {
-        // A record that may be half written ends what the file can give back: start afresh.
-        m_needsSnapshot = true;
-        schedule();
-        return false;
-    }
-    m_bytesWritten += record.size();
+    m_writer.append([record] { return record; });
     m_logBytes += record.size();
     ++m_records;
-    return true;
 }
 
 // The lines the changed range touches, with the line breaks on either side of them, are written
@@ -277,8 +272,7 @@ bool RecoveryJournal::appendEdit()
         // The change could not be placed: the whole text is written instead.
         return writeSnapshot();
     }
-    if (!append(JournalFile::editRecord(edit)))
-        return false;
+    append(JournalFile::editRecord(edit));
     m_textLength = textLength;
     m_breakCount = breakCount;
     return true;
@@ -288,9 +282,11 @@ void RecoveryJournal::discard()
 {
     m_timer.stop();
     m_waiting.invalidate();
-    m_log.close();
-    if (!m_fileName.isEmpty())
-        QFile::remove(m_fileName);
+    if (!m_fileName.isEmpty()) {
+        m_writer.remove(m_fileName);
+        m_writer.wait();
+    }
+    m_writer.takeFailure();
     m_fileName.clear();
     m_needsSnapshot = true;
     m_dirty = false;

@@ -27,7 +27,7 @@ public:
     RecoveryJournal(Document &document, TextBox *text, QObject *parent = nullptr);
     ~RecoveryJournal() override;
 
-    // Writes what has changed now.
+    // Writes what has changed now, and returns once it is on disk.
     void flush();
     // The document needs no recovery any more: the file goes.
     void discard();
@@ -35,7 +35,7 @@ public:
     // The file, "" while there is none.
     QString fileName() const { return m_fileName; }
     // What was written to the file so far, for measuring.
-    qint64 bytesWritten() const { return m_bytesWritten; }
+    qint64 bytesWritten() const { return m_writer.bytesWritten(); }
 
     // The document as its journal would keep it now.
     static JournalFile::State stateOf(const Document &document, TextBox *text);
@@ -47,9 +47,11 @@ private:
     void documentChanged(int position, int removed, int added);
     void modifiedChanged(bool modified);
     void schedule();
+    // Writes what has changed in the background.
+    void write();
     bool writeSnapshot();
     bool appendEdit();
-    bool append(const QByteArray &record);
+    void append(const QByteArray &record);
     bool logIsLong() const;
 
     Document &m_document;
@@ -57,7 +59,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_waiting;
     QString m_fileName;
-    AppendFile m_log;
+    DurableWriter m_writer;
     bool m_needsSnapshot = true;
     bool m_stateChanged = false;
     // The range changed since the last write, in document positions: from m_dirtyStart to
@@ -71,5 +73,4 @@ private:
     qsizetype m_snapshotBytes = 0;
     qsizetype m_logBytes = 0;
     int m_records = 0;
-    qint64 m_bytesWritten = 0;
 };

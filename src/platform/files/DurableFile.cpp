@@ -100,3 +100,84 @@ QString AppendFile::append(const QByteArray &bytes)
     }
     return {};
 }
+
+DurableWriter::~DurableWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DurableWriter::replace(const QString &path, Bytes bytes)
+{
+    submit([this, path, bytes = std::move(bytes)] {
+        const QByteArray content = bytes();
+        m_log.close();
+        if (!DurableFile::replace(path, content).isEmpty() || !m_log.open(path)) {
+            m_failed = true;
+            return;
+        }
+        m_written += content.size();
+    });
+}
+
+void DurableWriter::append(Bytes bytes)
+{
+    submit([this, bytes = std::move(bytes)] {
+        const QByteArray content = bytes();
+        if (!m_log.isOpen() || !m_log.append(content).isEmpty()) {
+            m_failed = true;
+            return;
+        }
+        m_written += content.size();
+    });
+}
+
+void DurableWriter::remove(const QString &path)
+{
+    submit([this, path] {
+        // Closed first: a file still open can't be removed everywhere.
+        m_log.close();
+        QFile::remove(path);
+    });
+}
+
+void DurableWriter::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void DurableWriter::submit(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_changed.notify_all();
+}
+
+void DurableWriter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+        if (m_jobs.empty())
+            break;
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        m_busy = false;
+        m_changed.notify_all();
+    }
+    m_log.close();
+}
