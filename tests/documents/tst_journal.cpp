@@ -313,19 +313,24 @@ void tst_Journal::goesWhenNothingIsLeft()
     QVERIFY(!program.unexpectedDialog);
 }
 
-// Typing goes on: the journal is written within two seconds however long it lasts.
+// Typing goes on: the journal is written within two seconds however long typing lasts.
 void tst_Journal::writesSoonAfterTyping()
 {
     frmNotePad *window = openFile("text\n"_ba);
     QVERIFY(focusText(window));
+    QTest::keyClick(window->Text1, Qt::Key_A);
+    window->journal()->flush();
+    const QString journal = window->journal()->fileName();
+    const qint64 snapshot = QFileInfo(journal).size();
+    auto written = [&] { return QFileInfo(journal).size() > snapshot; };
+    // Never a pause of a second: only the longest wait makes it write.
     QElapsedTimer typing;
     typing.start();
-    while (typing.elapsed() < 2600 && window->journal()->fileName().isEmpty()) {
+    while (typing.elapsed() < 3000 && !written()) {
         QTest::keyClick(window->Text1, Qt::Key_A);
         QTest::qWait(100);
     }
-    QVERIFY(!window->journal()->fileName().isEmpty());
-    QVERIFY(QFileInfo::exists(window->journal()->fileName()));
+    QVERIFY(written());
 }
 
 QTEST_MAIN(tst_Journal)
