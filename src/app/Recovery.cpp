@@ -56,12 +56,17 @@ QString timeOf(const JournalFile::State &state)
     return QLocale().toString(state.changed.toLocalTime(), QLocale::ShortFormat);
 }
 
+QString journalCount(int count)
+{
+    return count == 1 ? QStringLiteral("one journal") : QStringLiteral("%1 journals").arg(count);
+}
+
 QString unreadableNote(int unreadable)
 {
     if (unreadable == 0)
         return {};
-    return QStringLiteral("\n\n%1 more could not be read at all and will be removed.")
-        .arg(unreadable);
+    return QStringLiteral("\n\n%1 more could not be read at all, and will be removed.")
+        .arg(journalCount(unreadable));
 }
 
 bool askToRecover(const Findings &findings)
@@ -107,9 +112,8 @@ void Recovery::OfferLeftWork()
     const Findings findings = readJournals(folders);
     if (findings.documents.isEmpty() && findings.unreadable > 0) {
         MessageBox(QStringLiteral("The program did not end normally last time, and the unsaved "
-                                  "changes it kept (%1 documents) could not be read. They are "
-                                  "removed.")
-                       .arg(findings.unreadable),
+                                  "changes it kept could not be read: %1. They are removed.")
+                       .arg(journalCount(findings.unreadable)),
             MessageBoxes::OkExclamation);
     } else if (!findings.documents.isEmpty() && askToRecover(findings)) {
         recover(findings.documents);

@@ -1,5 +1,7 @@
 #include "TypingScript.h"
 
+#include "documents/RecoveryJournal.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,7 @@ class tst_RecoveryKill : public QObject
 private slots:
     void initTestCase();
     void killedWhileTypingRecoversWhatWasTyped();
+    void runningFramesJournalsAreLeftAlone();
 
 private:
     QTemporaryDir m_folder;
@@ -31,7 +34,9 @@ private:
 
 namespace {
 
-constexpr qint64 BoundMs = 2000 + 1000;
+using namespace Qt::StringLiterals;
+
+constexpr qint64 BoundMs = RecoveryJournal::LongestWaitMs + 1000;
 const std::array<QString, 3> Names {
     QStringLiteral("note.txt"), QStringLiteral("big.txt"), QStringLiteral("untitled")};
 
@@ -177,6 +182,42 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
         QVERIFY(QDir(m_folder.filePath(QStringLiteral("cache/pelwick/recovery")))
                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                     .isEmpty());
+    }
+}
+
+// A second frame started while the typist runs finds nothing to recover: the typist's journals
+// are its own until it is gone.
+void tst_RecoveryKill::runningFramesJournalsAreLeftAlone()
+{
+    QProcess typist;
+    typist.setProcessEnvironment(environmentIn(m_folder.path()));
+    typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    typist.start(QStringLiteral(PELWICK_TYPIST), {QStringLiteral("type"), m_folder.path(), u"5"_s});
+    QVERIFY(typist.waitForStarted());
+    QVERIFY(typist.waitForReadyRead(60000));
+    QCOMPARE(typist.readLine().trimmed(), QByteArray("ready"));
+    // Long enough for every document's journal to be on disk.
+    QTest::qWait(RecoveryJournal::LongestWaitMs + 1500);
+
+    auto recoverBeside = [this] {
+        QProcess recovery;
+        recovery.setProcessEnvironment(environmentIn(m_folder.path()));
+        recovery.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        recovery.start(QStringLiteral(PELWICK_TYPIST),
+            {QStringLiteral("recover"), m_folder.path(), QStringLiteral("0")});
+        return recovery.waitForFinished(120000) && recovery.exitCode() == 0;
+    };
+    QVERIFY(recoverBeside());
+    for (const QString &name : Names)
+        QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("recovered-") + name)));
+
+    typist.kill();
+    QVERIFY(typist.waitForFinished());
+    QVERIFY(recoverBeside());
+    for (const QString &name : Names) {
+        const QString recovered = m_folder.filePath(QStringLiteral("recovered-") + name);
+        QVERIFY2(QFile::exists(recovered), qPrintable(name));
+        QFile::remove(recovered);
     }
 }
 
