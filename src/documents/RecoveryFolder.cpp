@@ -1,6 +1,7 @@
 #include "documents/RecoveryFolder.h"
 
 #include "platform/files/DurableFile.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,7 @@ QString RecoveryFolder::root()
 
 RecoveryFolder::Own::Own()
 {
+    runningFolder = this;
     const QString base = root();
     if (!DurableFile::makePrivateFolder(base))
         return;
@@ -59,7 +61,6 @@ RecoveryFolder::Own::Own()
         return;
     }
     m_path = path;
-    runningFolder = this;
 }
 
 RecoveryFolder::Own::~Own()
@@ -76,6 +77,17 @@ void RecoveryFolder::Own::remove()
     m_path.clear();
     if (runningFolder == this)
         runningFolder = nullptr;
+}
+
+void RecoveryFolder::Own::tellCantWrite()
+{
+    if (m_toldCantWrite)
+        return;
+    m_toldCantWrite = true;
+    MessageBox(QStringLiteral("Unsaved changes can't be kept for recovery after a crash: %1 can't "
+                              "be written. Save your documents to keep your work.")
+                   .arg(QDir::toNativeSeparators(m_path.isEmpty() ? root() : m_path)),
+        MessageBoxes::OkExclamation);
 }
 
 RecoveryFolder::Own *RecoveryFolder::Own::running()
@@ -96,7 +108,7 @@ std::vector<RecoveryFolder::LeftBehind> RecoveryFolder::findLeftBehind()
     const QStringList folders = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : folders) {
         const QString folder = base.filePath(name);
-        if (Own::running() && Own::running()->path() == folder)
+        if (Own::running() && Own::running()->isOpen() && Own::running()->path() == folder)
             continue;
         std::unique_ptr<QLockFile> lock = lockOf(folder);
         if (!lock)

@@ -31,12 +31,16 @@ public:
     // The normal end: the journals, the folder and its lock go.
     void remove();
 
+    // Tells the user, once a run, that journals can't be written here.
+    void tellCantWrite();
+
     // The running frame's folder, or nullptr.
     static Own *running();
 
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_toldCantWrite = false;
 };
 
 // The journals of a frame that did not end normally, locked while this frame deals with them.

@@ -58,6 +58,12 @@ PieceCounts countPieces(const QTextDocument *document, int start, int end)
     return counts;
 }
 
+void tellCantWrite()
+{
+    if (RecoveryFolder::Own *folder = RecoveryFolder::Own::running())
+        folder->tellCantWrite();
+}
+
 QString newFileName()
 {
     static int serial = 0;
@@ -139,8 +145,10 @@ void RecoveryJournal::write()
     m_timer.stop();
     m_waiting.invalidate();
     // A write that failed may have left half a record: the file starts afresh.
-    if (m_writer.takeFailure())
+    if (m_writer.takeFailure()) {
         m_needsSnapshot = true;
+        tellCantWrite();
+    }
     if (!m_document.isModified())
         return;
     if (m_needsSnapshot || logIsLong()) {
@@ -199,8 +207,10 @@ bool RecoveryJournal::writeSnapshot()
 {
     if (m_fileName.isEmpty())
         m_fileName = newFileName();
-    if (m_fileName.isEmpty())
+    if (m_fileName.isEmpty()) {
+        tellCantWrite();
         return false;
+    }
     const JournalFile::State state = stateOf(m_document, m_text);
     // Encoded, checksummed and written on the writer's thread: the text is shared, not copied.
     m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });

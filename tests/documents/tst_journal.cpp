@@ -6,6 +6,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
+#include "documents/FileCommands.h"
 #include "documents/JournalFile.h"
 #include "documents/LineBreakMarks.h"
 #include "documents/RecoveryFolder.h"
@@ -37,6 +38,7 @@ private slots:
     void goesWhenNothingIsLeft_data();
     void goesWhenNothingIsLeft();
     void writesSoonAfterTyping();
+    void tellsOnceWhenItCantWrite();
 
 private:
     frmNotePad *openFile(const QByteArray &bytes);
@@ -331,6 +333,27 @@ void tst_Journal::writesSoonAfterTyping()
         QTest::qWait(100);
     }
     QVERIFY(written());
+}
+
+// The cache taken away under the running frame: the user is told once, and typing goes on.
+void tst_Journal::tellsOnceWhenItCantWrite()
+{
+    const QString folder = RecoveryFolder::Own::running()->path();
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder, "a file where the folder was");
+    FileCommands::NewDocument();
+    frmNotePad *window = program.activeDocument();
+    QVERIFY(focusText(window));
+    program.messageAnswers << MessageBoxes::Ok;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClicks(window->Text1, u"more"_s);
+        window->journal()->flush();
+    }
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.first().prompt.contains(u"can't be kept for recovery"_s));
+    QVERIFY(program.messages.first().prompt.contains(QDir::toNativeSeparators(folder)));
+    QCOMPARE(window->Text1->Text(), u"moremoremoremore"_s);
+    QFile::remove(folder);
 }
 
 QTEST_MAIN(tst_Journal)
