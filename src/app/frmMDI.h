@@ -52,7 +52,7 @@ public:
     RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
-    QAction *mnuOReopen = nullptr;
+    QAction *mnuOReopenAtStart = nullptr;
     QMenu *H = nullptr;
     QAction *Ab = nullptr;
 
@@ -64,6 +64,7 @@ private:
     void createMenus();
     void placeOnScreen();
     void updateMenuBar();
+    void fitMenuBar();
     void checkActiveFile();
     bool askDocumentsToClose();
     void Form_Unload();

@@ -76,6 +76,9 @@ FileChanges::DiskState FileChanges::Describe(const QString &path, const QByteArr
 FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)
 {
     const FileIdentity now = FileIdentity::of(path);
+    // A link, or anything but a file, where a file was read is another file.
+    if (state.known && now.exists && (now.isLink != state.identity.isLink || !now.isFile))
+        return Change::Changed;
     if (!now.isFile)
         return Change::Gone;
     if (!state.known || now == state.identity)
@@ -91,6 +94,8 @@ bool FileChanges::MayOverwrite(Document &document, const QString &path)
 {
     if (path != document.path() || Compare(document.diskState(), path) != Change::Changed)
         return true;
+    // Told once: answered No, the change is not reported again when the window is active next.
+    document.diskState().reported = FileIdentity::of(path);
     const int answer
         = MessageBox(changedText(path) + QStringLiteral("\nDo you want to overwrite it?"),
             MessageBoxes::YesNoExclamation);

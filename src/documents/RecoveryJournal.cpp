@@ -319,6 +319,7 @@ frmNotePad *RecoveryJournal::reopen(const JournalFile::State &state)
         breaks << (kind == JournalFile::TypedBreak ? state.format.lineBreak
                                                    : TextFile::LineBreak(kind));
     LineBreakMarks::SetLineBreaks(window->Text1, breaks, state.format.lineBreak);
+    document.setMixedLineBreaks(TextFile::mixesLineBreaks(breaks));
     document.setModified(true);
     return window;
 }

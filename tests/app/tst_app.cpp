@@ -154,7 +154,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList {"&Find", "Find &Next"}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
-        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start"}));
+        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Encoding",
+            "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));

@@ -6,6 +6,7 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/desktop/RunningInstance.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -13,15 +14,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -111,6 +117,12 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
+    void nameThatIsNotUtf8IsRefusedByName_data();
+    void nameThatIsNotUtf8IsRefusedByName();
+    void droppedFilesElsewhereGetAMessage_data();
+    void droppedFilesElsewhereGetAMessage();
+    void anOpenFileBringsItsWindowForward_data();
+    void anOpenFileBringsItsWindowForward();
     void shortcutsReachTheFocusedDocument_data();
     void shortcutsReachTheFocusedDocument();
     void frameShortcutsWorkWithoutDocuments();
@@ -152,7 +164,7 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("opened"); // names in the test folder, "Untitled" as it is
-    QTest::addColumn<QStringList>("cannotOpen");
+    QTest::addColumn<QStringList>("cannotOpen"); // folders
     QTest::addColumn<QString>("newestRecent");
 
     QTest::newRow("none") << QStringList() << QStringList {"Untitled"} << QStringList() << "";
@@ -171,6 +183,12 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
                                     << QStringList {"a.txt"} << QStringList() << "a.txt";
     QTest::newRow("--") << QStringList {"--", "--new-window"} << QStringList {"--new-window"}
                         << QStringList() << "";
+    const QString folder = QFileInfo(program.tempFolder()).fileName();
+    QTest::newRow("one file named three ways")
+        << QStringList {"a.txt", "./a.txt", "../" + folder + "/a.txt"} << QStringList {"a.txt"}
+        << QStringList() << "a.txt";
+    QTest::newRow("one new file named twice") << QStringList {"new.txt", "sub/../new.txt"}
+                                              << QStringList {"new.txt"} << QStringList() << "";
 }
 
 void tst_Desktop::commandLineOpensTheFilesGiven()
@@ -198,7 +216,8 @@ void tst_Desktop::commandLineOpensTheFilesGiven()
     QStringList messages;
     for (const QString &name : std::as_const(cannotOpen))
         messages << QStringLiteral("Can't open file: ")
-                + QDir::toNativeSeparators(QDir::cleanPath(path(name)));
+                + QDir::toNativeSeparators(QDir::cleanPath(path(name)))
+                + QStringLiteral("\nIt is a folder, not a file.");
     QCOMPARE(prompts(program.messages), messages);
     QVERIFY(!program.unexpectedDialog);
     QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"),
@@ -222,6 +241,11 @@ void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()
                         << "";
     QTest::newRow("--version") << QStringList {"--version"} << 0 << "pelwick 1."
                                << "";
+#ifdef Q_OS_WIN
+    // The Windows way of asking for help, which is no file name.
+    QTest::newRow("/?") << QStringList {"/?"} << 0 << "[FILE...]"
+                        << "";
+#endif
     QTest::newRow("unknown option") << QStringList {"--bogus", "a.txt"} << 2 << ""
                                     << "Unknown option 'bogus'";
     QTest::newRow("option missing its value") << QStringList {"a.txt", "-style"} << 2 << ""
@@ -271,7 +295,7 @@ void tst_Desktop::missingFileIsSavedWhereItWasNamed()
     QTest::keyClicks(document->Text1, QStringLiteral("typed"));
     document->mnuFSave->trigger();
     QVERIFY(program.fileRequests.isEmpty());
-    QCOMPARE(readFile(name), QByteArray("typed\r\n"));
+    QCOMPARE(readFile(name), "typed" + NativeBreak);
     QCOMPARE(DocStates[document->slot()].Modified, false);
 }
 
@@ -457,6 +481,173 @@ void tst_Desktop::droppedTextIsInserted()
     sendDrop(document->Text1->viewport(), data);
     QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
     QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::nameThatIsNotUtf8IsRefusedByName_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("handed over") << "handed over";
+    QTest::newRow("dropped") << "dropped";
+}
+
+// "caf\xe9.txt", an old Latin-1 name: neither an empty document nor a lookalike file, but a
+// message naming the file as the shell writes it.
+void tst_Desktop::nameThatIsNotUtf8IsRefusedByName()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Only Unix file names can be bytes that are not text");
+#else
+    QFETCH(QString, way);
+    const QByteArray folder = QFile::encodeName(program.tempFolder());
+    const QByteArray raw = folder + "/caf\xe9.txt";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "real\n", 5), 5);
+    ::close(fd);
+    const QStringList before = QDir(program.tempFolder()).entryList(QDir::Files);
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    program.messageAnswers.enqueue(MessageBoxes::Ok);
+    if (way == QLatin1String("command line")) {
+        char program[] = "pelwick";
+        QByteArray name = raw;
+        char *argv[] = {program, name.data()};
+        const CommandLine::Options options
+            = CommandLine::Parse(CommandLine::Arguments(2, argv), QDir::currentPath());
+        QCOMPARE(options.files.size(), 1);
+        FileArrivals::Open(options.files);
+    } else if (way == QLatin1String("handed over")) {
+        QVERIFY(arrivals.Receive({FileNames::fromSystem(raw)}));
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))});
+        sendDrop(frame->workspace()->viewport(), data);
+    }
+    QTRY_COMPARE(program.messages.size(), 1);
+    const QString quoted
+        = QStringLiteral("'") + program.tempFolder() + QStringLiteral("/caf'$'\\351''.txt'");
+    QCOMPARE(program.messages[0].prompt.section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("Can't open file: ") + quoted);
+    QVERIFY(program.messages[0].prompt.contains(QStringLiteral("not valid UTF-8")));
+    QCOMPARE(captions(), QStringList {"Untitled"});
+    QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files), before);
+    // The shell reads the quoted name back as the file's own bytes.
+    if (!QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty()) {
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {"-c", "printf %s " + quoted});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.readAllStandardOutput(), raw);
+    }
+    QVERIFY(::unlink(raw.constData()) == 0);
+#endif
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("withText");
+    QTest::addColumn<bool>("withLocalFile");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("on the workspace") << "workspace" << false << false << true;
+    QTest::newRow("on the frame, offered as text too") << "frame" << true << false << true;
+    QTest::newRow("on the text box") << "text box" << false << false << true;
+    QTest::newRow("with a local file") << "workspace" << false << true << true;
+    // A link dragged from a browser comes with its text, which goes into the text.
+    QTest::newRow("as text on the text box") << "text box" << true << false << false;
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, withText);
+    QFETCH(bool, withLocalFile);
+    QFETCH(bool, told);
+    frmMDI *frame = program.start();
+    frmNotePad *document = program.activeDocument();
+    QWidget *widget = target == QLatin1String("text box") ? document->Text1->viewport()
+        : target == QLatin1String("workspace")            ? frame->workspace()->viewport()
+                                                          : static_cast<QWidget *>(frame);
+    const QString address = QStringLiteral("sftp://example.org/home/me/notes.txt");
+    QList<QUrl> urls {QUrl(address)};
+    if (withLocalFile)
+        urls << QUrl::fromLocalFile(path("a.txt"));
+    QMimeData data;
+    data.setUrls(urls);
+    if (withText)
+        data.setText(address);
+    if (told)
+        program.messageAnswers << MessageBoxes::Ok;
+    sendDrop(widget, data);
+
+    if (told) {
+        QTRY_COMPARE(program.messages.size(), 1);
+        QCOMPARE(program.messages[0].prompt,
+            "Can't open file: " + address
+                + "\nOnly files on this computer can be opened; copy it here first.");
+        QCOMPARE(document->Text1->Text(), QString());
+    } else {
+        QTRY_COMPARE(document->Text1->Text(), address);
+        QVERIFY(program.messages.isEmpty());
+    }
+    QTRY_COMPARE(captions().contains(path("a.txt").toUpper()), withLocalFile);
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward_data()
+{
+    QTest::addColumn<QString>("arrives");
+    QTest::addColumn<int>("windowsOfIt");
+    QTest::newRow("from the command line") << "command line" << 1;
+    QTest::newRow("from a later start") << "later start" << 1;
+    QTest::newRow("dropped") << "drop" << 1;
+    QTest::newRow("through a symbolic link") << "link" << 1;
+    // File > Open opens the file again in a window of its own.
+    QTest::newRow("File > Open") << "File > Open" << 2;
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward()
+{
+    QFETCH(QString, arrives);
+    QFETCH(int, windowsOfIt);
+    frmMDI *frame = program.start();
+    const QString file = path(QStringLiteral("a.txt"));
+    FileArrivals::Open({file, path(QStringLiteral("sub/c.txt"))});
+    frmNotePad *first = OpenDocuments().first();
+    QCOMPARE(first->Caption(), file.toUpper());
+    QVERIFY(program.activeDocument() != first);
+    first->subWindow()->showMinimized();
+
+    FileArrivals arrivals;
+    if (arrives == QLatin1String("command line")) {
+        FileArrivals::Open({file});
+    } else if (arrives == QLatin1String("later start")) {
+        QVERIFY(arrivals.Receive({QDir::cleanPath(program.tempFolder() + "/sub/../a.txt")}));
+        QTRY_VERIFY(!arrivals.hasPending());
+    } else if (arrives == QLatin1String("drop")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        sendDrop(frame->workspace()->viewport(), data);
+    } else if (arrives == QLatin1String("link")) {
+#ifdef Q_OS_WIN
+        QSKIP("A link made by QFile::link on Windows is a shortcut file, no file system link");
+#endif
+        const QString link = path(QStringLiteral("link.txt"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(file, link));
+        FileArrivals::Open({link});
+    } else {
+        program.fileAnswers << file;
+        program.activeDocument()->mnuFOpen->trigger();
+    }
+
+    QTRY_COMPARE(captions().count(file.toUpper()), windowsOfIt);
+    QCOMPARE(OpenDocuments().size(), 1 + windowsOfIt);
+    if (windowsOfIt == 1) {
+        // The window comes forward, ready for typing.
+        QTRY_COMPARE(program.activeDocument(), first);
+        QVERIFY(!first->subWindow()->isMinimized());
+    }
+    QVERIFY(program.messages.isEmpty());
 }
 
 void tst_Desktop::shortcutsReachTheFocusedDocument_data()

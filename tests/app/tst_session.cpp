@@ -67,16 +67,16 @@ void tst_Session::optionItemInBothMenus()
     const QStringList frameItems = visibleCaptions(frame->mnuOptions);
     const QStringList documentItems = visibleCaptions(document->mnuOptions);
     QCOMPARE(frameItems, (QStringList {u"&Toolbar"_s, u"-"_s, u"&Reopen Documents at Start"_s}));
-    QCOMPARE(documentItems.mid(documentItems.size() - 2),
-        (QStringList {u"-"_s, u"&Reopen Documents at Start"_s}));
+    // Right after the design items, Toolbar and Font.
+    QCOMPARE(documentItems.mid(2, 2), (QStringList {u"-"_s, u"&Reopen Documents at Start"_s}));
     dropDown(frame->mnuOptions);
-    QVERIFY(frame->mnuOReopen->isCheckable());
-    QVERIFY(!frame->mnuOReopen->isChecked());
+    QVERIFY(frame->mnuOReopenAtStart->isCheckable());
+    QVERIFY(!frame->mnuOReopenAtStart->isChecked());
     // Turned on in a document's menu, it shows on in the frame's.
-    document->mnuOReopen->trigger();
-    frame->mnuOReopen->setChecked(false);
+    document->mnuOReopenAtStart->trigger();
+    frame->mnuOReopenAtStart->setChecked(false);
     dropDown(frame->mnuOptions);
-    QVERIFY(frame->mnuOReopen->isChecked());
+    QVERIFY(frame->mnuOReopenAtStart->isChecked());
 }
 
 void tst_Session::framePlaceRemembered()
@@ -103,7 +103,7 @@ void tst_Session::documentsReopen()
 {
     QFETCH(bool, on);
     if (on)
-        program.frame()->mnuOReopen->trigger();
+        program.frame()->mnuOReopenAtStart->trigger();
     const QString first = program.tempPath(u"first.txt"_s);
     const QString second = program.tempPath(u"second.txt"_s);
     writeFile(first, "one\r\ntwo\r\nthree\r\n");
