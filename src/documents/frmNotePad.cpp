@@ -6,6 +6,8 @@
 #include "documents/EditCommands.h"
 #include "documents/EncodingCommands.h"
 #include "documents/FileCommands.h"
+#include "documents/RecoveryJournal.h"
+#include "documents/ReopenOption.h"
 #include "documents/StrayByteMarks.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
@@ -32,6 +34,7 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     setFont(DesignFonts::sansSerif());
     resize(Twips::size(5670, 3990));
     createText1();
+    m_journal = new RecoveryJournal(document(), Text1, this);
     createMenus();
     Form_Load();
 }
@@ -157,6 +160,7 @@ void frmNotePad::createOptionsMenu()
     mnuOToolbar->setCheckable(true);
     mnuFont = mnuOptions->addMenu(tr("&Font"));
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
+    mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
     Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });
@@ -375,6 +379,8 @@ void frmNotePad::closeEvent(QCloseEvent *event)
 void frmNotePad::Form_Unload()
 {
     m_unloaded = true;
+    // Closed after saving, or after the user chose not to: nothing is left to recover.
+    m_journal->discard();
     DocStates[slot()].Closed = true;
     RecentFiles::ForgetMenuItems(mnuRecentFile);
     if (AnyDocumentOpen())

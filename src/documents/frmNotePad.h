@@ -11,6 +11,7 @@
 
 class Document;
 class QMdiSubWindow;
+class RecoveryJournal;
 class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
@@ -47,6 +48,9 @@ public:
 
     QMdiSubWindow *subWindow() const;
 
+    // Keeps the document's unsaved changes for recovery after a crash.
+    RecoveryJournal *journal() const { return m_journal; }
+
     TextBox *Text1 = nullptr;
 
     QMenu *mnuFile = nullptr;
@@ -81,6 +85,7 @@ public:
     QList<QAction *> mnuOReopenName;
     QMenu *mnuOLineBreaks = nullptr;
     QList<QAction *> mnuOLineBreakName;
+    QAction *mnuOReopenAtStart = nullptr;
     QMenu *mnuWindow = nullptr;
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
@@ -123,4 +128,5 @@ private:
     QList<QMenu *> m_menus;
     bool m_closeAgreed = false;
     bool m_unloaded = false;
+    RecoveryJournal *m_journal = nullptr;
 };

@@ -132,7 +132,8 @@ void tst_App::frameMenusHaveTheirDesignItems()
         QVERIFY(!frame->mnuRecentFile[i]->isVisible());
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
-    QCOMPARE(visibleCaptions(frame->mnuOptions), QStringList {"&Toolbar"});
+    QCOMPARE(visibleCaptions(frame->mnuOptions),
+        (QStringList {"&Toolbar", "-", "&Reopen Documents at Start"}));
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
     QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});
@@ -153,7 +154,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList {"&Find", "Find &Next"}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
-        (QStringList {"&Toolbar", "&Font", "-", "&Encoding", "&Line Breaks"}));
+        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Encoding",
+            "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));

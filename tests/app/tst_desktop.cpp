@@ -557,9 +557,9 @@ void tst_Desktop::nameThatIsNotUtf8IsRefusedByName()
     FileArrivals arrivals;
     program.messageAnswers.enqueue(MessageBoxes::Ok);
     if (way == QLatin1String("command line")) {
-        char program[] = "pelwick";
+        char programName[] = "pelwick";
         QByteArray name = raw;
-        char *argv[] = {program, name.data()};
+        char *argv[] = {programName, name.data()};
         const CommandLine::Options options
             = CommandLine::Parse(CommandLine::Arguments(2, argv), QDir::currentPath());
         QCOMPARE(options.files.size(), 1);
