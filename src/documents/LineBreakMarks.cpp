@@ -1,93 +1,175 @@
 #include "documents/LineBreakMarks.h"
 
 #include "platform/text/BlockProperties.h"
-#include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <optional>
+#include <array>
 
 using TextFile::LineBreak;
 
 namespace {
 
-// A line that still follows the break it was read with carries that break's kind and number in
-// its block format, which the document keeps through edits, undo and redo. Code that splits a line
-// through Qt's own calls copies its format to the new second part, so a line carrying the same
-// number as the line before it follows a typed break, as does a line carrying none. (The text
-// box's display-only breaks use a property of their own.)
+// A line that still follows the break it was read with carries that break's kind in its block
+// format, unless it is the typed kind; a line carrying none follows a typed break. The text box
+// splits lines with plain formats and keeps the marks of the lines it joins, so one format per
+// kind serves every line. (The text box's display-only breaks use a property of their own.)
 
-// The line break before `block`, or nothing where the text box only shows a long line in pieces.
-// Every decision between the text box's blocks and a file's line breaks goes through here.
-std::optional<LineBreak> breakBefore(const QTextBlock &block, LineBreak typed)
+constexpr std::array AllBreaks {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr,
+    LineBreak::ParagraphSeparator, LineBreak::FrameStart, LineBreak::FrameEnd};
+
+QTextBlockFormat markOf(LineBreak kind)
 {
-    if (LinePieces::startsInsideLine(block))
-        return std::nullopt;
-    const QTextBlockFormat format = block.blockFormat();
-    if (!format.hasProperty(BlockProperty::BreakNumber))
-        return typed;
-    const QTextBlockFormat previous = block.previous().blockFormat();
-    if (previous.hasProperty(BlockProperty::BreakNumber)
-        && previous.intProperty(BlockProperty::BreakNumber)
-            == format.intProperty(BlockProperty::BreakNumber))
-        return typed;
-    return LineBreak(format.intProperty(BlockProperty::BreakKind));
+    QTextBlockFormat format;
+    format.setProperty(BlockProperty::BreakKind, int(kind));
+    return format;
+}
+
+// What the break before a block is in the file.
+enum class Before : quint8 { Nothing, CrLf, Lf, Cr, ParagraphSeparator, FrameStart, FrameEnd };
+
+Before before(LineBreak kind)
+{
+    return Before(int(kind) + 1);
+}
+
+LineBreak kindOf(Before before)
+{
+    return LineBreak(int(before) - 1);
+}
+
+// How a lone CR break is written where an LF break follows it.
+Before crInstead(LineBreak typed)
+{
+    return before(typed == LineBreak::Cr ? LineBreak::CrLf : typed);
+}
+
+// What the break before a block of each of the document's formats is: most documents have a
+// handful of formats, so this is looked up by the block's format index.
+QList<Before> breaksByFormat(const QTextDocument *document, LineBreak typed)
+{
+    QList<Before> breaks;
+    const QList<QTextFormat> formats = document->allFormats();
+    breaks.reserve(formats.size());
+    for (const QTextFormat &format : formats) {
+        if (format.boolProperty(BlockProperty::DisplayBreak))
+            breaks << Before::Nothing;
+        else if (format.hasProperty(BlockProperty::BreakKind))
+            breaks << before(LineBreak(format.intProperty(BlockProperty::BreakKind)));
+        else
+            breaks << before(typed);
+    }
+    return breaks;
+}
+
+// The break before each block but the first, in order: the typed kind for all of them when no
+// block carries a mark, which spares most files a walk through their blocks. A lone CR break
+// that would meet an LF break, with no text between them, would read back as one CR LF; it is
+// written in the typed kind instead (CR LF where that is CR too), so both lines come back.
+struct BlockBreaks
+{
+    bool marked = false;
+    QByteArray breaks;
+    // A CR break at the end with nothing written after it, or -1.
+    qsizetype bareCrAtEnd = -1;
+};
+
+BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
+{
+    BlockBreaks result;
+    const QList<Before> byFormat = breaksByFormat(document, typed);
+    result.marked = std::any_of(
+        byFormat.cbegin(), byFormat.cend(), [typed](Before b) { return b != before(typed); });
+    if (!result.marked)
+        return result;
+    QByteArray &breaks = result.breaks;
+    breaks.fill(char(Before::Nothing), document->blockCount() - 1);
+    qsizetype bareCr = -1; // a CR break with nothing written after it yet
+    qsizetype i = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
+        const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
+        breaks[i] = char(b);
+        if (b == Before::Lf && bareCr >= 0)
+            breaks[bareCr] = char(crInstead(typed));
+        if (b == Before::Cr)
+            bareCr = i;
+        else if (b != Before::Nothing)
+            bareCr = -1;
+        if (block.length() > 1)
+            bareCr = -1;
+    }
+    result.bareCrAtEnd = bareCr;
+    return result;
+}
+
+qsizetype breakLength(Before b)
+{
+    return b == Before::Nothing ? 0 : TextFile::breakCharacters(kindOf(b)).size();
 }
 
 } // namespace
 
-void LineBreakMarks::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks, LineBreak typed)
+void LineBreakMarks::SetText(
+    TextBox *box, const QString &text, const QList<LineBreak> &breaks, LineBreak typed)
 {
     // Lines that follow a typed kind of break need no mark, which spares most files any work.
-    if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; }))
+    if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; })) {
+        box->setText(text);
         return;
-    QTextDocument *document = box->wholeDocument();
-    // The marks are part of the file as read, not an edit the user could undo.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    int number = 0;
-    for (QTextBlock block = document->begin().next(); block.isValid() && number < breaks.size();
-         block = block.next()) {
-        if (LinePieces::startsInsideLine(block))
-            continue;
-        const LineBreak lineBreak = breaks.at(number);
-        if (lineBreak != typed) {
-            QTextBlockFormat format = block.blockFormat();
-            format.setProperty(BlockProperty::BreakKind, int(lineBreak));
-            format.setProperty(BlockProperty::BreakNumber, number);
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
-        }
-        ++number;
     }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undo);
+    std::array<QTextBlockFormat, AllBreaks.size()> marks;
+    for (LineBreak kind : AllBreaks) {
+        if (kind != typed)
+            marks[size_t(kind)] = markOf(kind);
+    }
+    box->setText(text, [breaks, marks](qsizetype line) {
+        return line == 0 || line > breaks.size() ? QTextBlockFormat()
+                                                 : marks[size_t(breaks.at(line - 1))];
+    });
 }
 
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();
-    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
-    const QTextBlock first = document->begin();
-    QString text;
-    text.reserve(document->characterCount() + document->blockCount());
-    text += first.text();
-    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
-        if (const std::optional<LineBreak> lineBreak = breakBefore(block, typed))
-            text += TextFile::breakCharacters(*lineBreak);
-        text += block.text();
+    // The document's own text in one piece, each block break a paragraph separator, not
+    // toPlainText(), which would turn no-break spaces into spaces.
+    const QString blocks = document->toRawText();
+    BlockBreaks blocksBreaks = blockBreaks(document, typed);
+    const bool marked = blocksBreaks.marked;
+    QByteArray &breaks = blocksBreaks.breaks;
+    const qsizetype breakCount = document->blockCount() - 1;
+    const auto breakAt = [&](qsizetype i) { return marked ? Before(breaks.at(i)) : before(typed); };
+
+    const Before lastBreak = breakCount > 0 ? breakAt(breakCount - 1) : Before::Nothing;
+    const bool endsWithBreak = document->lastBlock().length() == 1 && lastBreak != Before::Nothing
+        && TextFile::endsLine(kindOf(lastBreak));
+    // The final break may meet a CR break too.
+    if (!endsWithBreak && typed == LineBreak::Lf && blocksBreaks.bareCrAtEnd >= 0)
+        breaks[blocksBreaks.bareCrAtEnd] = char(crInstead(typed));
+    const QString typedCharacters = TextFile::breakCharacters(typed);
+
+    qsizetype length = blocks.size() - breakCount + (endsWithBreak ? 0 : typedCharacters.size());
+    if (marked) {
+        for (char b : breaks)
+            length += breakLength(Before(b));
+    } else {
+        length += breakCount * typedCharacters.size();
     }
-    const QTextBlock last = document->lastBlock();
-    const std::optional<LineBreak> lastBreak = breakBefore(last, typed);
-    const bool endsWithBreak
-        = last != first && last.length() == 1 && lastBreak && TextFile::endsLine(*lastBreak);
+    QString text;
+    text.reserve(length);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < breakCount; ++i) {
+        const qsizetype end = blocks.indexOf(QChar::ParagraphSeparator, from);
+        text += QStringView(blocks).sliced(from, end - from);
+        if (const Before b = breakAt(i); b != Before::Nothing)
+            text += TextFile::breakCharacters(kindOf(b));
+        from = end + 1;
+    }
+    text += QStringView(blocks).sliced(from);
     if (!endsWithBreak)
-        text += TextFile::breakCharacters(typed);
+        text += typedCharacters;
     return text;
 }

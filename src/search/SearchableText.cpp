@@ -3,14 +3,13 @@
 #include "platform/text/TextBox.h"
 #include "search/TextFinder.h"
 
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
 
-// Beyond these, patching the kept text would cost more than building it again.
-constexpr qsizetype MostChanges = 16;
-constexpr qsizetype MostAddedCharacters = 1 << 16;
+// Long enough that upper-casing a stretch costs little beside searching it, short enough that its
+// copy is no burden.
+constexpr qsizetype StretchLength = 1 << 20;
 
 } // namespace
 
@@ -18,7 +17,10 @@ SearchableText::SearchableText(TextBox *box)
     : QObject(box)
     , m_box(box)
 {
-    connect(box->document(), &QTextDocument::contentsChange, this, &SearchableText::noteChange);
+    connect(box->document(), &QTextDocument::contentsChange, this, [this] {
+        m_kept = QString();
+        m_hasKept = false;
+    });
 }
 
 SearchableText *SearchableText::of(TextBox *box)
@@ -27,64 +29,60 @@ SearchableText *SearchableText::of(TextBox *box)
     return searchable ? searchable : new SearchableText(box);
 }
 
-QStringView SearchableText::text()
+QString SearchableText::text() const
 {
-    applyChanges();
-    if (!m_hasText) {
-        m_text = m_box->Text();
-        m_hasText = true;
-    }
-    return m_text;
+    return m_box->Text();
 }
 
-QStringView SearchableText::upperCased()
+QString SearchableText::upperCased() const
 {
-    text();
-    if (!m_hasUpper) {
-        TextFinder::upperCaseInto(m_text, m_upper);
-        m_hasUpper = true;
-    }
-    return m_upper;
+    return TextFinder::upperCased(m_box->Text());
 }
 
-void SearchableText::noteChange(int position, int removed, int added)
+QStringView SearchableText::stretch(qsizetype from, qsizetype to, Qt::CaseSensitivity cs)
 {
-    if (!m_hasText)
-        return;
-    // Document positions are text positions only while no long line is shown in pieces.
-    const QTextDocument *document = m_box->document();
-    if (m_box->showsPieces() || m_changes.size() >= MostChanges || added > MostAddedCharacters
-        || position + added > document->characterCount() - 1) {
-        forget();
-        return;
+    if (!m_hasKept) {
+        m_kept = m_box->Text();
+        m_hasKept = true;
     }
-    QTextCursor cursor(m_box->document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    m_changes.append({position, removed, withLineFeeds(cursor.selectedText())});
+    if (cs == Qt::CaseSensitive)
+        return QStringView(m_kept).sliced(from, to - from);
+    // One character on either side is upper-cased too, so a surrogate pair at the edge is
+    // upper-cased as a whole.
+    const qsizetype before = from > 0 ? 1 : 0;
+    const qsizetype after = to < m_kept.size() ? 1 : 0;
+    TextFinder::upperCaseInto(
+        QStringView(m_kept).sliced(from - before, to - from + before + after), m_upper);
+    return QStringView(m_upper).sliced(before, to - from);
 }
 
-void SearchableText::applyChanges()
+qsizetype SearchableText::indexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    for (const Change &change : std::as_const(m_changes)) {
-        if (change.position + change.removed > m_text.size()) {
-            forget();
-            return;
-        }
-        m_text.replace(change.position, change.removed, change.added);
-        if (m_hasUpper)
-            m_upper.replace(change.position, change.removed, TextFinder::upperCased(change.added));
+    const qsizetype length = m_box->textLength();
+    from = std::max<qsizetype>(from, 0);
+    qsizetype found = -1;
+    // Each stretch holds the starts from `from` on, and room for the needle after the last one.
+    for (; found < 0 && from + needle.size() <= length; from += StretchLength) {
+        const qsizetype to = std::min(length, from + StretchLength + needle.size() - 1);
+        const qsizetype at = TextFinder::indexOf(stretch(from, to, cs), needle, 0);
+        if (at >= 0)
+            found = from + at;
     }
-    m_changes.clear();
-    if (m_hasText && m_text.size() != m_box->textLength())
-        forget();
+    return found;
 }
 
-void SearchableText::forget()
+qsizetype SearchableText::lastIndexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    // The upper-cased copy keeps its memory for the next search.
-    m_text.clear();
-    m_hasText = false;
-    m_hasUpper = false;
-    m_changes.clear();
+    const qsizetype length = m_box->textLength();
+    qsizetype last = std::min(from, length - needle.size());
+    qsizetype found = -1;
+    // Each stretch holds the starts up to `last`, and the needle after the last of them.
+    for (; found < 0 && last >= 0; last -= StretchLength) {
+        const qsizetype first = std::max<qsizetype>(0, last - StretchLength + 1);
+        const qsizetype at = TextFinder::lastIndexOf(
+            stretch(first, last + needle.size(), cs), needle, last - first);
+        if (at >= 0)
+            found = first + at;
+    }
+    return found;
 }
