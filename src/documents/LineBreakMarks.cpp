@@ -41,12 +41,6 @@ LineBreak kindOf(Before before)
     return LineBreak(int(before) - 1);
 }
 
-// How a lone CR break is written where an LF break follows it.
-Before crInstead(LineBreak typed)
-{
-    return before(typed == LineBreak::Cr ? LineBreak::CrLf : typed);
-}
-
 // What the break before a block of each of the document's formats is: most documents have a
 // handful of formats, so this is looked up by the block's format index.
 QList<Before> breaksByFormat(const QTextDocument *document, LineBreak typed)
@@ -69,12 +63,31 @@ QList<Before> breaksByFormat(const QTextDocument *document, LineBreak typed)
 // block carries a mark, which spares most files a walk through their blocks. A lone CR break
 // that would meet an LF break, with no text between them, would read back as one CR LF; it is
 // written in the typed kind instead (CR LF where that is CR too), so both lines come back.
+// How a lone CR break is written where an LF break follows it.
+Before crInstead(LineBreak typed)
+{
+    return before(typed == LineBreak::Cr ? LineBreak::CrLf : typed);
+}
+
 struct BlockBreaks
 {
     bool marked = false;
     QByteArray breaks;
-    // A CR break at the end with nothing written after it, or -1.
-    qsizetype bareCrAtEnd = -1;
+    // CR breaks at the end with nothing but CR breaks after them, from the first to the last of
+    // them, or -1.
+    qsizetype bareCrsFrom = -1;
+    qsizetype bareCrsTo = -1;
+
+    // The CR breaks from `from` to `to` meet an LF break. Written as LF breaks, they would each
+    // meet the one before them too.
+    void keepApart(qsizetype from, qsizetype to, LineBreak typed)
+    {
+        const Before instead = crInstead(typed);
+        for (qsizetype i = instead == Before::Lf ? from : to; i <= to; ++i) {
+            if (Before(breaks.at(i)) == Before::Cr)
+                breaks[i] = char(instead);
+        }
+    }
 };
 
 BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
@@ -87,21 +100,29 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
         return result;
     QByteArray &breaks = result.breaks;
     breaks.fill(char(Before::Nothing), document->blockCount() - 1);
-    qsizetype bareCr = -1; // a CR break with nothing written after it yet
+    // The last CR breaks with nothing written after them yet, the first and the last of them.
+    qsizetype firstCr = -1;
+    qsizetype lastCr = -1;
     qsizetype i = 0;
     for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
         const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
         breaks[i] = char(b);
-        if (b == Before::Lf && bareCr >= 0)
-            breaks[bareCr] = char(crInstead(typed));
-        if (b == Before::Cr)
-            bareCr = i;
-        else if (b != Before::Nothing)
-            bareCr = -1;
+        if (b == Before::Lf && lastCr >= 0)
+            result.keepApart(firstCr, lastCr, typed);
+        if (b == Before::Cr) {
+            if (lastCr < 0)
+                firstCr = i;
+            lastCr = i;
+        } else if (b != Before::Nothing) {
+            lastCr = -1;
+        }
         if (block.length() > 1)
-            bareCr = -1;
+            lastCr = -1;
     }
-    result.bareCrAtEnd = bareCr;
+    if (lastCr >= 0) {
+        result.bareCrsFrom = firstCr;
+        result.bareCrsTo = lastCr;
+    }
     return result;
 }
 
@@ -147,8 +168,8 @@ QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
     const bool endsWithBreak = document->lastBlock().length() == 1 && lastBreak != Before::Nothing
         && TextFile::endsLine(kindOf(lastBreak));
     // The final break may meet a CR break too.
-    if (!endsWithBreak && typed == LineBreak::Lf && blocksBreaks.bareCrAtEnd >= 0)
-        breaks[blocksBreaks.bareCrAtEnd] = char(crInstead(typed));
+    if (!endsWithBreak && typed == LineBreak::Lf && blocksBreaks.bareCrsTo >= 0)
+        blocksBreaks.keepApart(blocksBreaks.bareCrsFrom, blocksBreaks.bareCrsTo, typed);
     const QString typedCharacters = TextFile::breakCharacters(typed);
 
     qsizetype length = blocks.size() - breakCount + (endsWithBreak ? 0 : typedCharacters.size());

@@ -336,20 +336,20 @@ bool TextBox::handleWhileLoading(QEvent *event, const std::function<bool()> &han
 {
     // The part taken in so far ends inside the text, at the end of a line that the rest follows:
     // an edit there would end up before the rest, wherever the user meant it to go. So whatever
-    // reaches that end takes in the rest first.
+    // reaches that line takes in the rest first.
     const QTextCursor before = textCursor();
     const quint64 edits = m_edits;
     const bool handled = handle();
     if (!isLoading() || !reachesLoadedEnd())
         return handled;
     if (event->type() == QEvent::KeyPress && m_edits == edits) {
-        // A move to the end or towards it (Ctrl+End, Page Down, Ctrl+A): the same move over the
-        // whole text.
+        // A move to the end or towards it (Ctrl+End, Page Down, Down, Ctrl+A): the same move over
+        // the whole text.
         setTextCursor(before);
         finishLoading();
         return handle();
     }
-    // A click or an edit there stays where it is in the text, at the end of that line.
+    // A click or an edit there stays where it is in the text.
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
     finishLoading();
@@ -362,9 +362,10 @@ bool TextBox::handleWhileLoading(QEvent *event, const std::function<bool()> &han
 
 bool TextBox::reachesLoadedEnd() const
 {
-    const int end = document()->characterCount() - 1;
+    // The last line so far: Page Down or Down stop there while more is to come.
+    const int lastLine = document()->lastBlock().position();
     const QTextCursor cursor = textCursor();
-    return cursor.position() == end || cursor.anchor() == end;
+    return cursor.position() >= lastLine || cursor.anchor() >= lastLine;
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
@@ -394,7 +395,7 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const bool typesText = plain && !event->text().isEmpty()
         && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
-    if (typesText && !cursor.hasSelection()) {
+    if ((typesText || backspace || del) && !cursor.hasSelection()) {
         keepPairsWhole(cursor);
         setTextCursor(cursor);
     }

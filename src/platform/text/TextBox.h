@@ -61,7 +61,7 @@ public:
 
     // A big text given to setText() shows its beginning at once and takes in the rest from the
     // event loop. Every function of this class that reads or changes the text takes in the rest
-    // first, and so does every key, click or drop that reaches the end of the part taken in.
+    // first, and so does every key, click or drop that reaches the last line taken in so far.
     bool isLoading() const;
     void finishLoading();
 
