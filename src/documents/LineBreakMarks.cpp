@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 using TextFile::LineBreak;
 
@@ -126,11 +128,6 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
     return result;
 }
 
-qsizetype breakLength(Before b)
-{
-    return b == Before::Nothing ? 0 : TextFile::breakCharacters(kindOf(b)).size();
-}
-
 } // namespace
 
 void LineBreakMarks::SetText(
@@ -157,7 +154,7 @@ QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
     const QTextDocument *document = box->wholeDocument();
     // The document's own text in one piece, each block break a paragraph separator, not
     // toPlainText(), which would turn no-break spaces into spaces.
-    const QString blocks = document->toRawText();
+    QString text = document->toRawText();
     BlockBreaks blocksBreaks = blockBreaks(document, typed);
     const bool marked = blocksBreaks.marked;
     QByteArray &breaks = blocksBreaks.breaks;
@@ -170,27 +167,62 @@ QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
     // The final break may meet a CR break too.
     if (!endsWithBreak && typed == LineBreak::Lf && blocksBreaks.bareCrsTo >= 0)
         blocksBreaks.keepApart(blocksBreaks.bareCrsFrom, blocksBreaks.bareCrsTo, typed);
-    const QString typedCharacters = TextFile::breakCharacters(typed);
 
-    qsizetype length = blocks.size() - breakCount + (endsWithBreak ? 0 : typedCharacters.size());
-    if (marked) {
-        for (char b : breaks)
-            length += breakLength(Before(b));
+    std::array<QString, AllBreaks.size() + 1> characters;
+    for (LineBreak kind : AllBreaks)
+        characters[size_t(before(kind))] = TextFile::breakCharacters(kind);
+    const auto charactersAt
+        = [&](qsizetype i) -> const QString & { return characters[size_t(breakAt(i))]; };
+    const QString &finalBreak = characters[size_t(before(typed))];
+
+    qsizetype growth = 0;
+    for (qsizetype i = 0; marked && i < breakCount; ++i)
+        growth += charactersAt(i).size() - 1;
+    if (!marked)
+        growth = breakCount * (finalBreak.size() - 1);
+    const bool everyBreakWritten = !marked || !breaks.contains(char(Before::Nothing));
+
+    if (everyBreakWritten && growth == 0) {
+        // Each break one character, in the place of its separator.
+        QChar *data = text.data();
+        for (qsizetype i = 0, at = -1; i < breakCount; ++i) {
+            at = QStringView(text).indexOf(QChar::ParagraphSeparator, at + 1);
+            data[at] = charactersAt(i).front();
+        }
+    } else if (everyBreakWritten) {
+        // The text only grows: each block moves back by the breaks before it, the last first.
+        QList<qsizetype> separators;
+        separators.reserve(breakCount);
+        for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+             at = text.indexOf(QChar::ParagraphSeparator, at + 1))
+            separators << at;
+        qsizetype in = text.size();
+        qsizetype out = in + growth;
+        text.resize(out);
+        QChar *data = text.data();
+        for (qsizetype i = breakCount - 1; i >= 0; --i) {
+            const qsizetype start = separators.at(i) + 1;
+            out -= in - start;
+            std::memmove(data + out, data + start, size_t(in - start) * sizeof(QChar));
+            const QString &written = charactersAt(i);
+            out -= written.size();
+            std::memcpy(data + out, written.constData(), size_t(written.size()) * sizeof(QChar));
+            in = separators.at(i);
+        }
     } else {
-        length += breakCount * typedCharacters.size();
+        // Display breaks are left out, so parts of the text move forward, others back.
+        const QString blocks = std::exchange(text, QString());
+        text.reserve(blocks.size() + growth);
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < breakCount; ++i) {
+            const qsizetype end = blocks.indexOf(QChar::ParagraphSeparator, from);
+            text += QStringView(blocks).sliced(from, end - from);
+            text += charactersAt(i);
+            from = end + 1;
+        }
+        text += QStringView(blocks).sliced(from);
     }
-    QString text;
-    text.reserve(length);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < breakCount; ++i) {
-        const qsizetype end = blocks.indexOf(QChar::ParagraphSeparator, from);
-        text += QStringView(blocks).sliced(from, end - from);
-        if (const Before b = breakAt(i); b != Before::Nothing)
-            text += TextFile::breakCharacters(kindOf(b));
-        from = end + 1;
-    }
-    text += QStringView(blocks).sliced(from);
     if (!endsWithBreak)
-        text += typedCharacters;
+        text += finalBreak;
     return text;
 }

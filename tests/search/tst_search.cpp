@@ -113,6 +113,7 @@ private slots:
 
     void findersAgreeWithQt();
     void keptTextFollowsEveryEdit();
+    void stretchesFindWhatTheWholeTextHolds();
     void upperCasingKeepsEveryPosition_data();
     void upperCasingKeepsEveryPosition();
 
@@ -267,6 +268,15 @@ void tst_Search::searchSteps_data()
     QTest::newRow("up from beyond 16-bit positions")
         << "needle" + linesOf(5000) + "needle" << 400012 << "needle" << false << true
         << QStringList {"400006+6", "0+6"};
+    // The search reads a big text a stretch of 2^20 characters at a time.
+    const int stretch = 1 << 20;
+    const QString stretchOfA(stretch - 3, QLatin1Char('a'));
+    QTest::newRow("across two stretches")
+        << stretchOfA + "needle" + stretchOfA << 0 << "NEEDLE" << false << false
+        << QStringList {QStringLiteral("%1+6").arg(stretch - 3), CannotFind};
+    QTest::newRow("up across two stretches")
+        << "needle" + stretchOfA + "needle" + stretchOfA << 2 * stretch + 6 << "needle" << true
+        << true << QStringList {QStringLiteral("%1+6").arg(stretch + 3), "0+6"};
 }
 
 void tst_Search::searchSteps()
@@ -934,6 +944,42 @@ void tst_Search::keptTextFollowsEveryEdit()
             continue; // several edits between two searches
         QCOMPARE(kept->text(), box->Text());
         QCOMPARE(kept->upperCased(), TextFinder::upperCased(box->Text()));
+    }
+}
+
+void tst_Search::stretchesFindWhatTheWholeTextHolds()
+{
+    // The search reads a big text a stretch of 2^20 characters at a time; every occurrence near
+    // the edges of a stretch is found as in the whole text. U+10428 upper-cases to U+10400, both
+    // halves of its pair changed, so a half at the edge of a stretch must be upper-cased with the
+    // other half.
+    program.start();
+    TextBox *box = program.activeDocument()->Text1;
+    const int stretch = 1 << 20;
+    const QString pair = QString::fromUcs4(U"\U00010428");
+    QString text(3 * stretch, QLatin1Char('a'));
+    for (int edge : {stretch, 2 * stretch}) {
+        text.replace(edge - 5, 4, QStringLiteral("xyzw"));
+        text.replace(edge - 1, 2, pair);
+        text.replace(edge + 1, 3, QStringLiteral("qrs"));
+    }
+    box->setText(text);
+    SearchableText *searchable = SearchableText::of(box);
+    const QString upper = TextFinder::upperCased(text);
+    const QStringList needles {"xyzw", "XYZW" + pair.left(1), pair + "qrs", pair.mid(1) + "qrs",
+        "w" + pair + "q", "a", "aaaaaaaaaa"};
+    for (const QString &given : needles) {
+        const QString needle = TextFinder::upperCased(given);
+        for (qsizetype from : {0, stretch - 6, stretch - 1, stretch, stretch + 1, 2 * stretch}) {
+            QCOMPARE(searchable->indexOf(given, from, Qt::CaseSensitive),
+                TextFinder::indexOf(text, given, from));
+            QCOMPARE(searchable->indexOf(needle, from, Qt::CaseInsensitive),
+                TextFinder::indexOf(upper, needle, from));
+            QCOMPARE(searchable->lastIndexOf(given, from + 4, Qt::CaseSensitive),
+                TextFinder::lastIndexOf(text, given, from + 4));
+            QCOMPARE(searchable->lastIndexOf(needle, from + 4, Qt::CaseInsensitive),
+                TextFinder::lastIndexOf(upper, needle, from + 4));
+        }
     }
 }
 
