@@ -86,6 +86,7 @@ private slots:
     void cleanup();
 
     void fiveFilesThroughTheDialogLeaveTheLastFour();
+    void storeHoldsExactlyTheFourKeys();
     void reopeningAListedFileLeavesTheStoreAlone();
     void comparisonIsExactAndCaseSignificant();
     void oneStoredEntryShowsOneItem();
@@ -152,6 +153,18 @@ void tst_Recent::fiveFilesThroughTheDialogLeaveTheLastFour()
     for (const auto &items : windows)
         QCOMPARE(shownEntries(items), shown);
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recent::storeHoldsExactlyTheFourKeys()
+{
+    program.start();
+    for (const QString name : {"A.txt", "B.txt", "C.txt", "D.txt", "E.txt", "F.txt"})
+        RecentFiles::RecordRecentFile(fileWith(name, name.toLatin1()));
+    QStringList keys;
+    for (const auto &pair : SettingsStore::GetAll(Application, Section))
+        keys << pair.first;
+    keys.sort();
+    QCOMPARE(keys, (QStringList {key(1), key(2), key(3), key(4)}));
 }
 
 void tst_Recent::reopeningAListedFileLeavesTheStoreAlone()
