@@ -53,9 +53,9 @@ QString breakCharacters(LineBreak kind);
 // Whether a break of `kind` ends a line, as the break at the end of a file must.
 bool endsLine(LineBreak kind);
 
-// Encodes `text`, whose line breaks are written out already, as `format` says. Text that an
-// 8-bit code page cannot hold, or that holds half a surrogate pair where UTF-16 or UTF-32 can't,
-// is written as UTF-8 instead, and `format` then says so.
+// Encodes `text`, whose line breaks are written out already, as `format` says. Text that the
+// 8-bit code page cannot hold is written as UTF-8 instead, and `format` then says so. UTF-16 and
+// UTF-32 write half a surrogate pair as the code unit it is.
 QByteArray encode(const QString &text, Format &format);
 
 } // namespace TextFile

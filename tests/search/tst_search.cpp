@@ -113,7 +113,7 @@ private slots:
 
     void findersAgreeWithQt();
     void keptTextFollowsEveryEdit();
-    void stretchesFindWhatTheWholeTextHolds();
+    void ignoringCaseAgreesWithTheUpperCasedText();
     void upperCasingKeepsEveryPosition_data();
     void upperCasingKeepsEveryPosition();
 
@@ -268,13 +268,13 @@ void tst_Search::searchSteps_data()
     QTest::newRow("up from beyond 16-bit positions")
         << "needle" + linesOf(5000) + "needle" << 400012 << "needle" << false << true
         << QStringList {"400006+6", "0+6"};
-    // The search reads a big text a stretch of 2^20 characters at a time.
+    // Far apart in a big text.
     const int stretch = 1 << 20;
     const QString stretchOfA(stretch - 3, QLatin1Char('a'));
-    QTest::newRow("across two stretches")
+    QTest::newRow("beyond a million characters")
         << stretchOfA + "needle" + stretchOfA << 0 << "NEEDLE" << false << false
         << QStringList {QStringLiteral("%1+6").arg(stretch - 3), CannotFind};
-    QTest::newRow("up across two stretches")
+    QTest::newRow("up beyond a million characters")
         << "needle" + stretchOfA + "needle" + stretchOfA << 2 * stretch + 6 << "needle" << true
         << true << QStringList {QStringLiteral("%1+6").arg(stretch + 3), "0+6"};
 }
@@ -947,38 +947,31 @@ void tst_Search::keptTextFollowsEveryEdit()
     }
 }
 
-void tst_Search::stretchesFindWhatTheWholeTextHolds()
+void tst_Search::ignoringCaseAgreesWithTheUpperCasedText()
 {
-    // The search reads a big text a stretch of 2^20 characters at a time; every occurrence near
-    // the edges of a stretch is found as in the whole text. U+10428 upper-cases to U+10400, both
-    // halves of its pair changed, so a half at the edge of a stretch must be upper-cased with the
-    // other half.
-    program.start();
-    TextBox *box = program.activeDocument()->Text1;
-    const int stretch = 1 << 20;
-    const QString pair = QString::fromUcs4(U"\U00010428");
-    QString text(3 * stretch, QLatin1Char('a'));
-    for (int edge : {stretch, 2 * stretch}) {
-        text.replace(edge - 5, 4, QStringLiteral("xyzw"));
-        text.replace(edge - 1, 2, pair);
-        text.replace(edge + 1, 3, QStringLiteral("qrs"));
-    }
-    box->setText(text);
-    SearchableText *searchable = SearchableText::of(box);
-    const QString upper = TextFinder::upperCased(text);
-    const QStringList needles {"xyzw", "XYZW" + pair.left(1), pair + "qrs", pair.mid(1) + "qrs",
-        "w" + pair + "q", "a", "aaaaaaaaaa"};
-    for (const QString &given : needles) {
-        const QString needle = TextFinder::upperCased(given);
-        for (qsizetype from : {0, stretch - 6, stretch - 1, stretch, stretch + 1, 2 * stretch}) {
-            QCOMPARE(searchable->indexOf(given, from, Qt::CaseSensitive),
-                TextFinder::indexOf(text, given, from));
-            QCOMPARE(searchable->indexOf(needle, from, Qt::CaseInsensitive),
+    // Ignoring case compares the text as its upper-cased copy would, without making the copy.
+    // U+10428 upper-cases to U+10400, both halves of its pair changed; lone halves, the dotless
+    // i and the long s (both upper-casing to ASCII) and letters whose upper case is another
+    // length are there too.
+    const QStringList alphabet {"a", "A", "b", "\u0131", "I", "i", "\u017F", "s", "S",
+        QString::fromUcs4(U"\U00010428"), QString::fromUcs4(U"\U00010400"), QString(QChar(0xD801)),
+        QString(QChar(0xDC28)), "\u00DF", "\u00E9", "\u00C9"};
+    QRandomGenerator random(1618);
+    for (int round = 0; round < 600; ++round) {
+        auto randomText = [&](int pieces) {
+            QString text;
+            for (int i = 0; i < pieces; ++i)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            return text;
+        };
+        const QString haystack = randomText(random.bounded(60));
+        const QString needle = TextFinder::upperCased(randomText(1 + random.bounded(4)));
+        const QString upper = TextFinder::upperCased(haystack);
+        for (qsizetype from = -2; from <= haystack.size() + 2; ++from) {
+            QCOMPARE(TextFinder::indexOfIgnoringCase(haystack, needle, from),
                 TextFinder::indexOf(upper, needle, from));
-            QCOMPARE(searchable->lastIndexOf(given, from + 4, Qt::CaseSensitive),
-                TextFinder::lastIndexOf(text, given, from + 4));
-            QCOMPARE(searchable->lastIndexOf(needle, from + 4, Qt::CaseInsensitive),
-                TextFinder::lastIndexOf(upper, needle, from + 4));
+            QCOMPARE(TextFinder::lastIndexOfIgnoringCase(haystack, needle, from),
+                TextFinder::lastIndexOf(upper, needle, from));
         }
     }
 }
