@@ -59,8 +59,8 @@ frmMDI::frmMDI(QWidget *parent)
     Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
-    FileDrops::Accept(this, FileCommands::OpenNamedFiles);
-    FileDrops::Accept(m_area->viewport(), FileCommands::OpenNamedFiles);
+    FileDrops::Accept(this, FileCommands::OpenDroppedFiles);
+    FileDrops::Accept(m_area->viewport(), FileCommands::OpenDroppedFiles);
 
     CMDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     CMDialog1.DefaultExt = QStringLiteral("TXT");
@@ -106,7 +106,6 @@ void frmMDI::createToolbarStrip()
     picToolbar->setObjectName(QStringLiteral("picToolbar"));
     picToolbar->setFrameShape(QFrame::Box);
     picToolbar->setFrameShadow(QFrame::Plain);
-    picToolbar->setFixedHeight(Twips::toPixels(405));
     picToolbar->setFont(DesignFonts::sansSerif());
 }
 
@@ -165,6 +164,9 @@ void frmMDI::addDocumentWindow(frmNotePad *document)
     QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
     window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
+    // A maximised window puts its buttons into the menu bar, once its state has changed.
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &frmMDI::fitMenuBar,
+        Qt::QueuedConnection);
     document->show();
     window->show();
     m_area->setActiveSubWindow(window);
@@ -189,6 +191,14 @@ void frmMDI::updateMenuBar()
 {
     frmNotePad *document = activeDocument();
     m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
+    fitMenuBar();
+}
+
+void frmMDI::fitMenuBar()
+{
+    // Every menu shows, never behind an overflow button: the frame is at least as wide as its
+    // menus and, with a maximised document, that window's buttons beside them.
+    setMinimumWidth(menuBar()->sizeHint().width());
 }
 
 void frmMDI::closeEvent(QCloseEvent *event)
