@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
 
 using TextFile::LineBreak;
 
@@ -128,6 +127,125 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
     return result;
 }
 
+// The characters each break between two blocks is written as, in order (none for a display-only
+// break), and what they add to the length of the text.
+class FileBreaks
+{
+public:
+    FileBreaks(const QTextDocument *document, LineBreak typed)
+        : m_breaks(blockBreaks(document, typed))
+        , m_typed(typed)
+        , m_count(document->blockCount() - 1)
+    {
+        for (LineBreak kind : AllBreaks)
+            m_characters[size_t(before(kind))] = TextFile::breakCharacters(kind);
+        const Before last = m_count > 0 ? kindAt(m_count - 1) : Before::Nothing;
+        m_endsWithBreak = document->lastBlock().length() == 1 && last != Before::Nothing
+            && TextFile::endsLine(kindOf(last));
+        // The final break may meet a CR break too.
+        if (!m_endsWithBreak && typed == LineBreak::Lf && m_breaks.bareCrsTo >= 0)
+            m_breaks.keepApart(m_breaks.bareCrsFrom, m_breaks.bareCrsTo, typed);
+        for (qsizetype i = 0; i < m_count && m_breaks.marked; ++i) {
+            const qsizetype added = at(i).size() - 1;
+            m_growth += added;
+            m_shrinks = m_shrinks || added < 0;
+            m_grows = m_grows || added > 0;
+        }
+        if (!m_breaks.marked) {
+            m_growth = m_count * (m_characters[size_t(before(typed))].size() - 1);
+            m_grows = m_growth > 0;
+        }
+    }
+
+    qsizetype count() const { return m_count; }
+    const QString &at(qsizetype i) const { return m_characters[size_t(kindAt(i))]; }
+    // The break that ends the file, or nothing where the text ends with one already.
+    QString finalBreak() const
+    {
+        return m_endsWithBreak ? QString() : m_characters[size_t(before(m_typed))];
+    }
+    qsizetype growth() const { return m_growth; }
+    bool grows() const { return m_grows; }
+    bool shrinks() const { return m_shrinks; }
+
+private:
+    Before kindAt(qsizetype i) const
+    {
+        return m_breaks.marked ? Before(m_breaks.breaks.at(i)) : before(m_typed);
+    }
+
+    BlockBreaks m_breaks;
+    LineBreak m_typed;
+    qsizetype m_count;
+    std::array<QString, AllBreaks.size() + 1> m_characters;
+    bool m_endsWithBreak = false;
+    qsizetype m_growth = 0;
+    bool m_grows = false;
+    bool m_shrinks = false;
+};
+
+// The breaks written over the separators of the document's raw text, where none takes more
+// than one character: the text only moves forward, past the display breaks left out.
+void writeShrinking(QString &text, const FileBreaks &breaks)
+{
+    QChar *data = text.data();
+    qsizetype out = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < breaks.count(); ++i) {
+        const qsizetype end = QStringView(text).indexOf(QChar::ParagraphSeparator, from);
+        std::memmove(data + out, data + from, size_t(end - from) * sizeof(QChar));
+        out += end - from;
+        if (const QString &written = breaks.at(i); !written.isEmpty())
+            data[out++] = written.front();
+        from = end + 1;
+    }
+    std::memmove(data + out, data + from, size_t(text.size() - from) * sizeof(QChar));
+    text.truncate(out + text.size() - from);
+}
+
+// The same where every break takes one character or more: each block moves back by the breaks
+// before it, the last block first. The final break is written too.
+void writeGrowing(QString &text, const FileBreaks &breaks)
+{
+    QList<qsizetype> separators;
+    separators.reserve(breaks.count());
+    for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = text.indexOf(QChar::ParagraphSeparator, at + 1))
+        separators << at;
+    const QString finalBreak = breaks.finalBreak();
+    qsizetype in = text.size();
+    qsizetype out = in + breaks.growth();
+    text.resize(out + finalBreak.size());
+    QChar *data = text.data();
+    std::memcpy(data + out, finalBreak.constData(), size_t(finalBreak.size()) * sizeof(QChar));
+    for (qsizetype i = breaks.count() - 1; i >= 0; --i) {
+        const qsizetype start = separators.at(i) + 1;
+        out -= in - start;
+        std::memmove(data + out, data + start, size_t(in - start) * sizeof(QChar));
+        const QString &written = breaks.at(i);
+        out -= written.size();
+        std::memcpy(data + out, written.constData(), size_t(written.size()) * sizeof(QChar));
+        in = separators.at(i);
+    }
+}
+
+// The text gathered block by block, which is quicker than moving the whole text where the
+// blocks are long (lines shown in pieces), and does both where the text would grow in some
+// places and shrink in others.
+QString gatherBlocks(const QTextDocument *document, const FileBreaks &breaks)
+{
+    QString text;
+    text.reserve(document->characterCount() + breaks.growth() + breaks.finalBreak().size());
+    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
+    text += document->begin().text();
+    qsizetype i = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
+        text += breaks.at(i++);
+        text += block.text();
+    }
+    return text;
+}
+
 } // namespace
 
 void LineBreakMarks::SetText(
@@ -152,77 +270,32 @@ void LineBreakMarks::SetText(
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();
+    const FileBreaks breaks(document, typed);
+    constexpr int LongBlock = TextBox::MaxBlockLength / 2;
+    if ((breaks.shrinks() && breaks.grows())
+        || (breaks.shrinks() && document->characterCount() / document->blockCount() > LongBlock)) {
+        QString text = gatherBlocks(document, breaks);
+        text += breaks.finalBreak();
+        return text;
+    }
+
     // The document's own text in one piece, each block break a paragraph separator, not
     // toPlainText(), which would turn no-break spaces into spaces.
     QString text = document->toRawText();
-    BlockBreaks blocksBreaks = blockBreaks(document, typed);
-    const bool marked = blocksBreaks.marked;
-    QByteArray &breaks = blocksBreaks.breaks;
-    const qsizetype breakCount = document->blockCount() - 1;
-    const auto breakAt = [&](qsizetype i) { return marked ? Before(breaks.at(i)) : before(typed); };
-
-    const Before lastBreak = breakCount > 0 ? breakAt(breakCount - 1) : Before::Nothing;
-    const bool endsWithBreak = document->lastBlock().length() == 1 && lastBreak != Before::Nothing
-        && TextFile::endsLine(kindOf(lastBreak));
-    // The final break may meet a CR break too.
-    if (!endsWithBreak && typed == LineBreak::Lf && blocksBreaks.bareCrsTo >= 0)
-        blocksBreaks.keepApart(blocksBreaks.bareCrsFrom, blocksBreaks.bareCrsTo, typed);
-
-    std::array<QString, AllBreaks.size() + 1> characters;
-    for (LineBreak kind : AllBreaks)
-        characters[size_t(before(kind))] = TextFile::breakCharacters(kind);
-    const auto charactersAt
-        = [&](qsizetype i) -> const QString & { return characters[size_t(breakAt(i))]; };
-    const QString &finalBreak = characters[size_t(before(typed))];
-
-    qsizetype growth = 0;
-    for (qsizetype i = 0; marked && i < breakCount; ++i)
-        growth += charactersAt(i).size() - 1;
-    if (!marked)
-        growth = breakCount * (finalBreak.size() - 1);
-    const bool everyBreakWritten = !marked || !breaks.contains(char(Before::Nothing));
-
-    if (everyBreakWritten && growth == 0) {
+    if (breaks.grows()) {
+        writeGrowing(text, breaks);
+        return text;
+    }
+    if (breaks.shrinks()) {
+        writeShrinking(text, breaks);
+    } else {
         // Each break one character, in the place of its separator.
         QChar *data = text.data();
-        for (qsizetype i = 0, at = -1; i < breakCount; ++i) {
+        for (qsizetype i = 0, at = -1; i < breaks.count(); ++i) {
             at = QStringView(text).indexOf(QChar::ParagraphSeparator, at + 1);
-            data[at] = charactersAt(i).front();
+            data[at] = breaks.at(i).front();
         }
-    } else if (everyBreakWritten) {
-        // The text only grows: each block moves back by the breaks before it, the last first.
-        QList<qsizetype> separators;
-        separators.reserve(breakCount);
-        for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
-             at = text.indexOf(QChar::ParagraphSeparator, at + 1))
-            separators << at;
-        qsizetype in = text.size();
-        qsizetype out = in + growth;
-        text.resize(out);
-        QChar *data = text.data();
-        for (qsizetype i = breakCount - 1; i >= 0; --i) {
-            const qsizetype start = separators.at(i) + 1;
-            out -= in - start;
-            std::memmove(data + out, data + start, size_t(in - start) * sizeof(QChar));
-            const QString &written = charactersAt(i);
-            out -= written.size();
-            std::memcpy(data + out, written.constData(), size_t(written.size()) * sizeof(QChar));
-            in = separators.at(i);
-        }
-    } else {
-        // Display breaks are left out, so parts of the text move forward, others back.
-        const QString blocks = std::exchange(text, QString());
-        text.reserve(blocks.size() + growth);
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < breakCount; ++i) {
-            const qsizetype end = blocks.indexOf(QChar::ParagraphSeparator, from);
-            text += QStringView(blocks).sliced(from, end - from);
-            text += charactersAt(i);
-            from = end + 1;
-        }
-        text += QStringView(blocks).sliced(from);
     }
-    if (!endsWithBreak)
-        text += finalBreak;
+    text += breaks.finalBreak();
     return text;
 }
