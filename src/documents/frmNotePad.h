@@ -73,6 +73,14 @@ public:
     QAction *mnuOToolbar = nullptr;
     QMenu *mnuFont = nullptr;
     QList<QAction *> mnuFontName;
+    // How the document goes into its file: the encoding and line breaks of the next save, and
+    // reading it again in another encoding.
+    QMenu *mnuOEncoding = nullptr;
+    QList<QAction *> mnuOEncodingName;
+    QMenu *mnuOReopen = nullptr;
+    QList<QAction *> mnuOReopenName;
+    QMenu *mnuOLineBreaks = nullptr;
+    QList<QAction *> mnuOLineBreakName;
     QMenu *mnuWindow = nullptr;
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
@@ -91,6 +99,9 @@ private:
     void createEditMenu();
     void createSearchMenu();
     void createOptionsMenu();
+    void createEncodingMenus();
+    void markCurrentEncoding();
+    void markCurrentLineBreaks();
     void createWindowMenu();
     void createHelpMenu();
 

@@ -152,7 +152,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(document->mnuEDelete->shortcut(), QKeySequence(Qt::Key_Delete));
     QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList {"&Find", "Find &Next"}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
-    QCOMPARE(visibleCaptions(document->mnuOptions), (QStringList {"&Toolbar", "&Font"}));
+    QCOMPARE(visibleCaptions(document->mnuOptions),
+        (QStringList {"&Toolbar", "&Font", "-", "&Encoding", "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));

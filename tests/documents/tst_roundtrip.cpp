@@ -192,12 +192,17 @@ void tst_RoundTrip::everyEditedTextComesBack()
         editAtABreak(document->Text1, files);
         const QString text = document->Text1->Text();
         QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+        const TextFile::Encoding encoding = document->document().format().encoding;
         QVERIFY(document->closeWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         DocumentFiles::LoadDocument(path);
         document = program.activeDocument();
         QVERIFY(document && document->document().path() == path);
+        // An edit can leave bytes that read as another encoding too (Windows-1252 text that
+        // is valid UTF-8, say): the file is read back in the encoding it was written in.
+        if (document->document().format().encoding != encoding)
+            QVERIFY(DocumentFiles::ReopenDocument(document->document(), document->Text1, encoding));
         const QString back = document->Text1->Text();
         // Saving ends the text with a line break when it has none.
         if (back != text && back != text + QLatin1Char('\n'))
