@@ -6,6 +6,7 @@
 #include "documents/EditCommands.h"
 #include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
+#include "documents/StatusBar.h"
 #include "documents/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
@@ -59,6 +60,8 @@ frmMDI::frmMDI(QWidget *parent)
     Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
+    StatusBar1 = new StatusBar(this);
+    setStatusBar(StatusBar1);
     FileDrops::Accept(this, FileCommands::OpenNamedFiles);
     FileDrops::Accept(m_area->viewport(), FileCommands::OpenNamedFiles);
 
@@ -188,7 +191,10 @@ void frmMDI::checkActiveFile()
 void frmMDI::updateMenuBar()
 {
     frmNotePad *document = activeDocument();
-    m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
+    const bool loaded = document && !document->isUnloaded();
+    m_menuHost->show(loaded ? document->menus() : m_menus);
+    StatusBar1->follow(
+        loaded ? &document->document() : nullptr, loaded ? document->Text1 : nullptr);
 }
 
 void frmMDI::closeEvent(QCloseEvent *event)

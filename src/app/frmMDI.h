@@ -12,6 +12,7 @@
 class QFrame;
 class QMdiArea;
 class QMdiSubWindow;
+class StatusBar;
 class frmNotePad;
 
 // The program's frame: holds every document window, the toolbar strip and the file dialog, shows
@@ -40,6 +41,7 @@ public:
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
+    StatusBar *StatusBar1 = nullptr;
     FileDialog CMDialog1;
 
     QMenu *mnuFile = nullptr;

@@ -84,9 +84,10 @@ void tst_Durability::theNewFileIsFlushedBeforeTheRenameAndTheFolderAfter()
             flushed = calls.at(i).arguments;
         if (calls.at(i).name == QLatin1String("linkat")
             && calls.at(i).arguments.contains(QLatin1String("/proc/self/fd/"))) {
-            QVERIFY2(calls.at(i).arguments.contains(
-                         QStringLiteral("\"/proc/self/fd/%1\"").arg(flushed)),
-                qPrintable(QStringLiteral("named before it was flushed: ") + calls.at(i).arguments));
+            QVERIFY2(
+                calls.at(i).arguments.contains(QStringLiteral("\"/proc/self/fd/%1\"").arg(flushed)),
+                qPrintable(
+                    QStringLiteral("named before it was flushed: ") + calls.at(i).arguments));
         }
     }
     QVERIFY2(!flushed.isEmpty(), "the new file is flushed before the rename");

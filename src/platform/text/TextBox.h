@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 class QTextCursor;
 
@@ -45,6 +46,19 @@ public:
 
     int textLength() const;
 
+    // Replaces each range of the text (start and length, in order, not overlapping) with the
+    // text of the same index, as one step to undo. The caret stays where it was in the text
+    // around the ranges.
+    struct Range
+    {
+        int start;
+        int length;
+    };
+    void replaceRanges(const QList<Range> &ranges, const QStringList &texts);
+
+    // The text position of a position in document(), whose display breaks count.
+    int textPosition(int documentPosition) const { return toText(documentPosition); }
+
     void setReservedShortcuts(const QList<QKeySequence> &shortcuts);
 
     // A big text given to setText() shows its beginning at once and takes in the rest from the
@@ -67,15 +81,21 @@ public:
     // positions may not be text positions.
     bool showsPieces() const { return m_pieces.hasDisplayBreaks(); }
 
+    // Room left of the text, for a margin such as line numbers.
+    void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+
 signals:
     void changed();
     void focusReceived();
+    // Ctrl with the mouse wheel: one step in (positive) or out (negative).
+    void zoomRequested(int steps);
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void keepSelectionVisibleWithoutFocus();

@@ -1,0 +1,165 @@
+#include "documents/StatusBar.h"
+
+#include "documents/Document.h"
+#include "documents/ViewOptions.h"
+#include "platform/text/TextBox.h"
+#include "platform/text/TextLines.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+QPointer<StatusBar> runningBar;
+
+QString encodingName(const TextFile::Format &format)
+{
+    using TextFile::Encoding;
+    QString name;
+    switch (format.encoding) {
+    case Encoding::Utf8:
+        name = QStringLiteral("UTF-8");
+        break;
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case Encoding::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
+    case Encoding::Utf32LE:
+        return QStringLiteral("UTF-32 LE");
+    case Encoding::Utf32BE:
+        return QStringLiteral("UTF-32 BE");
+    }
+    return format.byteOrderMark ? name + QStringLiteral(" with BOM") : name;
+}
+
+QString lineBreakName(TextFile::LineBreak kind)
+{
+    using TextFile::LineBreak;
+    switch (kind) {
+    case LineBreak::CrLf:
+        return QStringLiteral("CR LF");
+    case LineBreak::Lf:
+        return QStringLiteral("LF");
+    case LineBreak::Cr:
+        return QStringLiteral("CR");
+    case LineBreak::ParagraphSeparator:
+        return QStringLiteral("PS");
+    case LineBreak::FrameStart:
+    case LineBreak::FrameEnd:
+        break;
+    }
+    return QStringLiteral("?");
+}
+
+QToolButton *fieldButton(const QString &accessibleName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+QLabel *fieldLabel(const QString &accessibleName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAccessibleName(accessibleName);
+    return label;
+}
+
+} // namespace
+
+StatusBar::StatusBar(QWidget *parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+    lblPosition = fieldLabel(tr("Caret position"), this);
+    lblSelection = fieldLabel(tr("Selection length"), this);
+    lblZoom = fieldLabel(tr("Zoom"), this);
+    cmdEncoding = fieldButton(tr("Encoding"), this);
+    cmdLineBreaks = fieldButton(tr("Line breaks"), this);
+    addPermanentWidget(lblPosition);
+    addPermanentWidget(lblSelection);
+    addPermanentWidget(lblZoom);
+    addPermanentWidget(cmdEncoding);
+    addPermanentWidget(cmdLineBreaks);
+    runningBar = this;
+    follow(nullptr, nullptr);
+}
+
+StatusBar *StatusBar::running()
+{
+    return runningBar;
+}
+
+void StatusBar::SetShown(bool shown)
+{
+    ViewOptions::RememberStatusBar(shown);
+    if (runningBar)
+        runningBar->applyShown();
+}
+
+bool StatusBar::IsShown()
+{
+    return ViewOptions::StatusBarShown();
+}
+
+void StatusBar::applyShown()
+{
+    setVisible(m_text && ViewOptions::StatusBarShown());
+}
+
+void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMenu *lineBreaks)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_document = document;
+    m_text = document ? text : nullptr;
+    cmdEncoding->setMenu(encodings);
+    cmdLineBreaks->setMenu(lineBreaks);
+    applyShown();
+    if (!m_text)
+        return;
+    m_connections << connect(text, &QPlainTextEdit::cursorPositionChanged, this,
+        &StatusBar::showPosition);
+    m_connections << connect(text, &QPlainTextEdit::selectionChanged, this, &StatusBar::showPosition);
+    m_connections << connect(document, &Document::formatChanged, this, &StatusBar::showFormat);
+    m_connections << connect(document, &Document::viewChanged, this, &StatusBar::showZoom);
+    showPosition();
+    showFormat();
+    showZoom();
+}
+
+void StatusBar::showPosition()
+{
+    if (!m_text)
+        return;
+    const TextLines::Place place = TextLines::caretPlace(m_text);
+    lblPosition->setText(tr("Ln %1, Col %2").arg(place.line).arg(place.column));
+    const int selected = m_text->SelLength();
+    lblSelection->setVisible(selected > 0);
+    lblSelection->setText(tr("Sel %1").arg(selected));
+}
+
+void StatusBar::showFormat()
+{
+    if (!m_document)
+        return;
+    const TextFile::Format format = m_document->format();
+    cmdEncoding->setText(encodingName(format));
+    cmdLineBreaks->setText(lineBreakName(format.lineBreak));
+}
+
+void StatusBar::showZoom()
+{
+    if (!m_document)
+        return;
+    const int zoom = m_document->view().zoom;
+    lblZoom->setVisible(zoom != ViewOptions::NormalZoom);
+    lblZoom->setText(tr("%1 %").arg(zoom));
+}
