@@ -29,9 +29,8 @@ void layOut(QTextDocument &document, QPrinter &printer, const QString &text, con
 
 void drawHeader(QPainter &painter, const QRectF &area, const QString &title, int page, int pages)
 {
-    const QString number = QCoreApplication::translate("Printing", "Page %1 of %2")
-                               .arg(page)
-                               .arg(pages);
+    const QString number
+        = QCoreApplication::translate("Printing", "Page %1 of %2").arg(page).arg(pages);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, title);
     painter.drawText(area, Qt::AlignRight | Qt::AlignTop, number);
     painter.drawLine(area.bottomLeft(), area.bottomRight());

@@ -11,7 +11,7 @@ namespace Printing {
 
 // Prints `text` in `font`, tabs `tabWidth` characters wide, on the pages the printer was told
 // (all by default). Returns false when the printer would not start, a file it can't write say.
-bool PrintText(QPrinter &printer, const QString &text, const QFont &font, const QString &title,
-    int tabWidth);
+bool PrintText(
+    QPrinter &printer, const QString &text, const QFont &font, const QString &title, int tabWidth);
 
 } // namespace Printing

@@ -125,9 +125,10 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
     applyShown();
     if (!m_text)
         return;
-    m_connections << connect(text, &QPlainTextEdit::cursorPositionChanged, this,
-        &StatusBar::showPosition);
-    m_connections << connect(text, &QPlainTextEdit::selectionChanged, this, &StatusBar::showPosition);
+    m_connections << connect(
+        text, &QPlainTextEdit::cursorPositionChanged, this, &StatusBar::showPosition);
+    m_connections << connect(
+        text, &QPlainTextEdit::selectionChanged, this, &StatusBar::showPosition);
     m_connections << connect(document, &Document::formatChanged, this, &StatusBar::showFormat);
     m_connections << connect(document, &Document::viewChanged, this, &StatusBar::showZoom);
     showPosition();

@@ -29,8 +29,8 @@ public:
     // Shows the state of `document`, whose text is in `text`; nullptr while no document is
     // active, which hides the bar. `encodings` and `lineBreaks` are the document's menus of those
     // choices, or nullptr.
-    void follow(Document *document, TextBox *text, QMenu *encodings = nullptr,
-        QMenu *lineBreaks = nullptr);
+    void follow(
+        Document *document, TextBox *text, QMenu *encodings = nullptr, QMenu *lineBreaks = nullptr);
 
     QLabel *lblPosition = nullptr;
     QLabel *lblSelection = nullptr;

@@ -15,8 +15,8 @@ const QString TabWidthKey = QStringLiteral("TabWidth");
 const QString StatusBarKey = QStringLiteral("StatusBar");
 
 // The steps of zoom in percent, as browsers and editors offer them.
-constexpr std::array ZoomSteps {25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250,
-    300, 350, 400};
+constexpr std::array ZoomSteps {
+    25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 350, 400};
 
 bool storedSwitch(const QString &key, bool fallback)
 {

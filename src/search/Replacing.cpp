@@ -43,18 +43,18 @@ Replacing::Pattern::Pattern(const QString &findWhat, const Options &options)
     // Word boundaries by look-around, so that a pattern that begins or ends with a non-word
     // character still finds whole words only.
     const QString wordStart = QStringLiteral("(?<!\\w)(?:");
-    const QString pattern =
-        options.wholeWord ? wordStart + findWhat + QStringLiteral(")(?!\\w)") : findWhat;
-    QRegularExpression::PatternOptions flags =
-        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    const QString pattern
+        = options.wholeWord ? wordStart + findWhat + QStringLiteral(")(?!\\w)") : findWhat;
+    QRegularExpression::PatternOptions flags
+        = QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
     if (!options.matchCase)
         flags |= QRegularExpression::CaseInsensitiveOption;
     m_expression.setPattern(pattern);
     m_expression.setPatternOptions(flags);
     if (!m_expression.isValid()) {
         // The offset counts in the pattern as typed, not in its whole-word wrapping.
-        const qsizetype offset =
-            m_expression.patternErrorOffset() - (options.wholeWord ? wordStart.size() : 0);
+        const qsizetype offset
+            = m_expression.patternErrorOffset() - (options.wholeWord ? wordStart.size() : 0);
         m_error = tr("Invalid regular expression: %1 at character %2.")
                       .arg(m_expression.errorString())
                       .arg(qBound(qsizetype(0), offset, findWhat.size()) + 1);

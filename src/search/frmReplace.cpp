@@ -114,8 +114,8 @@ void frmReplace::txtFind_Change()
 
 std::optional<Replacing::Pattern> frmReplace::readPattern()
 {
-    Replacing::Pattern pattern(txtFind->text(),
-        {chkCase->isChecked(), chkWord->isChecked(), chkRegex->isChecked()});
+    Replacing::Pattern pattern(
+        txtFind->text(), {chkCase->isChecked(), chkWord->isChecked(), chkRegex->isChecked()});
     report(pattern.error());
     if (!pattern.isValid())
         return std::nullopt;

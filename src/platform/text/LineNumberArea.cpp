@@ -61,7 +61,8 @@ void LineNumberArea::follow(const QRect &rect, int scrolled)
 
 bool LineNumberArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_box && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    if (watched == m_box
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         updateWidth();
     return QWidget::eventFilter(watched, event);
 }
