@@ -8,8 +8,8 @@
 #include "platform/text/TextLines.h"
 #include "search/FindCommands.h"
 #include "search/GoToLine.h"
-#include "search/frmFind.h"
 #include "search/Search.h"
+#include "search/frmFind.h"
 #include "search/frmReplace.h"
 
 #include <QApplication>
@@ -38,8 +38,8 @@ void toggle(QCheckBox *box)
 }
 
 // Opens Replace with Ctrl+H in the document and fills it in as a user would, by keyboard.
-frmReplace *openReplace(frmNotePad *document, const QString &find, const QString &with,
-    const Boxes &boxes = {})
+frmReplace *openReplace(
+    frmNotePad *document, const QString &find, const QString &with, const Boxes &boxes = {})
 {
     QTest::keyClick(document->Text1, Qt::Key_H, Qt::ControlModifier);
     frmReplace *dialog = frmReplace::loaded();
@@ -113,30 +113,51 @@ void tst_Replace::replaceAllFollowsTheOptions_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("report");
 
-    QTest::newRow("any case") << "Cat cat CAT" << "cat" << "dog" << false << false << false
-                              << "dog dog dog" << "Replaced 3 occurrences.";
-    QTest::newRow("match case") << "Cat cat CAT" << "cat" << "dog" << true << false << false
-                                << "Cat dog CAT" << "Replaced 1 occurrence.";
-    QTest::newRow("whole word") << "cat concat cat_ cat." << "cat" << "dog" << false << true
-                                << false << "dog concat cat_ dog." << "Replaced 2 occurrences.";
-    QTest::newRow("regex groups") << "a=1\nbb=22" << "^(\\w+)=(\\d+)$" << "\\2:\\1" << false
-                                  << false << true << "1:a\n22:bb" << "Replaced 2 occurrences.";
-    QTest::newRow("regex whole match and break") << "x1 y2" << "[a-z]\\d" << "<\\0>\\n" << false
-                                                 << false << true << "<x1>\n <y2>\n"
+    QTest::newRow("any case") << "Cat cat CAT"
+                              << "cat"
+                              << "dog" << false << false << false << "dog dog dog"
+                              << "Replaced 3 occurrences.";
+    QTest::newRow("match case") << "Cat cat CAT"
+                                << "cat"
+                                << "dog" << true << false << false << "Cat dog CAT"
+                                << "Replaced 1 occurrence.";
+    QTest::newRow("whole word") << "cat concat cat_ cat."
+                                << "cat"
+                                << "dog" << false << true << false << "dog concat cat_ dog."
+                                << "Replaced 2 occurrences.";
+    QTest::newRow("regex groups") << "a=1\nbb=22"
+                                  << "^(\\w+)=(\\d+)$"
+                                  << "\\2:\\1" << false << false << true << "1:a\n22:bb"
+                                  << "Replaced 2 occurrences.";
+    QTest::newRow("regex whole match and break") << "x1 y2"
+                                                 << "[a-z]\\d"
+                                                 << "<\\0>\\n"
+                                                 << false << false << true << "<x1>\n <y2>\n"
                                                  << "Replaced 2 occurrences.";
-    QTest::newRow("regex without case") << "ABC abc" << "b" << "-" << false << false << true
-                                        << "A-C a-c" << "Replaced 2 occurrences.";
-    QTest::newRow("regex whole word") << "ab abc" << "ab" << "X" << false << true << true
-                                      << "X abc" << "Replaced 1 occurrence.";
-    QTest::newRow("regex empty matches") << "ab\ncd" << "^" << "> " << false << false << true
-                                         << "> ab\n> cd" << "Replaced 2 occurrences.";
-    QTest::newRow("text with regex characters, plain") << "a.b a+b" << "a.b" << "!" << false
-                                                       << false << false << "! a+b"
+    QTest::newRow("regex without case") << "ABC abc"
+                                        << "b"
+                                        << "-" << false << false << true << "A-C a-c"
+                                        << "Replaced 2 occurrences.";
+    QTest::newRow("regex whole word") << "ab abc"
+                                      << "ab"
+                                      << "X" << false << true << true << "X abc"
+                                      << "Replaced 1 occurrence.";
+    QTest::newRow("regex empty matches") << "ab\ncd"
+                                         << "^"
+                                         << "> " << false << false << true << "> ab\n> cd"
+                                         << "Replaced 2 occurrences.";
+    QTest::newRow("text with regex characters, plain") << "a.b a+b"
+                                                       << "a.b"
+                                                       << "!" << false << false << false << "! a+b"
                                                        << "Replaced 1 occurrence.";
-    QTest::newRow("nothing found") << "abc" << "z" << "y" << false << false << false << "abc"
+    QTest::newRow("nothing found") << "abc"
+                                   << "z"
+                                   << "y" << false << false << false << "abc"
                                    << "Cannot find \"z\".";
     QTest::newRow("across a long line's pieces")
-        << longLine(2) + "\nxx" << "xx" << "y" << true << false << false
+        << longLine(2) + "\nxx"
+        << "xx"
+        << "y" << true << false << false
         << QString(TextBox::MaxBlockLength + 5, QLatin1Char('y')) + "\ny"
         << QStringLiteral("Replaced %1 occurrences.").arg(TextBox::MaxBlockLength + 6);
 }
@@ -348,8 +369,8 @@ void tst_Replace::goToCountsFileLines_data()
     QTest::newRow("after a long line") << one + "\nsecond\nthird" << 2 << 1 << oneSize + 1;
     QTest::newRow("third after a long line") << one + "\nsecond\nthird" << 3 << 3 << oneSize + 10;
     QTest::newRow("far into a long line") << "a\n" + one << 2 << 3000 << 2 + 2999;
-    QTest::newRow("after two long lines") << one + "\n" + one + "\nend" << 3 << 2
-                                          << 2 * oneSize + 3;
+    QTest::newRow("after two long lines")
+        << one + "\n" + one + "\nend" << 3 << 2 << 2 * oneSize + 3;
 }
 
 void tst_Replace::goToCountsFileLines()
