@@ -311,8 +311,8 @@ void tst_View::ctrlWheelZooms()
     QWidget *viewport = document->Text1->viewport();
     const QPoint at = viewport->rect().center();
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta),
-            Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     };
     wheel(120, Qt::ControlModifier);
@@ -478,8 +478,8 @@ void tst_View::printsToAPdfFile()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    QVERIFY(Printing::PrintText(printer, lines.join('\n'), document->Text1->font(),
-        QStringLiteral("notes.txt"), 8));
+    QVERIFY(Printing::PrintText(
+        printer, lines.join('\n'), document->Text1->font(), QStringLiteral("notes.txt"), 8));
     QVERIFY(QFileInfo(path).size() > 1000);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
