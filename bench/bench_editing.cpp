@@ -49,8 +49,9 @@ constexpr int Keystrokes = 200;
 // "marker" once in the first line.
 QString bigText()
 {
-    const QString row = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
-                                       "eiusmod tempor\n");
+    const QString row
+        = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
+                         "eiusmod tempor\n");
     QString text;
     text.reserve(BigSize + row.size());
     while (text.size() < BigSize)
@@ -92,7 +93,8 @@ void replaceAll(frmNotePad *document, const QString &text)
         dialog->txtReplace->setText(QStringLiteral("goal"));
         dialog->chkWord->setChecked(true);
         replacing.push_back(timeMs([dialog] { dialog->cmdReplaceAll->click(); }));
-        if (dialog->lblResult->text() != QStringLiteral("Replaced %1 occurrences.").arg(Occurrences))
+        if (dialog->lblResult->text()
+            != QStringLiteral("Replaced %1 occurrences.").arg(Occurrences))
             fail("Replace All did not replace every occurrence");
         undoing.push_back(timeMs([document] { document->mnuEUndo->trigger(); }));
         if (document->Text1->textLength() != text.size())

@@ -143,8 +143,10 @@ void frmMDI::placeOnScreen()
 {
     // The design size is the client area: below the menu bar, toolbar strip included. The design
     // position is the outer top-left, window frame included.
+    // The status bar, when shown, adds its height below, so the workspace keeps its size.
     const QSize client = Twips::size(5520, 3495);
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    const int statusBar = StatusBar::IsShown() ? StatusBar1->sizeHint().height() : 0;
+    resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar);
     move(Twips::point(2625, 2430));
 }
 

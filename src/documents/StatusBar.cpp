@@ -110,7 +110,7 @@ bool StatusBar::IsShown()
 
 void StatusBar::applyShown()
 {
-    setVisible(m_text && ViewOptions::StatusBarShown());
+    setVisible(ViewOptions::StatusBarShown());
 }
 
 void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMenu *lineBreaks)
@@ -123,6 +123,11 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
     cmdEncoding->setMenu(encodings);
     cmdLineBreaks->setMenu(lineBreaks);
     applyShown();
+    // With no document the bar stays, empty, so that the workspace keeps its size.
+    for (QWidget *field : {lblPosition, lblSelection, lblZoom})
+        field->setVisible(m_text);
+    for (QWidget *field : {cmdEncoding, cmdLineBreaks})
+        field->setVisible(m_text);
     if (!m_text)
         return;
     m_connections << connect(

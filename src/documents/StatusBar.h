@@ -27,8 +27,8 @@ public:
     static bool IsShown();
 
     // Shows the state of `document`, whose text is in `text`; nullptr while no document is
-    // active, which hides the bar. `encodings` and `lineBreaks` are the document's menus of those
-    // choices, or nullptr.
+    // active, which leaves the bar empty. `encodings` and `lineBreaks` are the document's menus of
+    // those choices, or nullptr.
     void follow(
         Document *document, TextBox *text, QMenu *encodings = nullptr, QMenu *lineBreaks = nullptr);
 

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -94,7 +95,7 @@ void tst_App::frameHasItsDesignValues()
     frmMDI *frame = program.start();
     QCOMPARE(frame->frameGeometry().topLeft(), QPoint(175, 162));
     QCOMPARE(frame->width(), 368);
-    QCOMPARE(frame->height() - frame->menuBar()->height(), 233);
+    QCOMPARE(frame->height() - frame->menuBar()->height() - frame->statusBar()->height(), 233);
     QCOMPARE(frame->picToolbar->height(), 27);
     QCOMPARE(frame->picToolbar->width(), frame->width());
     QCOMPARE(frame->picToolbar->mapTo(frame, QPoint(0, 0)).y(), frame->menuBar()->height());

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -66,11 +68,12 @@ class tst_View : public QObject
 private slots:
     void cleanup();
 
+    void statusBarLeavesTheWorkspaceItsSize();
     void statusBarShowsTheCaretAfterTyping();
     void statusBarShowsTheCaretAfterMovingAndSelecting();
     void statusBarCountsFileLinesInALongLineDocument();
     void statusBarShowsFormatAndZoom();
-    void statusBarSwitchIsRememberedAndHidesWithoutDocuments();
+    void statusBarSwitchIsRememberedAndEmptyWithoutDocuments();
     void wordWrapSwitchesTheHorizontalScrollBar();
     void zoomKeysScaleTheFontAndNeverType_data();
     void zoomKeysScaleTheFontAndNeverType();
@@ -103,6 +106,23 @@ frmNotePad *tst_View::startWithText(const QString &text, int selStart)
     if (!focusText(document))
         return nullptr;
     return document;
+}
+
+void tst_View::statusBarLeavesTheWorkspaceItsSize()
+{
+    frmMDI *frame = program.start();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QVERIFY(statusBar()->isVisible());
+    QCOMPARE(statusBar()->geometry().bottom(), frame->rect().bottom());
+    QVERIFY(statusBar()->lblPosition->geometry().right() <= statusBar()->width());
+    const QSize withBar = frame->workspace()->size();
+
+    // The frame grows by the bar instead of the workspace shrinking.
+    SettingsStore::Save(Application, Section, "StatusBar", "0");
+    frame = program.restart();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QVERIFY(!statusBar()->isVisible());
+    QCOMPARE(frame->workspace()->size(), withBar);
 }
 
 void tst_View::statusBarShowsTheCaretAfterTyping()
@@ -190,7 +210,7 @@ void tst_View::statusBarShowsFormatAndZoom()
     }
 }
 
-void tst_View::statusBarSwitchIsRememberedAndHidesWithoutDocuments()
+void tst_View::statusBarSwitchIsRememberedAndEmptyWithoutDocuments()
 {
     frmNotePad *document = startWithText(QString());
     QVERIFY(document);
@@ -208,9 +228,11 @@ void tst_View::statusBarSwitchIsRememberedAndHidesWithoutDocuments()
     choose(document, document->mnuOStatusBar);
     QVERIFY(statusBar()->isVisible());
 
-    // With no document there is nothing to show.
+    // With no document the bar shows nothing, and keeps its place.
     closeEveryDocument();
-    QTRY_VERIFY(!statusBar()->isVisible());
+    QTRY_VERIFY(!statusBar()->lblPosition->isVisible());
+    QVERIFY(statusBar()->isVisible());
+    QVERIFY(!statusBar()->cmdEncoding->isVisible());
 }
 
 void tst_View::wordWrapSwitchesTheHorizontalScrollBar()
