@@ -1,7 +1,6 @@
 #include "documents/EditCommands.h"
 
 #include "documents/DocumentFrame.h"
-#include "documents/frmNotePad.h"
 #include "platform/desktop/Screen.h"
 #include "platform/text/Clipboard.h"
 #include "platform/text/TextBox.h"
@@ -65,8 +64,8 @@ void EditCommands::SelectAll()
     }
 }
 
-void EditCommands::InsertTimeDate(frmNotePad *document)
+void EditCommands::InsertTimeDate(TextBox *text)
 {
-    if (document)
-        document->Text1->setSelText(Screen::GeneralDateTime());
+    if (text)
+        text->setSelText(Screen::GeneralDateTime());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class frmNotePad;
+class TextBox;
 
 // The Edit commands. Cut, Copy, Paste and Select All act on the text box of the frame's active
 // document, Delete on the control that has the focus, Time/Date on the window it was chosen in.
@@ -13,6 +13,6 @@ void PasteClipboard();
 
 void Delete();
 void SelectAll();
-void InsertTimeDate(frmNotePad *document);
+void InsertTimeDate(TextBox *text);
 
 } // namespace EditCommands

@@ -170,7 +170,7 @@ void frmNotePad::createEditMenu()
     connect(mnuEPaste, &QAction::triggered, this, [] { EditCommands::PasteClipboard(); });
     connect(mnuEDelete, &QAction::triggered, this, [] { EditCommands::Delete(); });
     connect(mnuESelectAll, &QAction::triggered, this, [] { EditCommands::SelectAll(); });
-    connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(this); });
+    connect(mnuETime, &QAction::triggered, this, [this] { EditCommands::InsertTimeDate(Text1); });
 }
 
 void frmNotePad::createSearchMenu()

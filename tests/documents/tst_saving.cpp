@@ -325,10 +325,11 @@ void tst_Saving::saveKeepsWhatTheFileHad()
     if (!acl.isEmpty())
         QVERIFY2(
             setAttribute(path, "system.posix_acl_access", acl), "this file system has no ACLs");
-    // Not every file system takes both kinds (a tmpfs before Linux 6.6 has no user.*).
-    const bool someAttribute
-        = setAttribute(path, "user.note", "kept") | setAttribute(path, "security.note", "kept too");
-    QVERIFY2(someAttribute, "this file system takes no extended attributes");
+    // Not every file system takes both kinds (a tmpfs before Linux 6.6 has no user.*): both are
+    // tried.
+    const bool userAttribute = setAttribute(path, "user.note", "kept");
+    const bool securityAttribute = setAttribute(path, "security.note", "kept too");
+    QVERIFY2(userAttribute || securityAttribute, "this file system takes no extended attributes");
     if (linked)
         QVERIFY(::link(qPrintable(path), qPrintable(link)) == 0);
     const struct stat before = statOf(path);

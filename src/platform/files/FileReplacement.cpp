@@ -48,7 +48,7 @@ QString FileReplacement::backupFolder()
 
 namespace {
 
-// Every helper below returns 0 or the errno of the call that failed.
+// The helpers below that return an int return 0 or the errno of the call that failed.
 
 class Descriptor
 {
