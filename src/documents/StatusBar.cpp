@@ -124,9 +124,8 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
     cmdLineBreaks->setMenu(lineBreaks);
     applyShown();
     // With no document the bar stays, empty, so that the workspace keeps its size.
-    for (QWidget *field : {lblPosition, lblSelection, lblZoom})
-        field->setVisible(m_text);
-    for (QWidget *field : {cmdEncoding, cmdLineBreaks})
+    const QList<QWidget *> fields {lblPosition, lblSelection, lblZoom, cmdEncoding, cmdLineBreaks};
+    for (QWidget *field : fields)
         field->setVisible(m_text);
     if (!m_text)
         return;
