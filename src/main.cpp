@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("pelwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarmicon"));
     QApplication::setApplicationVersion(QStringLiteral(PELWICK_VERSION));
+    // The desktop entry's name, by which Wayland desktops match the windows to it.
+    QApplication::setDesktopFileName(QStringLiteral("example.tarmicon.pelwick"));
 
     // The command line is read, and the files handed to a running program, before the display
     // is opened: --help works without one, and a later start ends at once. Relative names are

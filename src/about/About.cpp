@@ -8,7 +8,7 @@
 #include "platform/widgets/Twips.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -114,7 +114,8 @@ void About::createControls()
     Command1 = new QPushButton(tr("&Ok"), this);
     Command1->setGeometry(Twips::rect(1560, 3840, 1095, 495));
     Command1->setFont(DesignFonts::sansSerif(8.25));
-    // Enter presses the button while it has the focus, as in a dialog.
+    // The default button, as in a dialog: Enter presses it wherever the focus is.
+    Command1->setDefault(true);
     Command1->setAutoDefault(true);
     keepStandardColours(Command1);
 
@@ -142,6 +143,9 @@ void About::createControls()
     setTabOrder(Picture1, Text1);
     setTabOrder(Text1, Command1);
     Picture1->setFocus();
+    // The controls before Ok in the tab order pass Enter to it.
+    Picture1->installEventFilter(this);
+    Text1->installEventFilter(this);
 
     // The address and the picture open the web site: they show the pointer of a link.
     Label2->setCursor(Qt::PointingHandCursor);
@@ -167,6 +171,20 @@ QLabel *About::addLabel(QLabel *label, const QRect &design, const QFont &font)
     return label;
 }
 
+bool About::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == 0;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                Command1->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void About::Command1_Click()
 {
     hide();
@@ -184,13 +202,14 @@ void About::Picture1_Click()
 }
 
 // The browser named by the design first; where it cannot be started (it is not on most systems),
-// the user's default browser.
+// the user's default browser; with neither, the user is told where the site is.
 void About::StartBrowser()
 {
     if (Program::Start(Browser, {WebAddress}, Program::NormalFocus))
         return;
-    if (QDesktopServices::openUrl(QUrl(WebAddress)))
+    if (Program::OpenWebAddress(QUrl(WebAddress)))
         return;
-    MessageBox(tr("No web browser could be started. The maker's web site is at %1").arg(WebAddress),
+    MessageBox(
+        tr("No web browser could be started.\nThe maker's web site is at %1").arg(WebAddress),
         MessageBoxes::OkExclamation);
 }

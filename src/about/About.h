@@ -35,6 +35,9 @@ public:
     PictureBox *Picture1 = nullptr;
     QPushButton *Command1 = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit About(QWidget *parent = nullptr);
 

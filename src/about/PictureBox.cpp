@@ -39,7 +39,7 @@ void PictureBox::paintEvent(QPaintEvent *)
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         // Styles may draw the frame only after keyboard use; the box opens with the focus here,
-        // and Enter then acts on the picture, so the frame always shows.
+        // and Space then acts on the picture, so the frame always shows.
         focus.state |= QStyle::State_KeyboardFocusChange;
         focus.rect = rect().adjusted(1, 1, -1, -1);
         focus.backgroundColor = palette().color(QPalette::Button);
@@ -54,20 +54,11 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 void PictureBox::keyPressEvent(QKeyEvent *event)
 {
-    // Enter and Space act as a click, as on a button.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == 0;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (plain) {
-            if (!event->isAutoRepeat())
-                emit Click();
-            return;
-        }
-        break;
-    default:
-        break;
+    // Space acts as a click, as on a button; Enter belongs to the window's default button.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            emit Click();
+        return;
     }
     QWidget::keyPressEvent(event);
 }

@@ -7,7 +7,7 @@
 // A picture box that keeps its picture drawn, can be dragged with the mouse (showing its drag
 // icon under the pointer) and answers a click. Nothing takes the drop. A press that moves no
 // farther than the platform's drag distance before the release is a click; one that does starts
-// the drag instead. With the focus it shows a focus frame, and Enter or Space is a click.
+// the drag instead. With the focus it shows a focus frame, and Space is a click.
 class PictureBox : public QWidget
 {
     Q_OBJECT

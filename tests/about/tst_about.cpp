@@ -105,6 +105,8 @@ private slots:
     void labelsStayReadableUnderADarkScheme();
     void keyboard_data();
     void keyboard();
+    void keysAsTheBoxOpens_data();
+    void keysAsTheBoxOpens();
     void pictureShowsTheFocus();
     void text1ShowsTheMakerAndIsEditable();
     void tabOrderIsPictureTextOk();
@@ -114,6 +116,8 @@ private slots:
     void clickStartsTheBrowser();
     void browserFallsBackToTheDesktop();
     void noBrowserAtAllGivesAMessage();
+    void browserIsLookedForAsXdgOpenDoes_data();
+    void browserIsLookedForAsXdgOpenDoes();
     void draggingThePictureIsNoClick();
     void endingTheProgramClosesTheBox();
 
@@ -301,9 +305,14 @@ void tst_About::keyboard_data()
     QTest::newRow("Space on Ok") << "Command1" << int(Qt::Key_Space) << true << 0;
     QTest::newRow("Esc on the picture") << "Picture1" << int(Qt::Key_Escape) << true << 0;
     QTest::newRow("Esc in the text") << "Text1" << int(Qt::Key_Escape) << true << 0;
-    QTest::newRow("Enter on the picture") << "Picture1" << int(Qt::Key_Return) << false << 1;
+    // Enter presses the default button, Ok, wherever the focus is; Space on the picture, which
+    // shows its focus, starts the browser.
+    QTest::newRow("Enter on the picture") << "Picture1" << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("keypad Enter on the picture") << "Picture1" << int(Qt::Key_Enter) << true << 0;
     QTest::newRow("Space on the picture") << "Picture1" << int(Qt::Key_Space) << false << 1;
-    QTest::newRow("Enter in the text") << "Text1" << int(Qt::Key_Return) << false << 0;
+    QTest::newRow("Enter in the text") << "Text1" << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("keypad Enter in the text") << "Text1" << int(Qt::Key_Enter) << true << 0;
+    QTest::newRow("Space in the text") << "Text1" << int(Qt::Key_Space) << false << 0;
 }
 
 void tst_About::keyboard()
@@ -331,6 +340,50 @@ void tst_About::keyboard()
     else
         QVERIFY(box && box->isVisible());
     QCOMPARE(starts, browserStarts);
+}
+
+void tst_About::keysAsTheBoxOpens_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("browserStarts");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true << 0;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false << 1;
+}
+
+// The keys a user presses in the box as it comes up, with the focus where it starts: on the
+// picture, first in the tab order, which shows its focus frame.
+void tst_About::keysAsTheBoxOpens()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QFETCH(int, browserStarts);
+    int starts = 0;
+    Program::setStartHandler([&](const Program::StartRequest &) {
+        ++starts;
+        return true;
+    });
+    program.start();
+    QPointer<About> box = shownBox();
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QVERIFY(box->Command1->isDefault());
+    QTRY_COMPARE(QApplication::focusWidget(), box->Picture1);
+    const QImage focused = box->Picture1->grab().toImage();
+    box->Picture1->clearFocus();
+    QVERIFY(box->Picture1->grab().toImage() != focused);
+    box->Picture1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box->Picture1);
+
+    QTest::keyClick(box->Picture1, Qt::Key(key));
+    if (closes)
+        QTRY_VERIFY(!box);
+    else
+        QVERIFY(box && box->isVisible());
+    QCOMPARE(starts, browserStarts);
+    QVERIFY(program.messages.isEmpty());
 }
 
 void tst_About::pictureShowsTheFocus()
@@ -475,6 +528,58 @@ void tst_About::noBrowserAtAllGivesAMessage()
     QVERIFY(program.messages.first().prompt.contains(About::WebAddress));
     QVERIFY(!program.unexpectedDialog);
     QVERIFY(box->isVisible());
+}
+
+void tst_About::browserIsLookedForAsXdgOpenDoes_data()
+{
+    QTest::addColumn<bool>("opener");
+    QTest::addColumn<QByteArray>("browserVariable");
+    QTest::addColumn<QByteArray>("handler");
+    QTest::addColumn<QString>("browserOnPath");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("nothing") << true << QByteArray() << QByteArray() << "" << false;
+    QTest::newRow("no xdg-open") << false << QByteArray("firefox") << QByteArray("firefox.desktop")
+                                 << "firefox" << false;
+    QTest::newRow("$BROWSER") << true << QByteArray("w3m") << QByteArray() << "" << true;
+    QTest::newRow("a handler of web addresses")
+        << true << QByteArray() << QByteArray("firefox-esr.desktop") << "" << true;
+    QTest::newRow("a fallback browser")
+        << true << QByteArray() << QByteArray() << "x-www-browser" << true;
+}
+
+// What decides, under X11 and Wayland, whether the box reports that no browser could be started
+// (Qt would report success once xdg-open has started).
+void tst_About::browserIsLookedForAsXdgOpenDoes()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("xdg-open is a freedesktop program; the stand-ins are shell scripts");
+#else
+    QFETCH(bool, opener);
+    QFETCH(QByteArray, browserVariable);
+    QFETCH(QByteArray, handler);
+    QFETCH(QString, browserOnPath);
+    QFETCH(bool, known);
+    QTemporaryDir bin;
+    const auto script = [&](const QString &name, const QByteArray &body) {
+        const QString path = bin.filePath(name);
+        writeFile(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    if (opener)
+        script(QStringLiteral("xdg-open"), "exit 3\n");
+    script(QStringLiteral("xdg-mime"), "echo '" + handler + "'\n");
+    if (!browserOnPath.isEmpty())
+        script(browserOnPath, "exit 0\n");
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldBrowser = qgetenv("BROWSER");
+    // Only the stand-ins: their shell is named by its full path.
+    qputenv("PATH", bin.path().toLocal8Bit());
+    qputenv("BROWSER", browserVariable);
+    const bool found = Program::WebBrowserKnown();
+    qputenv("PATH", oldPath);
+    qputenv("BROWSER", oldBrowser);
+    QCOMPARE(found, known);
+#endif
 }
 
 void tst_About::draggingThePictureIsNoClick()

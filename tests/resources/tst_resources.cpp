@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -125,6 +126,73 @@ QList<Resource> readResources(const QByteArray &bytes)
     return resources;
 }
 
+// The desktop entry, named after the metainfo's id.
+const QString DesktopEntry = QStringLiteral("example.tarmicon.pelwick.desktop");
+// The icon's drawing, which the installed scalable icon is.
+const QString IconDrawing = QStringLiteral(PELWICK_SOURCE_DIR "/tools/pictures/maps/icon.svg");
+
+// The sizes of the Windows icon file's images: bits per pixel by size, the 32-pixel ones being
+// the 16-colour picture of the design and its monochrome variant.
+const QList<std::pair<int, int>> WindowsIconImages {
+    {32, 4}, {32, 1}, {16, 32}, {24, 32}, {48, 32}, {256, 32}};
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            colours << image.pixel(x, y);
+    }
+    return int(colours.size());
+}
+
+// Whether every `block` x `block` square of the image is one colour, as in a picture enlarged by
+// repeating its pixels.
+bool madeOfBlocks(const QImage &image, int block)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(x - x % block, y - y % block))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isOutline(const QImage &image, int x, int y)
+{
+    if (!image.rect().contains(x, y))
+        return false;
+    const QRgb pixel = image.pixel(x, y);
+    return qAlpha(pixel) >= 128 && qMax(qMax(qRed(pixel), qGreen(pixel)), qBlue(pixel)) < 80;
+}
+
+// How thick the outline is at each of its pixels: the shortest of the dark runs through the
+// pixel across, down and along both diagonals, in pixels.
+QList<int> outlineThicknesses(const QImage &image)
+{
+    QList<int> thicknesses;
+    const QPoint directions[] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!isOutline(image, x, y))
+                continue;
+            int thinnest = image.width();
+            for (const QPoint step : directions) {
+                int run = 1;
+                for (int sign : {1, -1}) {
+                    for (QPoint at = QPoint(x, y) + sign * step; isOutline(image, at.x(), at.y());
+                         at += sign * step)
+                        ++run;
+                }
+                thinnest = qMin(thinnest, run);
+            }
+            thicknesses << thinnest;
+        }
+    }
+    return thicknesses;
+}
+
 constexpr int ResourceIcon = 3;
 constexpr int ResourceIconGroup = 14;
 constexpr int ResourceVersion = 16;
@@ -151,8 +219,12 @@ private slots:
     void versionResourceCompiles();
     void versionInformationIsInTheProgram();
     void iconHasColourAndMonochromeImages();
+    void iconFileHasEveryWindowsSize();
     void desktopEntry();
+    void licenseIsStated();
     void installPutsFilesInTheStandardPlaces();
+    void installedIconsAtEverySize_data();
+    void installedIconsAtEverySize();
     void installedFilesPassTheirValidators_data();
     void installedFilesPassTheirValidators();
 };
@@ -214,7 +286,7 @@ void tst_Resources::versionResourceCompiles()
         if (resource.type == ResourceVersion)
             version = &resource;
     }
-    QCOMPARE(icons, 2);
+    QCOMPARE(icons, int(WindowsIconImages.size()));
     QCOMPARE(groups, 1);
     QVERIFY(version);
 
@@ -298,7 +370,8 @@ void tst_Resources::iconHasColourAndMonochromeImages()
     QVERIFY(ico.size() > 6 + 2 * 16);
     QCOMPARE(u16(ico, 0), quint16(0));
     QCOMPARE(u16(ico, 2), quint16(1));
-    QCOMPARE(u16(ico, 4), quint16(2));
+    // The two 32-pixel pictures come first; iconFileHasEveryWindowsSize checks the others.
+    QCOMPARE(u16(ico, 4), quint16(WindowsIconImages.size()));
     const int colours[] = {16, 2};
     const int bits[] = {4, 1};
     for (int entry = 0; entry < 2; ++entry) {
@@ -313,7 +386,7 @@ void tst_Resources::iconHasColourAndMonochromeImages()
     }
 
     QImageReader reader(path);
-    QCOMPARE(reader.imageCount(), 2);
+    QCOMPARE(reader.imageCount(), int(WindowsIconImages.size()));
     QList<QImage> images;
     for (int i = 0; i < 2; ++i) {
         QVERIFY(reader.jumpToImage(i));
@@ -345,9 +418,40 @@ void tst_Resources::iconHasColourAndMonochromeImages()
         readFile(ResourceFolder + QStringLiteral("/pelwick.png")));
 }
 
+// The 32-bit images Windows picks for the other sizes: each the PNG the desktops get.
+void tst_Resources::iconFileHasEveryWindowsSize()
+{
+    const QString path = ResourceFolder + QStringLiteral("/pelwick.ico");
+    const QByteArray ico = readFile(path);
+    QCOMPARE(u16(ico, 4), quint16(WindowsIconImages.size()));
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), int(WindowsIconImages.size()));
+    for (int entry = 0; entry < WindowsIconImages.size(); ++entry) {
+        const auto [size, bits] = WindowsIconImages.at(entry);
+        const qsizetype at = 6 + 16 * entry;
+        // 256 is written as 0.
+        QCOMPARE(uchar(ico.at(at)), uchar(size % 256));
+        QCOMPARE(uchar(ico.at(at + 1)), uchar(size % 256));
+        QCOMPARE(u16(ico, at + 6), quint16(bits));
+        const QByteArray data = ico.mid(u32(ico, at + 12), u32(ico, at + 8));
+        QCOMPARE(data.startsWith("\x89PNG"), size == 256);
+
+        QVERIFY(reader.jumpToImage(entry));
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(size, size));
+        if (bits == 32) {
+            const QImage desktop
+                = QImage(ResourceFolder + QStringLiteral("/icons/pelwick-%1.png").arg(size))
+                      .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image, desktop);
+        }
+    }
+}
+
 void tst_Resources::desktopEntry()
 {
-    QSettings entry(ResourceFolder + QStringLiteral("/pelwick.desktop"), QSettings::IniFormat);
+    const QString path = ResourceFolder + QLatin1Char('/') + DesktopEntry;
+    QSettings entry(path, QSettings::IniFormat);
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value("Type").toString(), QStringLiteral("Application"));
     QCOMPARE(entry.value("Name").toString(), QStringLiteral("Tarmicon MDI Text Editor"));
@@ -355,10 +459,30 @@ void tst_Resources::desktopEntry()
     QCOMPARE(entry.value("Exec").toString(), QStringLiteral("pelwick %F"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("pelwick"));
     QCOMPARE(entry.value("Terminal").toString(), QStringLiteral("false"));
-    QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.desktop"))
-                .contains("\nCategories=Utility;TextEditor;Qt;\n"));
-    QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.desktop"))
-                .contains("\nMimeType=text/plain;\n"));
+    QCOMPARE(entry.value("StartupNotify").toString(), QStringLiteral("true"));
+    QVERIFY(readFile(path).contains("\nCategories=Utility;TextEditor;Qt;\n"));
+    QVERIFY(readFile(path).contains("\nMimeType=text/plain;\n"));
+    // The launcher's "New Window" opens a frame of its own.
+    QVERIFY(readFile(path).contains("\nActions=new-window;\n"));
+    entry.endGroup();
+    entry.beginGroup(QStringLiteral("Desktop Action new-window"));
+    QCOMPARE(entry.value("Name").toString(), QStringLiteral("New Window"));
+    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("pelwick --new-window"));
+}
+
+void tst_Resources::licenseIsStated()
+{
+    const QByteArray license = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/LICENSE"));
+    QVERIFY(license.startsWith("MIT License\n"));
+    QVERIFY(license.contains("Copyright (c) 2026 The Pelwick authors\n"));
+    QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.metainfo.xml.in"))
+                .contains("<project_license>MIT</project_license>"));
+    QVERIFY(readFile(QStringLiteral(PELWICK_SOURCE_DIR "/README.md")).contains("MIT license"));
+    // The Windows zip carries the notice of what it holds besides the program.
+    const QByteArray packing
+        = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/scripts/package-windows"));
+    for (const char *part : {"LICENSE", "LGPL-3.0", "MinGW"})
+        QVERIFY2(packing.contains(part), part);
 }
 
 void tst_Resources::installPutsFilesInTheStandardPlaces()
@@ -374,8 +498,11 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
     const QFileInfo program(prefix.filePath(QStringLiteral("bin/pelwick")));
     QVERIFY(program.isFile());
     QVERIFY(program.isExecutable());
-    QCOMPARE(readFile(prefix.filePath(QStringLiteral("share/applications/pelwick.desktop"))),
-        readFile(ResourceFolder + QStringLiteral("/pelwick.desktop")));
+    QCOMPARE(readFile(prefix.filePath(QStringLiteral("share/applications/") + DesktopEntry)),
+        readFile(ResourceFolder + QLatin1Char('/') + DesktopEntry));
+    QCOMPARE(
+        readFile(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/pelwick.svg"))),
+        readFile(IconDrawing));
     QCOMPARE(
         readFile(prefix.filePath(QStringLiteral("share/icons/hicolor/32x32/apps/pelwick.png"))),
         readFile(ResourceFolder + QStringLiteral("/pelwick.png")));
@@ -390,7 +517,93 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
     const QByteArray metainfo = readFile(
         prefix.filePath(QStringLiteral("share/metainfo/example.tarmicon.pelwick.metainfo.xml")));
     QVERIFY(metainfo.contains("<release version=\"" PELWICK_VERSION "\""));
-    QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">pelwick.desktop</launchable>"));
+    QVERIFY(metainfo.contains(
+        "<launchable type=\"desktop-id\">example.tarmicon.pelwick.desktop</launchable>"));
+    QVERIFY(metainfo.contains("<project_license>MIT</project_license>"));
+}
+
+void tst_Resources::installedIconsAtEverySize_data()
+{
+    QTest::addColumn<int>("size");
+    // Drawn: rendered from the drawing, not a picture of whole pixels.
+    QTest::addColumn<bool>("drawn");
+    for (int size : {16, 22, 24, 32})
+        QTest::addRow("%d pixels", size) << size << false;
+    for (int size : {48, 64, 128, 256})
+        QTest::addRow("%d pixels", size) << size << true;
+}
+
+// What a desktop shows of the installed icons: sharp pictures at the small sizes, the drawing at
+// the large ones, never a small picture enlarged.
+void tst_Resources::installedIconsAtEverySize()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("The icon theme's files are installed on freedesktop systems only");
+#endif
+    QFETCH(int, size);
+    QFETCH(bool, drawn);
+    QTemporaryDir prefix;
+    installInto(prefix.path());
+    if (QTest::currentTestFailed())
+        return;
+    const QString hicolor = prefix.filePath(QStringLiteral("share/icons/hicolor/"));
+    const QImage icon = QImage(hicolor + QStringLiteral("%1x%1/apps/pelwick.png").arg(size))
+                            .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(size, size));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0)})
+        QCOMPARE(qAlpha(icon.pixel(corner)), 0);
+    int cyan = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            cyan += qAlpha(pixel) == 255 && qRed(pixel) < 64 && qGreen(pixel) > 170
+                && qBlue(pixel) > 190;
+        }
+    }
+    // The two title bars.
+    QVERIFY2(cyan >= size * size / 40, qPrintable(QString::number(cyan)));
+
+    if (!drawn) {
+        // Whole pixels of the 16-colour palette, nothing blurred.
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                QVERIFY(qAlpha(icon.pixel(x, y)) == 0 || qAlpha(icon.pixel(x, y)) == 255);
+        }
+        QVERIFY(distinctColours(icon) <= 16);
+        return;
+    }
+    QVERIFY2(distinctColours(icon) > 64, qPrintable(QString::number(distinctColours(icon))));
+    for (int block = 2; block <= size / 16; ++block)
+        QVERIFY2(!madeOfBlocks(icon, block), qPrintable(QStringLiteral("blocks of %1").arg(block)));
+
+    // The installed drawing renders as this picture.
+    const QString drawing = hicolor + QStringLiteral("scalable/apps/pelwick.svg");
+    QImageReader reader(drawing);
+    if (!reader.canRead())
+        QSKIP("Qt's SVG image plugin is missing (scripts/setup installs it)");
+    reader.setScaledSize(QSize(size, size));
+    const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(rendered.size(), icon.size());
+    int differing = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = icon.pixel(x, y);
+            const QRgb b = rendered.pixel(x, y);
+            differing += qAbs(qAlpha(a) - qAlpha(b)) > 8 || qAbs(qRed(a) - qRed(b)) > 8
+                || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8;
+        }
+    }
+    QVERIFY2(differing <= size * size / 100, qPrintable(QString::number(differing)));
+
+    if (size == 256) {
+        // The outline is a line of two pixels at most, where the enlarged 32-pixel picture had
+        // eight; only where lines meet is it thicker.
+        QList<int> thicknesses = outlineThicknesses(icon);
+        QVERIFY(thicknesses.size() > 1000);
+        std::sort(thicknesses.begin(), thicknesses.end());
+        const int thickest = thicknesses.at(thicknesses.size() * 97 / 100);
+        QVERIFY2(thickest <= 2, qPrintable(QString::number(thickest)));
+    }
 }
 
 void tst_Resources::installedFilesPassTheirValidators_data()
@@ -398,7 +611,8 @@ void tst_Resources::installedFilesPassTheirValidators_data()
     QTest::addColumn<QString>("validator");
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("desktop entry")
-        << "desktop-file-validate" << QStringList {"share/applications/pelwick.desktop"};
+        << "desktop-file-validate"
+        << QStringList {"share/applications/example.tarmicon.pelwick.desktop"};
     QTest::newRow("metainfo") << "appstreamcli"
                               << QStringList {"validate", "--no-net",
                                      "share/metainfo/example.tarmicon.pelwick.metainfo.xml"};

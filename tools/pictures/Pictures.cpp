@@ -4,7 +4,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QStringList>
+#include <QSvgRenderer>
 
 namespace Pictures {
 
@@ -110,6 +112,32 @@ QByteArray iconImage(const PixelMap &picture, int bitsPerPixel, const QList<QRgb
     return bytes;
 }
 
+// A 32-bit image of an icon file: header (twice the height), the rows with their alpha, then a
+// mask that leaves out the wholly transparent pixels, for programs that read no alpha.
+QByteArray trueColourIconImage(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QByteArray colours(qsizetype(image.width()) * image.height() * 4, '\0');
+    for (int y = 0; y < image.height(); ++y) {
+        char *row = colours.data() + qsizetype(image.height() - 1 - y) * image.width() * 4;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            row[4 * x] = char(qBlue(pixel));
+            row[4 * x + 1] = char(qGreen(pixel));
+            row[4 * x + 2] = char(qRed(pixel));
+            row[4 * x + 3] = char(qAlpha(pixel));
+        }
+    }
+    const QByteArray mask = packRows(image.width(), image.height(), 1,
+        [&](int x, int y) { return qAlpha(image.pixel(x, y)) == 0 ? 1 : 0; });
+    QByteArray bytes;
+    FileWriter out(&bytes);
+    writeInfoHeader(out, image.width(), image.height() * 2, 32, int(colours.size() + mask.size()));
+    out.writeRawData(colours.constData(), int(colours.size()));
+    out.writeRawData(mask.constData(), int(mask.size()));
+    return bytes;
+}
+
 void drawGlyph(PixelMap &picture, const PixelMap &glyph, int left, int top)
 {
     for (int y = 0; y < glyph.height; ++y) {
@@ -151,10 +179,16 @@ PixelMap readMapFile(const QString &path, QString *error)
 
 QByteArray pngFile(const QImage &image)
 {
+    // The resolution the file records would otherwise be the screen's of the program writing it,
+    // and the Windows icon file, which holds a PNG, would differ from one writer to the next.
+    constexpr int DotsPerMetreAt96Dpi = 3780;
+    QImage picture = image;
+    picture.setDotsPerMeterX(DotsPerMetreAt96Dpi);
+    picture.setDotsPerMeterY(DotsPerMetreAt96Dpi);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    picture.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -307,20 +341,29 @@ PixelMap Monochrome(const PixelMap &picture)
     return mono;
 }
 
-QByteArray IconFile(const PixelMap &picture)
+QByteArray IconFile(const PixelMap &picture, const QList<QImage> &images)
 {
-    const QByteArray colour = iconImage(picture, 4, StandardPalette());
-    const QByteArray mono = iconImage(Monochrome(picture), 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    QList<QByteArray> entries {iconImage(picture, 4, StandardPalette()),
+        iconImage(Monochrome(picture), 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)})};
+    for (const QImage &image : images)
+        entries << (image.width() >= 256 ? pngFile(image) : trueColourIconImage(image));
     QByteArray bytes;
     FileWriter out(&bytes);
-    out << quint16(0) << quint16(1) /* icon */ << quint16(2);
-    const int firstOffset = 6 + 2 * IconEntrySize;
-    out << quint8(picture.width) << quint8(picture.height) << quint8(16) << quint8(0) << quint16(1)
-        << quint16(4) << quint32(colour.size()) << quint32(firstOffset);
-    out << quint8(picture.width) << quint8(picture.height) << quint8(2) << quint8(0) << quint16(1)
-        << quint16(1) << quint32(mono.size()) << quint32(firstOffset + colour.size());
-    out.writeRawData(colour.constData(), int(colour.size()));
-    out.writeRawData(mono.constData(), int(mono.size()));
+    out << quint16(0) << quint16(1) /* icon */ << quint16(entries.size());
+    qsizetype offset = 6 + entries.size() * IconEntrySize;
+    const auto entry
+        = [&](int width, int height, int colours, int bitsPerPixel, const QByteArray &data) {
+              // A width or height of 256 is written as 0.
+              out << quint8(width) << quint8(height) << quint8(colours) << quint8(0) << quint16(1)
+                  << quint16(bitsPerPixel) << quint32(data.size()) << quint32(offset);
+              offset += data.size();
+          };
+    entry(picture.width, picture.height, 16, 4, entries.at(0));
+    entry(picture.width, picture.height, 2, 1, entries.at(1));
+    for (qsizetype i = 0; i < images.size(); ++i)
+        entry(images.at(i).width(), images.at(i).height(), 0, 32, entries.at(i + 2));
+    for (const QByteArray &data : std::as_const(entries))
+        out.writeRawData(data.constData(), int(data.size()));
     return bytes;
 }
 
@@ -343,50 +386,35 @@ const QList<int> &DesktopIconSizes()
     return sizes;
 }
 
-namespace {
-
-// Each square of four pixels becomes one, its colour weighted by how opaque each pixel is.
-QImage halved(const QImage &image)
+const QList<int> &WindowsIconSizes()
 {
-    QImage half(image.width() / 2, image.height() / 2, QImage::Format_ARGB32);
-    for (int y = 0; y < half.height(); ++y) {
-        for (int x = 0; x < half.width(); ++x) {
-            int alpha = 0, red = 0, green = 0, blue = 0;
-            for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
-                const QRgb pixel = image.pixel(2 * x + at.x(), 2 * y + at.y());
-                alpha += qAlpha(pixel);
-                red += qRed(pixel) * qAlpha(pixel);
-                green += qGreen(pixel) * qAlpha(pixel);
-                blue += qBlue(pixel) * qAlpha(pixel);
-            }
-            half.setPixel(x, y,
-                alpha == 0 ? qRgba(0, 0, 0, 0)
-                           : qRgba((red + alpha / 2) / alpha, (green + alpha / 2) / alpha,
-                               (blue + alpha / 2) / alpha, (alpha + 2) / 4));
-        }
-    }
-    return half;
+    static const QList<int> sizes {16, 24, 48, 256};
+    return sizes;
 }
 
-} // namespace
-
-QImage IconAtSize(const PixelMap &icon, int size)
+QImage RenderDrawing(const QString &path, int size)
 {
-    // The largest whole-factor picture that fits, centred.
-    const QImage image = Image(icon);
-    const int factor = size / icon.width;
-    const QImage picture = factor > 0 ? image.scaled(icon.width * factor, icon.height * factor,
-                               Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                      : halved(image);
-    if (picture.width() == size)
-        return picture;
+    QSvgRenderer drawing(path);
+    if (!drawing.isValid())
+        return {};
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawing.render(&painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage IconAtSize(const IconSources &sources, int size)
+{
+    if (size >= 48)
+        return RenderDrawing(sources.drawing, size);
+    const QImage picture = Image(size >= 32 ? sources.icon : sources.small);
     QImage framed(size, size, QImage::Format_ARGB32);
     framed.fill(Qt::transparent);
-    const int border = (size - picture.width()) / 2;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            framed.setPixel(border + x, border + y, picture.pixel(x, y));
-    }
+    QPainter painter(&framed);
+    painter.drawImage((size - picture.width()) / 2, (size - picture.height()) / 2, picture);
     return framed;
 }
 
@@ -403,19 +431,35 @@ QMap<QString, QByteArray> Generate(const QString &mapFolder, QString *error)
         files.insert(name + QStringLiteral("Dn.bmp"),
             BitmapFile(DnPicture(glyph, button.extraLeftWhenPressed)));
     }
-    const PixelMap icon = readMapFile(folder.filePath(QStringLiteral("icon.txt")), error);
+    IconSources sources;
+    sources.icon = readMapFile(folder.filePath(QStringLiteral("icon.txt")), error);
     if (!error->isEmpty())
         return {};
-    if (icon.width != IconSize || icon.height != IconSize) {
+    if (sources.icon.width != IconSize || sources.icon.height != IconSize) {
         *error = QStringLiteral("icon.txt: the icon must be %1 x %1 pixels").arg(IconSize);
         return {};
     }
-    files.insert(QStringLiteral("resources/pelwick.ico"), IconFile(icon));
-    files.insert(QStringLiteral("resources/pelwick.png"), pngFile(icon));
+    sources.small = readMapFile(folder.filePath(QStringLiteral("icon-16.txt")), error);
+    if (!error->isEmpty())
+        return {};
+    if (sources.small.width != 16 || sources.small.height != 16) {
+        *error = QStringLiteral("icon-16.txt: the icon must be 16 x 16 pixels");
+        return {};
+    }
+    sources.drawing = folder.filePath(QStringLiteral("icon.svg"));
+    if (RenderDrawing(sources.drawing, IconSize).isNull()) {
+        *error = QStringLiteral("%1: not an SVG drawing that can be read").arg(sources.drawing);
+        return {};
+    }
+    QList<QImage> windowsImages;
+    for (int size : WindowsIconSizes())
+        windowsImages << IconAtSize(sources, size);
+    files.insert(QStringLiteral("resources/pelwick.ico"), IconFile(sources.icon, windowsImages));
+    files.insert(QStringLiteral("resources/pelwick.png"), pngFile(sources.icon));
     for (int size : DesktopIconSizes()) {
         if (size != IconSize)
             files.insert(QStringLiteral("resources/icons/pelwick-%1.png").arg(size),
-                pngFile(IconAtSize(icon, size)));
+                pngFile(IconAtSize(sources, size)));
     }
     return files;
 }

@@ -7,7 +7,7 @@
 #include <QString>
 
 // Builds the program's pictures from their text pixel maps: the toolbar buttons' released and
-// pressed bitmaps, the program icon and the icon's PNG for the desktop entry.
+// pressed bitmaps, the program icon in every size desktops and Windows ask for.
 namespace Pictures {
 
 // Indices into the standard 16-colour palette.
@@ -58,9 +58,10 @@ QByteArray BitmapFile(const PixelMap &picture);
 // become white, every other colour black, Transparent stays.
 PixelMap Monochrome(const PixelMap &picture);
 
-// An icon file with the 16-colour picture and its monochrome variant; Transparent pixels are
-// masked out.
-QByteArray IconFile(const PixelMap &picture);
+// An icon file with the 16-colour picture and its monochrome variant, Transparent pixels masked
+// out, followed by `images` in 32-bit colour with alpha (those of 256 pixels as PNG, as Windows
+// takes them).
+QByteArray IconFile(const PixelMap &picture, const QList<QImage> &images = {});
 
 // The picture as an image with an alpha channel.
 QImage Image(const PixelMap &picture);
@@ -68,10 +69,25 @@ QImage Image(const PixelMap &picture);
 // The sizes of the program icon that desktops look for, in pixels.
 const QList<int> &DesktopIconSizes();
 
-// The 32-pixel icon at `size` pixels, scaled by whole factors only: multiples of 32 repeat
-// every pixel, 16 averages each square of four, and the sizes between (22, 24, 48) are the next
-// smaller of those centred with a transparent border, as icon themes pad such sizes.
-QImage IconAtSize(const PixelMap &icon, int size);
+// The sizes of the 32-bit images in the Windows icon file, beside its 32-pixel 16-colour one.
+const QList<int> &WindowsIconSizes();
+
+// What the program icon is made from: the 32-pixel picture of the design, a 16-pixel picture drawn
+// for small sizes, and the drawing (an SVG file) for sizes from 48 pixels up.
+struct IconSources
+{
+    PixelMap icon;
+    PixelMap small;
+    QString drawing;
+};
+
+// The drawing rendered at `size` pixels, antialiased; a null image when it cannot be read.
+QImage RenderDrawing(const QString &path, int size);
+
+// The program icon at `size` pixels: at 16 the small picture, at 22 and 24 that centred in a
+// transparent border, as icon themes pad such sizes; at 32 the design's own picture; from 48 up
+// the drawing.
+QImage IconAtSize(const IconSources &sources, int size);
 
 // Everything the generator writes, by path relative to the program's source folder (src/), from
 // the pixel maps in `mapFolder`. Sets `error` when a map cannot be read.

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QUrl;
+
 // The program itself and other programs.
 namespace Program {
 
@@ -31,6 +33,14 @@ bool Start(const QString &program, const QStringList &arguments, int windowStyle
 
 using StartHandler = std::function<bool(const StartRequest &)>;
 void setStartHandler(StartHandler handler);
+
+// Opens a web address in the user's web browser. False when none could be started, also where
+// the desktop's opener would only find that out after it started (see WebBrowserKnown).
+bool OpenWebAddress(const QUrl &address);
+
+// On freedesktop systems, whether xdg-open would find a web browser: $BROWSER, a handler of web
+// addresses that xdg-mime names, or one of the browsers xdg-open falls back to on the PATH.
+bool WebBrowserKnown();
 
 // The folder that holds the program file.
 QString Folder();

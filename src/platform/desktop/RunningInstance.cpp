@@ -1,5 +1,7 @@
 #include "platform/desktop/RunningInstance.h"
 
+#include "platform/desktop/LaunchFeedback.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +12,7 @@
 namespace {
 
 // The first thing of every request, so that a stray connection is not taken for one.
-constexpr quint32 RequestMark = 0x50574b31; // "PWK1"
+constexpr quint32 RequestMark = 0x50574b32; // "PWK2": the files, then the launch's startup id
 constexpr int ConnectTimeout = 1000;
 // The running program answers from its event loop, which a long operation can hold up.
 constexpr int AnswerTimeout = 5000;
@@ -100,7 +102,7 @@ bool RunningInstance::HandOver(const QStringList &files)
         return false;
     QByteArray request;
     QDataStream out(&request, QIODevice::WriteOnly);
-    out << RequestMark << files;
+    out << RequestMark << files << LaunchFeedback::StartupId();
     socket.write(request);
     if (!socket.waitForBytesWritten(ConnectTimeout))
         return false;
@@ -144,7 +146,8 @@ void InstanceServer::readRequest(QLocalSocket *socket)
     in.startTransaction();
     quint32 mark = 0;
     QStringList files;
-    in >> mark >> files;
+    QByteArray startupId;
+    in >> mark >> files >> startupId;
     if (!in.commitTransaction())
         return; // the rest is still on its way
     if (mark != RequestMark) {
@@ -157,4 +160,7 @@ void InstanceServer::readRequest(QLocalSocket *socket)
     const bool taken = m_receiver(files);
     socket->putChar(taken ? Taken : Refused);
     socket->flush();
+    // The start that handed its files over shows no window, which would have ended its launch.
+    if (taken)
+        LaunchFeedback::End(startupId);
 }

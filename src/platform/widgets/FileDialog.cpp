@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -103,8 +106,63 @@ private:
     bool m_listsEveryName = false;
 };
 
+// Qt's dialog writes its history, last folder and view to the user's "QtProject" settings as it
+// is destroyed (HKEY_CURRENT_USER\Software\QtProject\OrganizationDefaults on Windows,
+// QtProject.conf in the settings folder elsewhere), which no choice of the user's asked for. What
+// it adds is taken out again; settings that were there before, another program's, stay.
+class QtDialogSettingsKeeper
+{
+public:
+    QtDialogSettingsKeeper()
+        : m_hadStore(storeExists())
+        , m_hadGroup(QtSettings().childGroups().contains(Group))
+    { }
+    ~QtDialogSettingsKeeper()
+    {
+        if (m_hadGroup)
+            return;
+        QSettings settings(QSettings::UserScope, Organization);
+        settings.remove(Group);
+        if (m_hadStore || !settings.allKeys().isEmpty())
+            return;
+        settings.clear();
+        settings.sync();
+        removeStore(settings);
+    }
+
+private:
+    static inline const QString Organization = QStringLiteral("QtProject");
+    static inline const QString Group = QStringLiteral("FileDialog");
+
+    static QSettings QtSettings() { return {QSettings::UserScope, Organization}; }
+    static bool storeExists()
+    {
+#ifdef Q_OS_WIN
+        return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+            .childGroups()
+            .contains(Organization);
+#else
+        return QFileInfo::exists(QtSettings().fileName());
+#endif
+    }
+    static void removeStore(const QSettings &settings)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(settings);
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+            .remove(Organization);
+#else
+        QFile::remove(settings.fileName());
+#endif
+    }
+
+    bool m_hadStore;
+    bool m_hadGroup;
+};
+
 std::optional<QString> showRealDialog(const FileDialog::Request &request)
 {
+    const QtDialogSettingsKeeper keeper;
     NamingDialog dialog(QApplication::activeWindow(), request);
     dialog.setNameFilters(nameFiltersFrom(request.filter));
     const bool open = request.kind == FileDialog::Kind::Open;
@@ -151,7 +209,7 @@ bool FileDialog::show(Kind kind)
     // Like the Windows dialog, which makes the chosen file's folder the current one, the next
     // dialog opens where the last one left off.
     if (m_folder.isEmpty())
-        m_folder = QDir::currentPath();
+        m_folder = FirstFolder();
     const Request request {kind, Filter, DefaultExt, FileName, m_folder};
     const auto &handler = installedHandler();
     const std::optional<QString> chosen = handler ? handler(request) : showRealDialog(request);
@@ -160,6 +218,20 @@ bool FileDialog::show(Kind kind)
     FileName = *chosen;
     m_folder = QFileInfo(FileName).absolutePath();
     return true;
+}
+
+QString FirstFolder()
+{
+    // Trying is the one test that holds everywhere: permission bits don't tell the superuser's
+    // rights, nor Windows' access lists.
+    const QString current = QDir::currentPath();
+    QTemporaryFile probe(QDir(current).filePath(QStringLiteral("pelwick-XXXXXX")));
+    if (probe.open())
+        return current;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QStringList nameFiltersFrom(const QString &filter)

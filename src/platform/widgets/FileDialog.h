@@ -20,7 +20,7 @@ public:
         QString filter;
         QString defaultExt;
         QString fileName;
-        // The folder it opens in: that of the file last chosen, at first the current one.
+        // The folder it opens in: that of the file last chosen, at first FirstFolder().
         QString folder;
     };
 
@@ -41,6 +41,12 @@ private:
 
     QString m_folder;
 };
+
+// The folder the first dialog opens in: the current one where the user may make files in it (a
+// copy of the program in a folder of the user's, which start-up makes current); otherwise, as for
+// a program installed in a system folder, the user's documents folder, or the home folder where
+// there is none.
+QString FirstFolder();
 
 // Turns "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" into Qt's name filters, labels as given.
 // The dialog lists every name under "*.*", as on Windows, names without a dot included.

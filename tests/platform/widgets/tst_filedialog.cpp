@@ -12,6 +12,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -72,6 +75,10 @@ private slots:
     void caseIsToldHere();
     void realDialogTakesTypedNamesAsWindowsDoes();
     void nextDialogOpensWhereTheLastFileWasChosen();
+    void firstDialogFolder_data();
+    void firstDialogFolder();
+    void realDialogLeavesQtSettingsAsTheyWere_data();
+    void realDialogLeavesQtSettingsAsTheyWere();
 
 private:
     QTemporaryDir files;
@@ -204,6 +211,113 @@ void tst_FileDialog::nextDialogOpensWhereTheLastFileWasChosen()
     QCOMPARE(program.fileRequests.at(2).folder, second);
     QVERIFY(QFile::exists(second + QStringLiteral("/b.txt")));
     program.end();
+}
+
+void tst_FileDialog::firstDialogFolder_data()
+{
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<bool>("documentsFolder");
+    QTest::addColumn<QString>("expected");
+    // A copy of the program in a folder of the user's keeps the dialog there.
+    QTest::newRow("a folder of the user's") << "mine" << true << "mine";
+#ifdef Q_OS_LINUX
+    // As for /usr/bin: a folder where the user may make no files, the superuser neither.
+    QTest::newRow("a system folder") << "/proc" << true << "documents";
+    QTest::newRow("a system folder, no documents folder") << "/proc" << false << "home";
+#endif
+#ifdef Q_OS_UNIX
+    QTest::newRow("a folder without write permission") << "read-only" << true << "documents";
+#endif
+}
+
+// The first dialog after start-up, which start-up points at the program's folder.
+void tst_FileDialog::firstDialogFolder()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(bool, documentsFolder);
+    QFETCH(QString, expected);
+    ProgramFixture program;
+    program.start();
+    const QString home = program.tempPath(QStringLiteral("home"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    QDir().mkpath(home);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documentsFolder)
+        QDir().mkpath(documents);
+    if (expected != QLatin1String("mine"))
+        QVERIFY(documents.startsWith(home));
+    QString folder = programFolder;
+    if (!QDir::isAbsolutePath(folder)) {
+        folder = program.tempPath(programFolder);
+        QDir().mkpath(folder);
+    }
+    if (programFolder == QLatin1String("read-only")) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+        if (probe.open()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("HOME", oldHome);
+            QSKIP("The superuser makes files in any folder");
+        }
+    }
+    // Where start-up would have gone for a program file in that folder.
+    QDir::setCurrent(folder);
+
+    program.fileAnswers.enqueue(std::nullopt);
+    program.activeDocument()->mnuFOpen->trigger();
+    QDir::setCurrent(Program::Folder());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", oldHome);
+    QCOMPARE(program.fileRequests.size(), 1);
+    const QString wanted = expected == QLatin1String("documents") ? documents
+        : expected == QLatin1String("home")                       ? home
+                                                                  : folder;
+    QCOMPARE(QDir(program.fileRequests.first().folder).absolutePath(), QDir(wanted).absolutePath());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter("pelwick-"), QStringList());
+    program.end();
+}
+
+void tst_FileDialog::realDialogLeavesQtSettingsAsTheyWere_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("none") << QByteArray();
+    QTest::newRow("another program's") << QByteArray("[Other]\nkey=value\n");
+    QTest::newRow("another program's dialog state") << QByteArray("[FileDialog]\nviewMode=List\n");
+}
+
+// Qt's dialog stores its history and last folder as it closes; only what the user chose is kept.
+void tst_FileDialog::realDialogLeavesQtSettingsAsTheyWere()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Qt keeps them in the registry there, outside the test's own settings store");
+#endif
+    QFETCH(QByteArray, before);
+    ProgramFixture program;
+    program.start();
+    const QString store = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    // In the test's own settings folder.
+    QVERIFY(store.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    if (!before.isEmpty())
+        writeFile(store, before);
+    FileDialog::setHandler({});
+    whenDialogShows([](QFileDialog *shown) { shown->reject(); });
+    FileDialog dialog;
+    dialog.Filter = Filter;
+    QVERIFY(!dialog.ShowOpen());
+    program.end();
+
+    if (before.isEmpty()) {
+        QVERIFY2(!QFile::exists(store), readFile(store).constData());
+        return;
+    }
+    QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+    if (before.contains("[Other]")) {
+        QCOMPARE(qt.childGroups(), QStringList {QStringLiteral("Other")});
+        QCOMPARE(qt.value("Other/key").toString(), QStringLiteral("value"));
+    } else {
+        QVERIFY(qt.childGroups().contains(QStringLiteral("FileDialog")));
+    }
 }
 
 QTEST_MAIN(tst_FileDialog)
