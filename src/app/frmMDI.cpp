@@ -127,6 +127,9 @@ void frmMDI::createMenus()
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
     mnuOToolbar->setCheckable(true);
+    // The status bar stays, empty, without documents, so its switch applies here too.
+    mnuOStatusBar = Menus::addItem(mnuOptions, tr("&Status Bar"));
+    mnuOStatusBar->setCheckable(true);
 
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab = Menus::addItem(H, tr("About"));
@@ -136,6 +139,8 @@ void frmMDI::createMenus()
     connect(mnuFExit, &QAction::triggered, this, &frmMDI::mnuFExit_Click);
     Menus::onClick(mnuOptions, this, [this] { mnuOptions_Click(); });
     connect(mnuOToolbar, &QAction::triggered, this, &frmMDI::mnuOToolbar_Click);
+    connect(
+        mnuOStatusBar, &QAction::triggered, this, [](bool shown) { StatusBar::SetShown(shown); });
     connect(Ab, &QAction::triggered, this, &frmMDI::Ab_Click);
 }
 
@@ -257,6 +262,7 @@ void frmMDI::mnuRecentFile_Click(int index)
 void frmMDI::mnuOptions_Click()
 {
     Toolbar::OptionsMenuOpened(mnuOToolbar);
+    mnuOStatusBar->setChecked(StatusBar::IsShown());
 }
 
 void frmMDI::mnuOToolbar_Click()

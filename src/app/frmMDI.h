@@ -52,6 +52,7 @@ public:
     RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
+    QAction *mnuOStatusBar = nullptr;
     QMenu *H = nullptr;
     QAction *Ab = nullptr;
 

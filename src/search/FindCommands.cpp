@@ -20,6 +20,8 @@ frmFind *loadDialog(const TextBox *text)
     // F3 in the dialog repeats the search as it does from the document's text.
     QObject::connect(dialog, &frmFind::FindNextKey, dialog,
         [] { FindCommands::FindNext(Search::ActiveText()); });
+    QObject::connect(dialog, &frmFind::FindPreviousKey, dialog,
+        [] { FindCommands::FindPrevious(Search::ActiveText()); });
     return dialog;
 }
 

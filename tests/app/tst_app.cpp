@@ -133,7 +133,7 @@ void tst_App::frameMenusHaveTheirDesignItems()
         QVERIFY(!frame->mnuRecentFile[i]->isVisible());
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
-    QCOMPARE(visibleCaptions(frame->mnuOptions), QStringList {"&Toolbar"});
+    QCOMPARE(visibleCaptions(frame->mnuOptions), (QStringList {"&Toolbar", "&Status Bar"}));
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
     QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});

@@ -228,11 +228,19 @@ void tst_View::statusBarSwitchIsRememberedAndEmptyWithoutDocuments()
     choose(document, document->mnuOStatusBar);
     QVERIFY(statusBar()->isVisible());
 
-    // With no document the bar shows nothing, and keeps its place.
+    // With no document the bar shows nothing, and keeps its place; the frame's own Options
+    // menu switches it.
     closeEveryDocument();
     QTRY_VERIFY(!statusBar()->lblPosition->isVisible());
     QVERIFY(statusBar()->isVisible());
     QVERIFY(!statusBar()->cmdEncoding->isVisible());
+    frmMDI *frame = frmMDI::instance();
+    dropDown(frame->mnuOptions);
+    QVERIFY(frame->mnuOStatusBar->isChecked());
+    frame->mnuOStatusBar->trigger();
+    QVERIFY(!statusBar()->isVisible());
+    dropDown(frame->mnuOptions);
+    QVERIFY(!frame->mnuOStatusBar->isChecked());
 }
 
 void tst_View::wordWrapSwitchesTheHorizontalScrollBar()

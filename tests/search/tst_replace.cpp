@@ -347,10 +347,21 @@ void tst_Replace::findPreviousWithoutSearchTextOpensFind()
 {
     program.start();
     frmNotePad *document = program.activeDocument();
+    setText(document, "xy xy xy", 8);
     QVERIFY(focusText(document));
     QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
-    QVERIFY(FindCommands::FindDialog());
-    QVERIFY(FindCommands::FindDialog()->isVisible());
+    frmFind *dialog = FindCommands::FindDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    // In the dialog Shift+F3 is Find Previous too, F3 Find Next.
+    QTest::keyClicks(dialog->Text1, "xy");
+    Search::SearchText = QStringLiteral("xy");
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 6);
+    QTest::keyClick(dialog->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 3);
+    QTest::keyClick(dialog->Text1, Qt::Key_F3);
+    QCOMPARE(document->Text1->SelStart(), 6);
 }
 
 void tst_Replace::goToCountsFileLines_data()
