@@ -62,8 +62,8 @@ frmMDI::frmMDI(QWidget *parent)
     setCentralWidget(client);
     StatusBar1 = new StatusBar(this);
     setStatusBar(StatusBar1);
-    FileDrops::Accept(this, FileCommands::OpenNamedFiles);
-    FileDrops::Accept(m_area->viewport(), FileCommands::OpenNamedFiles);
+    FileDrops::Accept(this, FileCommands::OpenDroppedFiles);
+    FileDrops::Accept(m_area->viewport(), FileCommands::OpenDroppedFiles);
 
     CMDialog1.Filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     CMDialog1.DefaultExt = QStringLiteral("TXT");
@@ -109,7 +109,6 @@ void frmMDI::createToolbarStrip()
     picToolbar->setObjectName(QStringLiteral("picToolbar"));
     picToolbar->setFrameShape(QFrame::Box);
     picToolbar->setFrameShadow(QFrame::Plain);
-    picToolbar->setFixedHeight(Twips::toPixels(405));
     picToolbar->setFont(DesignFonts::sansSerif());
 }
 
@@ -175,6 +174,9 @@ void frmMDI::addDocumentWindow(frmNotePad *document)
     QMdiSubWindow *window = Workspace::addChildWindow(m_area, document);
     window->setWindowIcon(windowIcon());
     connect(window, &QObject::destroyed, this, &frmMDI::updateMenuBar, Qt::QueuedConnection);
+    // A maximised window puts its buttons into the menu bar, once its state has changed.
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &frmMDI::fitMenuBar,
+        Qt::QueuedConnection);
     document->show();
     window->show();
     m_area->setActiveSubWindow(window);
@@ -202,6 +204,14 @@ void frmMDI::updateMenuBar()
     m_menuHost->show(loaded ? document->menus() : m_menus);
     StatusBar1->follow(
         loaded ? &document->document() : nullptr, loaded ? document->Text1 : nullptr);
+    fitMenuBar();
+}
+
+void frmMDI::fitMenuBar()
+{
+    // Every menu shows, never behind an overflow button: the frame is at least as wide as its
+    // menus and, with a maximised document, that window's buttons beside them.
+    setMinimumWidth(menuBar()->sizeHint().width());
 }
 
 void frmMDI::closeEvent(QCloseEvent *event)

@@ -64,6 +64,7 @@ private:
     void createMenus();
     void placeOnScreen();
     void updateMenuBar();
+    void fitMenuBar();
     void checkActiveFile();
     bool askDocumentsToClose();
     void Form_Unload();

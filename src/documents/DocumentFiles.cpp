@@ -26,7 +26,7 @@ bool mayRead(const QFileInfo &file)
 FileReading::Content readWholeFile(const QString &path)
 {
     if (!mayRead(QFileInfo(path)))
-        return {};
+        return {std::nullopt, FileReading::notAFile(path)};
     Screen::BusyPointer busy;
     return FileReading::readAll(path);
 }

@@ -91,6 +91,8 @@ bool FileChanges::MayOverwrite(Document &document, const QString &path)
 {
     if (path != document.path() || Compare(document.diskState(), path) != Change::Changed)
         return true;
+    // Told once: answered No, the change is not reported again when the window is active next.
+    document.diskState().reported = FileIdentity::of(path);
     const int answer
         = MessageBox(changedText(path) + QStringLiteral("\nDo you want to overwrite it?"),
             MessageBoxes::YesNoExclamation);

@@ -6,12 +6,17 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
+#include "platform/files/FileIdentity.h"
+#include "platform/files/FileReading.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -44,7 +49,10 @@ Document &newDocument()
 void openFile(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        MessageBox(QStringLiteral("Can't open file: ") + path, MessageBoxes::OkOnly);
+        const QString reason = FileReading::notAFile(path);
+        MessageBox(QStringLiteral("Can't open file: ") + path
+                + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+            MessageBoxes::OkOnly);
         return;
     }
     DocumentFiles::LoadDocument(path);
@@ -53,6 +61,48 @@ void openFile(const QString &path)
         Toolbar::SetEditButtonsVisible(true);
         EditButtonsHidden = false;
     }
+}
+
+// Where `path` leads: through links and ".." to the file itself, or, for a file not written yet,
+// its place spelt plainly.
+QString plainPath(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+}
+
+// Whether `a` and `b` name one file: the same file on disk, however each is spelt or linked, or
+// the same place for a file not written yet.
+bool sameFile(const QString &a, const QString &b)
+{
+    const FileIdentity first = FileIdentity::of(a);
+    const FileIdentity second = FileIdentity::of(b);
+    if (first.isFile && second.isFile && first.inode != 0)
+        return first.device == second.device && first.inode == second.inode;
+    return plainPath(a) == plainPath(b);
+}
+
+// The open window of the file at `path`, or nullptr.
+frmNotePad *windowOfFile(const QString &path)
+{
+    const QList<frmNotePad *> windows = OpenDocuments();
+    for (frmNotePad *window : windows) {
+        const QString own = window->document().path();
+        if (!own.isEmpty() && sameFile(own, path))
+            return window;
+    }
+    return nullptr;
+}
+
+void bringForward(frmNotePad *window)
+{
+    QMdiSubWindow *child = window->subWindow();
+    if (!child || !child->mdiArea())
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    child->mdiArea()->setActiveSubWindow(child);
 }
 
 } // namespace
@@ -94,6 +144,10 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
+    if (frmNotePad *open = windowOfFile(path)) {
+        bringForward(open);
+        return;
+    }
     const QFileInfo file(path);
     // A dangling symbolic link is no new file: saving would write where it points.
     if (file.exists() || file.isSymLink()) {
@@ -109,6 +163,16 @@ void FileCommands::OpenNamedFiles(const QStringList &paths)
 {
     for (const QString &path : paths)
         OpenNamedFile(path);
+}
+
+void FileCommands::OpenDroppedFiles(const QStringList &paths, const QStringList &elsewhere)
+{
+    for (const QString &address : elsewhere)
+        MessageBox(QStringLiteral("Can't open file: ") + address
+                + QStringLiteral(
+                    "\nOnly files on this computer can be opened; copy it here first."),
+            MessageBoxes::OkOnly);
+    OpenNamedFiles(paths);
 }
 
 void FileCommands::OpenRecentFile(const QString &path)

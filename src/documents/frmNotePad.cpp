@@ -79,7 +79,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
-    FileDrops::Accept(Text1->viewport(), FileCommands::OpenNamedFiles);
+    FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
     m_lineNumbers = new LineNumberArea(Text1);
     connect(Text1, &TextBox::zoomRequested, this, &frmNotePad::zoomBy);
 }
@@ -293,7 +293,6 @@ void frmNotePad::Form_Load()
     auto setFontItem = [](QAction *item, const QString &name) {
         item->setText(Menus::literalCaption(name));
         item->setData(name);
-        item->setCheckable(true);
     };
     setFontItem(mnuFontName[0], fonts.at(0));
     for (int i = 1; i < fonts.size(); ++i) {
@@ -324,8 +323,7 @@ void frmNotePad::markCurrentFont()
         if (name == chosen || (!current && name == shown))
             current = item;
     }
-    for (QAction *item : std::as_const(mnuFontName))
-        item->setChecked(item == current);
+    Menus::checkOnly(mnuFontName, current);
 }
 
 void frmNotePad::changeView(const std::function<void(Document::View &)> &change)

@@ -3,6 +3,7 @@
 #include "platform/desktop/DesignFonts.h"
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -18,6 +19,7 @@ frmGoTo::frmGoTo(TextBox *text, QWidget *parent)
 {
     setWindowTitle(tr("Go To"));
     setFont(DesignFonts::sansSerif());
+    FixedDialog::refuseMinimising(this);
     const TextLines::Place caret = TextLines::caretPlace(text);
     const int lines = TextLines::lineCount(text);
 

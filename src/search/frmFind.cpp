@@ -1,6 +1,8 @@
 #include "search/frmFind.h"
 
 #include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/ScreenScale.h"
+#include "platform/widgets/FixedDialog.h"
 #include "platform/widgets/Twips.h"
 #include "search/Search.h"
 
@@ -51,6 +53,7 @@ frmFind::frmFind(QWidget *parent)
     setFont(DesignFonts::sansSerif());
     move(Twips::point(3840, 2610));
     setFixedSize(Twips::size(4950, 1395));
+    FixedDialog::refuseMinimising(this);
     createControls();
     setTabStops();
     connectHandlers();
@@ -69,7 +72,9 @@ void frmFind::createControls()
     Label1->setBuddy(Text1);
 
     Frame1 = new QGroupBox(tr("Direction"), this);
-    Frame1->setGeometry(Twips::rect(1560, 720, 2052, 612));
+    // Its lines on whole device pixels, as the dialog's position on the screen is one too.
+    Frame1->setGeometry(
+        ScreenScale::onWholeDevicePixels(Twips::rect(1560, 720, 2052, 612), devicePixelRatioF()));
     optDirection[0] = new QRadioButton(tr("&Up"), Frame1);
     optDirection[0]->setGeometry(Twips::rect(240, 240, 612, 252));
     optDirection[1] = new QRadioButton(tr("&Down"), Frame1);

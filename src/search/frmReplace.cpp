@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesignFonts.h"
 #include "platform/text/TextBox.h"
+#include "platform/widgets/FixedDialog.h"
 #include "search/Search.h"
 #include "search/SearchableText.h"
 
@@ -42,6 +43,7 @@ frmReplace::frmReplace(QWidget *parent)
 {
     setWindowTitle(tr("Replace"));
     setFont(DesignFonts::sansSerif());
+    FixedDialog::refuseMinimising(this);
     createControls();
     connectHandlers();
     txtFind_Change();

@@ -13,7 +13,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -111,6 +113,10 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
+    void droppedFilesElsewhereGetAMessage_data();
+    void droppedFilesElsewhereGetAMessage();
+    void anOpenFileBringsItsWindowForward_data();
+    void anOpenFileBringsItsWindowForward();
     void shortcutsReachTheFocusedDocument_data();
     void shortcutsReachTheFocusedDocument();
     void frameShortcutsWorkWithoutDocuments();
@@ -152,7 +158,7 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("opened"); // names in the test folder, "Untitled" as it is
-    QTest::addColumn<QStringList>("cannotOpen");
+    QTest::addColumn<QStringList>("cannotOpen"); // folders
     QTest::addColumn<QString>("newestRecent");
 
     QTest::newRow("none") << QStringList() << QStringList {"Untitled"} << QStringList() << "";
@@ -171,6 +177,12 @@ void tst_Desktop::commandLineOpensTheFilesGiven_data()
                                     << QStringList {"a.txt"} << QStringList() << "a.txt";
     QTest::newRow("--") << QStringList {"--", "--new-window"} << QStringList {"--new-window"}
                         << QStringList() << "";
+    const QString folder = QFileInfo(program.tempFolder()).fileName();
+    QTest::newRow("one file named three ways")
+        << QStringList {"a.txt", "./a.txt", "../" + folder + "/a.txt"} << QStringList {"a.txt"}
+        << QStringList() << "a.txt";
+    QTest::newRow("one new file named twice") << QStringList {"new.txt", "sub/../new.txt"}
+                                              << QStringList {"new.txt"} << QStringList() << "";
 }
 
 void tst_Desktop::commandLineOpensTheFilesGiven()
@@ -198,7 +210,8 @@ void tst_Desktop::commandLineOpensTheFilesGiven()
     QStringList messages;
     for (const QString &name : std::as_const(cannotOpen))
         messages << QStringLiteral("Can't open file: ")
-                + QDir::toNativeSeparators(QDir::cleanPath(path(name)));
+                + QDir::toNativeSeparators(QDir::cleanPath(path(name)))
+                + QStringLiteral("\nIt is a folder, not a file.");
     QCOMPARE(prompts(program.messages), messages);
     QVERIFY(!program.unexpectedDialog);
     QCOMPARE(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1"),
@@ -457,6 +470,113 @@ void tst_Desktop::droppedTextIsInserted()
     sendDrop(document->Text1->viewport(), data);
     QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
     QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("withText");
+    QTest::addColumn<bool>("withLocalFile");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("on the workspace") << "workspace" << false << false << true;
+    QTest::newRow("on the frame, offered as text too") << "frame" << true << false << true;
+    QTest::newRow("on the text box") << "text box" << false << false << true;
+    QTest::newRow("with a local file") << "workspace" << false << true << true;
+    // A link dragged from a browser comes with its text, which goes into the text.
+    QTest::newRow("as text on the text box") << "text box" << true << false << false;
+}
+
+void tst_Desktop::droppedFilesElsewhereGetAMessage()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, withText);
+    QFETCH(bool, withLocalFile);
+    QFETCH(bool, told);
+    frmMDI *frame = program.start();
+    frmNotePad *document = program.activeDocument();
+    QWidget *widget = target == QLatin1String("text box") ? document->Text1->viewport()
+        : target == QLatin1String("workspace")            ? frame->workspace()->viewport()
+                                                          : static_cast<QWidget *>(frame);
+    const QString address = QStringLiteral("sftp://example.org/home/me/notes.txt");
+    QList<QUrl> urls {QUrl(address)};
+    if (withLocalFile)
+        urls << QUrl::fromLocalFile(path("a.txt"));
+    QMimeData data;
+    data.setUrls(urls);
+    if (withText)
+        data.setText(address);
+    if (told)
+        program.messageAnswers << MessageBoxes::Ok;
+    sendDrop(widget, data);
+
+    if (told) {
+        QTRY_COMPARE(program.messages.size(), 1);
+        QCOMPARE(program.messages[0].prompt,
+            "Can't open file: " + address
+                + "\nOnly files on this computer can be opened; copy it here first.");
+        QCOMPARE(document->Text1->Text(), QString());
+    } else {
+        QTRY_COMPARE(document->Text1->Text(), address);
+        QVERIFY(program.messages.isEmpty());
+    }
+    QTRY_COMPARE(captions().contains(path("a.txt").toUpper()), withLocalFile);
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward_data()
+{
+    QTest::addColumn<QString>("arrives");
+    QTest::addColumn<int>("windowsOfIt");
+    QTest::newRow("from the command line") << "command line" << 1;
+    QTest::newRow("from a later start") << "later start" << 1;
+    QTest::newRow("dropped") << "drop" << 1;
+    QTest::newRow("through a symbolic link") << "link" << 1;
+    // File > Open opens the file again in a window of its own.
+    QTest::newRow("File > Open") << "File > Open" << 2;
+}
+
+void tst_Desktop::anOpenFileBringsItsWindowForward()
+{
+    QFETCH(QString, arrives);
+    QFETCH(int, windowsOfIt);
+    frmMDI *frame = program.start();
+    const QString file = path(QStringLiteral("a.txt"));
+    FileArrivals::Open({file, path(QStringLiteral("sub/c.txt"))});
+    frmNotePad *first = OpenDocuments().first();
+    QCOMPARE(first->Caption(), file.toUpper());
+    QVERIFY(program.activeDocument() != first);
+    first->subWindow()->showMinimized();
+
+    FileArrivals arrivals;
+    if (arrives == QLatin1String("command line")) {
+        FileArrivals::Open({file});
+    } else if (arrives == QLatin1String("later start")) {
+        QVERIFY(arrivals.Receive({QDir::cleanPath(program.tempFolder() + "/sub/../a.txt")}));
+        QTRY_VERIFY(!arrivals.hasPending());
+    } else if (arrives == QLatin1String("drop")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        sendDrop(frame->workspace()->viewport(), data);
+    } else if (arrives == QLatin1String("link")) {
+#ifdef Q_OS_WIN
+        QSKIP("A link made by QFile::link on Windows is a shortcut file, no file system link");
+#endif
+        const QString link = path(QStringLiteral("link.txt"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(file, link));
+        FileArrivals::Open({link});
+    } else {
+        program.fileAnswers << file;
+        program.activeDocument()->mnuFOpen->trigger();
+    }
+
+    QTRY_COMPARE(captions().count(file.toUpper()), windowsOfIt);
+    QCOMPARE(OpenDocuments().size(), 1 + windowsOfIt);
+    if (windowsOfIt == 1) {
+        // The window comes forward, ready for typing.
+        QTRY_COMPARE(program.activeDocument(), first);
+        QVERIFY(!first->subWindow()->isMinimized());
+    }
+    QVERIFY(program.messages.isEmpty());
 }
 
 void tst_Desktop::shortcutsReachTheFocusedDocument_data()

@@ -147,6 +147,12 @@ QStringList cutOffTexts(QWidget *window)
     return problems;
 }
 
+// Whether `value` logical pixels are a whole number of device pixels.
+bool whole(qreal value, qreal ratio)
+{
+    return std::abs(value * ratio - std::round(value * ratio)) < 1e-6;
+}
+
 // The checks of one scale, run in the process started for it.
 class ScaleProbe : public QObject
 {
@@ -159,6 +165,8 @@ private slots:
     void screenHasTheScale();
     void everyTextFitsItsControl();
     void toolbarPicturesUseWholeDevicePixels();
+    void toolbarButtonsStayTogether();
+    void framesLieOnWholeDevicePixels();
 
 private:
     ProgramFixture program;
@@ -179,6 +187,62 @@ void ScaleProbe::init()
 void ScaleProbe::cleanup()
 {
     program.end();
+}
+
+void ScaleProbe::toolbarButtonsStayTogether()
+{
+    frmMDI *frame = program.frame();
+    const qreal ratio = frame->devicePixelRatioF();
+    const int factor = ScreenScale::pictureFactor(ratio);
+    // The design's lefts in picture pixels: New, Open, then a gap, then Cut, Copy and Paste.
+    const QList<std::pair<const char *, int>> buttons {{"imgFileNewButton", 0},
+        {"imgFileOpenButton", 24}, {"imgCutButton", 56}, {"imgCopyButton", 80},
+        {"imgPasteButton", 104}};
+    int previousLeft = 0;
+    int previousDesign = 0;
+    int bottom = 0;
+    for (const auto &[name, design] : buttons) {
+        const auto *button = frame->picToolbar->findChild<ImageControl *>(QLatin1String(name));
+        QVERIFY(button);
+        // Where the picture is drawn, in device pixels.
+        const int left = qRound(button->mapTo(frame->picToolbar, QPoint()).x() * ratio);
+        bottom = qMax(bottom, qRound(button->y() * ratio) + button->Picture().height() * factor);
+        if (design > 0) {
+            const int wanted = (design - previousDesign) * factor;
+            // As designed, or one device pixel further where no logical position reaches.
+            QVERIFY2(left - previousLeft >= wanted && left - previousLeft <= wanted + 1,
+                qPrintable(QStringLiteral("%1 stands %2 device pixels from the one before, "
+                                          "designed %3")
+                               .arg(QLatin1String(name))
+                               .arg(left - previousLeft)
+                               .arg(wanted)));
+        }
+        previousLeft = left;
+        previousDesign = design;
+    }
+    // The strip holds the pictures and the design's margin below them (27 pixels for 22), no more.
+    const int strip = qRound(frame->picToolbar->height() * ratio);
+    QVERIFY2(strip >= bottom && strip <= (27 + 1) * factor,
+        qPrintable(QStringLiteral("the strip is %1 device pixels high for pictures ending at %2")
+                       .arg(strip)
+                       .arg(bottom)));
+}
+
+void ScaleProbe::framesLieOnWholeDevicePixels()
+{
+    QStringList problems;
+    for (QWidget *window : std::as_const(m_windows)) {
+        const QList<QGroupBox *> frames = window->findChildren<QGroupBox *>();
+        for (const QGroupBox *frame : frames) {
+            const QRect placed(frame->mapTo(frame->window(), QPoint()), frame->size());
+            const qreal ratio = frame->devicePixelRatioF();
+            if (!whole(placed.left(), ratio) || !whole(placed.top(), ratio)
+                || !whole(placed.left() + placed.width(), ratio)
+                || !whole(placed.top() + placed.height(), ratio))
+                problems << describe(frame);
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void ScaleProbe::screenHasTheScale()

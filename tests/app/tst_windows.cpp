@@ -10,6 +10,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/MessageBox.h"
+#include "search/frmFind.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QStyleOption>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {
@@ -109,6 +111,18 @@ private slots:
     void toolbarButtonsSayWhatTheyDo();
     void aboutLinksShowAPointingHand();
     void fontMenuChecksTheCurrentFont();
+    void arrangeIconsKeepsThemInView_data();
+    void arrangeIconsKeepsThemInView();
+    void cascadeAfterTileGivesTheSizesBack_data();
+    void cascadeAfterTileGivesTheSizesBack();
+    void minimisingTheActiveDocumentActivatesAnother();
+    void switchKeysGoRoundTheDocuments_data();
+    void switchKeysGoRoundTheDocuments();
+    void uncheckedItemsDrawNoCheckBox();
+    void fontMenuListsEachFamilyOnce();
+    void dialogsHaveNoMinimiseOrMaximiseButton();
+    void everyMenuShowsWithAMaximisedDocument_data();
+    void everyMenuShowsWithAMaximisedDocument();
 
 private:
     ProgramFixture program;
@@ -426,6 +440,275 @@ void tst_Windows::fontMenuChecksTheCurrentFont()
     QCOMPARE(checkedFonts(), QStringList {QStringLiteral("DejaVu Sans Mono")});
     document->mnuFontName[0]->trigger();
     QCOMPARE(checkedFonts(), QStringList {QStringLiteral("Liberation Serif")});
+}
+
+void tst_Windows::arrangeIconsKeepsThemInView_data()
+{
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<QPoint>("openWindowAt");
+    QTest::addColumn<bool>("across");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("both scroll bars") << QSize() << QPoint(0, 0) << true << true;
+    QTest::newRow("across only") << QSize(700, 500) << QPoint(500, 0) << true << false;
+    QTest::newRow("down only") << QSize(700, 500) << QPoint(0, 300) << false << true;
+    QTest::newRow("no scroll bars") << QSize(800, 600) << QPoint(0, 0) << false << false;
+}
+
+void tst_Windows::arrangeIconsKeepsThemInView()
+{
+    QFETCH(QSize, frameSize);
+    QFETCH(QPoint, openWindowAt);
+    QFETCH(bool, across);
+    QFETCH(bool, down);
+    frmMDI *frame = program.start();
+    if (frameSize.isValid())
+        frame->resize(frameSize);
+    QMdiArea *area = frame->workspace();
+    newDocument();
+    frmNotePad *third = newDocument();
+    windowsOf(frame).first()->move(openWindowAt);
+    QList<QMdiSubWindow *> icons = windowsOf(frame).mid(1);
+    for (QMdiSubWindow *icon : icons)
+        icon->showMinimized();
+
+    third->mnuWArrange->trigger();
+    QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), across);
+    QTRY_COMPARE(area->verticalScrollBar()->isVisible(), down);
+    // Seen whole in the workspace's view, and not under a bar: the view ends where the bars begin.
+    for (QMdiSubWindow *icon : std::as_const(icons)) {
+        QVERIFY2(workspaceRect(frame).contains(icon->geometry()),
+            qPrintable(QStringLiteral("an icon at %1,%2 lies outside the view of %3x%4")
+                           .arg(icon->x())
+                           .arg(icon->y())
+                           .arg(workspaceRect(frame).width())
+                           .arg(workspaceRect(frame).height())));
+    }
+    // The first lies in the bottom left corner.
+    QCOMPARE(icons.first()->geometry().bottomLeft(), workspaceRect(frame).bottomLeft());
+}
+
+void tst_Windows::cascadeAfterTileGivesTheSizesBack_data()
+{
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("design size, three") << QSize() << 3;
+    QTest::newRow("roomy, eight") << QSize(900, 700) << 8;
+}
+
+void tst_Windows::cascadeAfterTileGivesTheSizesBack()
+{
+    QFETCH(QSize, frameSize);
+    QFETCH(int, documents);
+    frmMDI *frame = program.start();
+    if (frameSize.isValid())
+        frame->resize(frameSize);
+    for (int i = 1; i < documents; ++i)
+        newDocument();
+    const QList<QMdiSubWindow *> windows = windowsOf(frame);
+    QList<QSize> before;
+    for (QMdiSubWindow *window : windows)
+        before << window->size();
+    // One window the user sizes after Tile keeps that size.
+    program.activeDocument()->mnuWTile->trigger();
+    QVERIFY(windows.first()->height() < before.first().height());
+    windows.last()->resize(windows.last()->width() - 20, windows.last()->height() + 20);
+    const QSize sizedByUser = windows.last()->size();
+
+    program.activeDocument()->mnuWCascade->trigger();
+    const QRect space = workspaceRect(frame);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        const QSize wanted = i == windows.size() - 1 ? sizedByUser : before.at(i);
+        const QSize room = space.size() - QSize(window->x(), window->y());
+        QCOMPARE(window->size(), wanted.boundedTo(room));
+        auto *document = qobject_cast<frmNotePad *>(window->widget());
+        QVERIFY2(document->Text1->height() >= 4 * document->Text1->fontMetrics().lineSpacing(),
+            qPrintable(QStringLiteral("window %1 is %2 px high").arg(i).arg(window->height())));
+    }
+}
+
+void tst_Windows::minimisingTheActiveDocumentActivatesAnother()
+{
+    frmMDI *frame = program.start();
+    frmNotePad *second = newDocument();
+    frmNotePad *third = newDocument();
+    QMdiArea *area = frame->workspace();
+    area->setActiveSubWindow(second->subWindow());
+    area->setActiveSubWindow(third->subWindow());
+
+    third->subWindow()->showMinimized();
+    QTRY_COMPARE(program.activeDocument(), second);
+    QTRY_COMPARE(QApplication::focusWidget(), second->Text1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(second->Text1->Text(), QStringLiteral("typed"));
+    QCOMPARE(frame->menuBar()->actions().first(), second->mnuFile->menuAction());
+
+    // With every other window minimised too, the last one minimised keeps the activation.
+    second->subWindow()->showMinimized();
+    frmNotePad *first = qobject_cast<frmNotePad *>(windowsOf(frame).first()->widget());
+    QTRY_COMPARE(program.activeDocument(), first);
+    first->subWindow()->showMinimized();
+    QTest::qWait(0);
+    QCOMPARE(program.activeDocument(), first);
+}
+
+void tst_Windows::switchKeysGoRoundTheDocuments_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("step");
+    QTest::newRow("Ctrl+F6") << (Qt::CTRL | Qt::Key_F6) << 1;
+    QTest::newRow("Ctrl+Shift+F6") << (Qt::CTRL | Qt::SHIFT | Qt::Key_F6) << -1;
+    QTest::newRow("Ctrl+PgDn") << (Qt::CTRL | Qt::Key_PageDown) << 1;
+    QTest::newRow("Ctrl+PgUp") << (Qt::CTRL | Qt::Key_PageUp) << -1;
+}
+
+void tst_Windows::switchKeysGoRoundTheDocuments()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, step);
+    frmMDI *frame = program.start();
+    newDocument();
+    newDocument();
+    newDocument();
+    const QList<QMdiSubWindow *> windows = windowsOf(frame);
+    // A minimised window takes no typing and is passed over.
+    windows.at(2)->showMinimized();
+    frame->workspace()->setActiveSubWindow(windows.at(0));
+    const QList<int> order = step > 0 ? QList<int> {1, 3, 0, 1} : QList<int> {3, 1, 0, 3};
+    for (int index : order) {
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        QTRY_COMPARE(frame->workspace()->activeSubWindow(), windows.at(index));
+        auto *document = qobject_cast<frmNotePad *>(windows.at(index)->widget());
+        QTRY_COMPARE(QApplication::focusWidget(), document->Text1);
+    }
+    // The keys moved between windows and typed nothing.
+    for (QMdiSubWindow *window : windows)
+        QCOMPARE(qobject_cast<frmNotePad *>(window->widget())->Text1->Text(), QString());
+}
+
+void tst_Windows::uncheckedItemsDrawNoCheckBox()
+{
+    Screen::setFontsForTesting({QStringLiteral("Liberation Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Mono")});
+    program.start();
+    newDocument();
+    frmNotePad *document = newDocument();
+    QTRY_COMPARE(program.activeDocument(), document);
+    // The File menu ends with the list of windows.
+    dropDown(document->mnuFile);
+    dropDown(document->mnuOptions);
+    dropDown(document->mnuFont);
+    const QList<QMenu *> menus {document->mnuFile, document->mnuFont};
+    for (QMenu *menu : menus) {
+        int checked = 0;
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            // Styles draw a box beside every checkable item, an empty one while it is unchecked.
+            QVERIFY2(item->isCheckable() == item->isChecked(), qPrintable(item->text()));
+            checked += item->isChecked() ? 1 : 0;
+        }
+        QVERIFY2(checked == 1, qPrintable(menu->title()));
+    }
+    document->mnuFontName[1]->trigger();
+    dropDown(document->mnuFont);
+    QVERIFY(document->mnuFontName[1]->isChecked());
+    QVERIFY(!document->mnuFontName[0]->isCheckable());
+}
+
+void tst_Windows::fontMenuListsEachFamilyOnce()
+{
+    // As Qt lists a family that several foundries make.
+    Screen::setFontsForTesting({QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans [URW ]"),
+        QStringLiteral("Nimbus Sans [UKWN]"), QStringLiteral("Nimbus Sans [urw]"),
+        QStringLiteral("Nimbus Sans Narrow")});
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    dropDown(document->mnuOptions);
+    dropDown(document->mnuFont);
+    QCOMPARE(visibleCaptions(document->mnuFont),
+        (QStringList {"DejaVu Sans", "Nimbus Sans", "Nimbus Sans Narrow"}));
+    document->mnuFontName[1]->trigger();
+    QCOMPARE(document->Text1->font().family(), QStringLiteral("Nimbus Sans"));
+}
+
+void tst_Windows::dialogsHaveNoMinimiseOrMaximiseButton()
+{
+    program.start();
+    program.useRealMessageBoxes();
+    frmNotePad *document = program.activeDocument();
+    document->mnuSFind->trigger();
+    QWidget *find = frmFind::loaded();
+    QVERIFY(find && find->isVisible());
+    // A window manager that offers a minimise button anyway finds it does nothing.
+    find->showMinimized();
+    QTRY_VERIFY(!find->isMinimized() && find->isVisible());
+    Qt::WindowFlags boxFlags;
+    QSize boxMinimum;
+    QSize boxMaximum;
+    bool boxCameBack = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        boxFlags = box->windowFlags();
+        boxMinimum = box->minimumSize();
+        boxMaximum = box->maximumSize();
+        box->showMinimized();
+        boxCameBack = QTest::qWaitFor([box] { return !box->isMinimized() && box->isVisible(); });
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageBox(QStringLiteral("A message"), MessageBoxes::OkOnly);
+    QVERIFY(boxCameBack);
+    const QList<std::pair<Qt::WindowFlags, QSize>> dialogs {
+        {find->windowFlags(), find->maximumSize() - find->minimumSize()},
+        {boxFlags, boxMaximum - boxMinimum}};
+    for (const auto &[flags, growth] : dialogs) {
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        // Of a fixed size, which window managers take for a window that can't be maximised.
+        QCOMPARE(growth, QSize(0, 0));
+    }
+}
+
+void tst_Windows::everyMenuShowsWithAMaximisedDocument_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("design size") << QString();
+    // A wider menu font, as a desktop may set.
+    QTest::newRow("larger menu font") << "14pt";
+}
+
+void tst_Windows::everyMenuShowsWithAMaximisedDocument()
+{
+    QFETCH(QString, font);
+    frmMDI *frame = program.start();
+    if (!font.isEmpty()) {
+        QFont bigger = frame->menuBar()->font();
+        bigger.setPointSize(14);
+        frame->menuBar()->setFont(bigger);
+    }
+    frmNotePad *document = program.activeDocument();
+    document->subWindow()->showMaximized();
+    QMenuBar *bar = frame->menuBar();
+    QTRY_VERIFY(bar->cornerWidget(Qt::TopRightCorner)
+        && bar->cornerWidget(Qt::TopRightCorner)->isVisible());
+    QTRY_VERIFY(frame->width() >= bar->sizeHint().width());
+    QCoreApplication::sendPostedEvents();
+    const QList<QAction *> menus = bar->actions();
+    QCOMPARE(menus.size(), 6);
+    const QRect corner = bar->cornerWidget(Qt::TopRightCorner)->geometry();
+    for (QAction *menu : menus) {
+        const QRect item = bar->actionGeometry(menu);
+        QVERIFY2(!item.isEmpty() && bar->rect().contains(item) && !item.intersects(corner),
+            qPrintable(menu->text() + QStringLiteral(" is not shown")));
+    }
+    // Nothing went behind the overflow button.
+    for (const QToolButton *button : bar->findChildren<QToolButton *>()) {
+        if (button->objectName() == QLatin1String("qt_menubar_ext_button"))
+            QVERIFY(!button->isVisible());
+    }
 }
 
 QTEST_MAIN(tst_Windows)

@@ -76,6 +76,7 @@ private slots:
     void activationOffersToReload_data();
     void activationOffersToReload();
     void activationTellsAModifiedDocumentOnce();
+    void aChangeKeptAtSaveIsNotReportedAgain();
     void comingBackToTheFrameLooksAgain();
 
 private:
@@ -295,6 +296,34 @@ void tst_FileChanges::activationTellsAModifiedDocumentOnce()
     activate(document);
     QTRY_COMPARE(program.messages.size(), 2);
     QCOMPARE(readFile(path), QByteArray("theirs, once more\n"));
+}
+
+void tst_FileChanges::aChangeKeptAtSaveIsNotReportedAgain()
+{
+    program.start();
+    frmNotePad *document = load("kept.txt", "draft\n");
+    const QString path = document->document().path();
+    frmNotePad *other = openSlot();
+    activate(document);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "my ");
+    writeElsewhere(path, "theirs\n");
+
+    program.messageAnswers << MessageBoxes::No;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, changedPrompt(path, OverwriteQuestion));
+
+    // The user has heard of this change: coming back to the window says nothing more.
+    activate(other);
+    activate(document);
+    QTest::qWait(0);
+    QCOMPARE(program.messages.size(), 1);
+    // Saving again still asks, as it would still overwrite the other program's file.
+    program.messageAnswers << MessageBoxes::No;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 2);
+    QCOMPARE(readFile(path), QByteArray("theirs\n"));
 }
 
 void tst_FileChanges::comingBackToTheFrameLooksAgain()

@@ -134,8 +134,10 @@ void tst_FileCommands::openHonoursTheSizeLimit_data()
     QTest::newRow("65,000 bytes open") << "limit.txt" << 65000 << QString();
     QTest::newRow("65,001 bytes are too large")
         << "over.txt" << 65001 << "The file is too large to open.";
-    QTest::newRow("a missing file has no length") << "missing.txt" << -1 << "Can't open file: ";
-    QTest::newRow("a folder has no length of its own") << "folder" << -1 << "Can't open file: ";
+    QTest::newRow("a missing file has no length")
+        << "missing.txt" << -1 << "Can't open file: %1\nThere is no such file.";
+    QTest::newRow("a folder has no length of its own")
+        << "folder" << -1 << "Can't open file: %1\nIt is a folder, not a file.";
 }
 
 void tst_FileCommands::openHonoursTheSizeLimit()
@@ -163,7 +165,8 @@ void tst_FileCommands::openHonoursTheSizeLimit()
         return;
     }
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, message.endsWith(": ") ? message + path : message);
+    // The path goes after the colon, the reason on a line of its own.
+    QCOMPARE(program.messages[0].prompt, message.contains("%1") ? message.arg(path) : message);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkOnly));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(DocumentTableBound(), 1);
@@ -191,7 +194,8 @@ void tst_FileCommands::openOfAnUnreadableFileStillRecordsIt()
     program.messageAnswers << MessageBoxes::Ok;
     FileCommands::OpenFromDialog();
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, "Can't open file: " + path);
+    // Windows, where the file is held open, adds why in its own words.
+    QCOMPARE(program.messages[0].prompt.section('\n', 0, 0), "Can't open file: " + path);
     QCOMPARE(DocumentTableBound(), 1);
     QCOMPARE(storedEntry(1), path);
 }

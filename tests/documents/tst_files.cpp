@@ -215,15 +215,21 @@ void tst_Files::loadEmptyFileGivesAnEmptyDocument()
 void tst_Files::loadRefusesWhatItCantRead_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << "missing.txt";
-    QTest::newRow("directory") << "folder";
-    // Refused for the superuser too, whom the system would let read it.
-    QTest::newRow("no read permission") << "secret.txt";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "There is no such file.";
+    QTest::newRow("directory") << "folder"
+                               << "It is a folder, not a file.";
+    // Refused for the superuser too, whom the system would let read it. Windows, where the file
+    // is held open instead, tells why in its own words.
+    QTest::newRow("no read permission") << "secret.txt"
+                                        << "";
 }
 
 void tst_Files::loadRefusesWhatItCantRead()
 {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
 
     program.start();
     QDir(program.tempFolder()).mkdir("folder");
@@ -235,7 +241,14 @@ void tst_Files::loadRefusesWhatItCantRead()
     program.messageAnswers << MessageBoxes::Ok;
     DocumentFiles::LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, "Can't open file: " + path);
+    const QString prompt = program.messages[0].prompt;
+#ifdef Q_OS_WIN
+    if (reason.isEmpty())
+        QVERIFY2(!prompt.section('\n', 1).isEmpty(), qPrintable(prompt));
+    else
+#endif
+        QCOMPARE(prompt, "Can't open file: " + path + (reason.isEmpty() ? "" : "\n" + reason));
+    QCOMPARE(prompt.section('\n', 0, 0), "Can't open file: " + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkOnly));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(DocumentTableBound(), 1);

@@ -305,7 +305,7 @@ void tst_Recent::goneFileKeepsItsEntry()
     program.messageAnswers << MessageBoxes::Ok;
     program.activeDocument()->mnuRecentFile[1]->trigger();
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, "Can't open file: " + gone);
+    QCOMPARE(program.messages[0].prompt, "Can't open file: " + gone + "\nThere is no such file.");
     QCOMPARE(DocumentTableBound(), 1);
     QCOMPARE(storedEntries(), (QStringList {gone, "", "", ""}));
     QCOMPARE(shownEntries(program.activeDocument()->mnuRecentFile), (QStringList {"-", gone}));

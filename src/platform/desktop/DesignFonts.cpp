@@ -1,6 +1,7 @@
 #include "platform/desktop/DesignFonts.h"
 
-#include <QStringList>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -34,4 +35,20 @@ QFont DesignFonts::heavy(qreal points)
     return boldFont(
         {QStringLiteral("Arial Black"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
         points, QFont::SansSerif);
+}
+
+QStringList DesignFonts::familiesAsKnown(const QStringList &families)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    QStringList known;
+    QSet<QString> seen;
+    for (const QString &family : families) {
+        QString name = family;
+        name.remove(foundry);
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            known.append(name);
+        }
+    }
+    return known;
 }

@@ -12,9 +12,10 @@ namespace {
 class DropFilter : public QObject
 {
 public:
-    DropFilter(QWidget *target, FileDrops::Opener open)
+    DropFilter(QWidget *target, FileDrops::Opener open, FileDrops::Text text)
         : QObject(target)
         , m_open(std::move(open))
+        , m_takesText(text == FileDrops::Text::Taken)
     { }
 
 protected:
@@ -24,28 +25,34 @@ protected:
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
             return QObject::eventFilter(watched, event);
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = FileDrops::LocalFiles(drop->mimeData());
-        if (files.isEmpty())
+        const QMimeData *data = drop->mimeData();
+        const QStringList files = FileDrops::LocalFiles(data);
+        const QStringList elsewhere = FileDrops::OtherAddresses(data);
+        // Qt counts addresses alone as text; a text of their own comes as text/plain.
+        const bool text = data->hasFormat(QStringLiteral("text/plain"));
+        if (files.isEmpty() && (elsewhere.isEmpty() || (m_takesText && text)))
             return QObject::eventFilter(watched, event);
         drop->acceptProposedAction();
         if (type == QEvent::Drop) {
             // The program that dragged waits until the drop returns; messages about the files
             // come after it.
-            QTimer::singleShot(0, this, [open = m_open, files] { open(files); });
+            QTimer::singleShot(
+                0, this, [open = m_open, files, elsewhere] { open(files, elsewhere); });
         }
         return true;
     }
 
 private:
     FileDrops::Opener m_open;
+    bool m_takesText;
 };
 
 } // namespace
 
-void FileDrops::Accept(QWidget *target, Opener open)
+void FileDrops::Accept(QWidget *target, Opener open, Text text)
 {
     target->setAcceptDrops(true);
-    target->installEventFilter(new DropFilter(target, std::move(open)));
+    target->installEventFilter(new DropFilter(target, std::move(open), text));
 }
 
 QStringList FileDrops::LocalFiles(const QMimeData *data)
@@ -59,4 +66,17 @@ QStringList FileDrops::LocalFiles(const QMimeData *data)
             files << QDir::toNativeSeparators(url.toLocalFile());
     }
     return files;
+}
+
+QStringList FileDrops::OtherAddresses(const QMimeData *data)
+{
+    QStringList addresses;
+    if (!data || !data->hasUrls())
+        return addresses;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isValid() && !url.isLocalFile())
+            addresses << url.toDisplayString();
+    }
+    return addresses;
 }

@@ -1,5 +1,7 @@
 #include "platform/desktop/Screen.h"
 
+#include "platform/desktop/DesignFonts.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLocale>
@@ -41,9 +43,8 @@ QString timeFormatWithoutZone(const QString &format)
 
 QStringList Screen::FontNames()
 {
-    if (!fontsForTesting().isEmpty())
-        return fontsForTesting();
-    return QFontDatabase::families();
+    return DesignFonts::familiesAsKnown(
+        fontsForTesting().isEmpty() ? QFontDatabase::families() : fontsForTesting());
 }
 
 void Screen::setFontsForTesting(const QStringList &fonts)

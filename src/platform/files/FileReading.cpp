@@ -1,14 +1,16 @@
 #include "platform/files/FileReading.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
 FileReading::Content FileReading::readAll(const QString &path, qint64 limit)
 {
     QFile file(path);
+    // A file another program holds open and shares with nobody says so here (on Windows).
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
+        return {std::nullopt, file.errorString()};
     const QString tooBig
         = QStringLiteral("The file is larger than %1 MB, the most a document can hold.")
               .arg(limit >> 20);
@@ -33,4 +35,15 @@ FileReading::Content FileReading::readAll(const QString &path, qint64 limit)
     }
     bytes.resize(size);
     return {bytes, {}};
+}
+
+QString FileReading::notAFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("It is a folder, not a file.");
+    if (!file.exists())
+        return file.isSymLink() ? QStringLiteral("It is a link to a file that is not there.")
+                                : QStringLiteral("There is no such file.");
+    return {};
 }

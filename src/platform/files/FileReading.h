@@ -24,4 +24,8 @@ struct Content
 // Reads the whole of `path`, up to `limit` bytes.
 Content readAll(const QString &path, qint64 limit = Limit);
 
+// Why `path` is no file to read, where a user would not see it from the name: there is nothing
+// there, or a folder. "" otherwise.
+QString notAFile(const QString &path);
+
 } // namespace FileReading

@@ -1,5 +1,7 @@
 #include "platform/widgets/CentredMessageBox.h"
 
+#include "platform/widgets/FixedDialog.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -22,7 +24,9 @@ QWidget *ownerWindow()
 
 CentredMessageBox::CentredMessageBox()
     : QMessageBox(ownerWindow())
-{ }
+{
+    FixedDialog::refuseMinimising(this);
+}
 
 void CentredMessageBox::showEvent(QShowEvent *event)
 {

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -33,7 +34,7 @@ ImageControl::ImageControl(QWidget *parent)
 void ImageControl::setPicture(const QImage &picture)
 {
     m_picture = picture;
-    setFixedSize(picture.size());
+    setFixedSize(sizeHint());
     update();
 }
 
@@ -54,7 +55,9 @@ void ImageControl::Refresh()
 
 QSize ImageControl::sizeHint() const
 {
-    return m_picture.size();
+    // The room the picture takes on the screen, smaller than its size at a fractional scale.
+    const QSizeF drawn = ScreenScale::drawnSize(m_picture.size(), devicePixelRatioF());
+    return {qCeil(drawn.width()), qCeil(drawn.height())};
 }
 
 bool ImageControl::isOver(QPointF at) const

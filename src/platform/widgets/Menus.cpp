@@ -24,6 +24,8 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area)
     auto mark = [](QAction *action) { action->setProperty(WindowListItem, true); };
     mark(menu->addSeparator());
     int number = 1;
+    QList<QAction *> items;
+    QAction *current = nullptr;
     for (QMdiSubWindow *window : windows) {
         QString caption = Menus::literalCaption(window->windowTitle());
         if (number < 10)
@@ -32,14 +34,16 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area)
             caption = QStringLiteral("%1 %2").arg(number).arg(caption);
         QAction *item = menu->addAction(caption);
         mark(item);
-        item->setCheckable(true);
-        item->setChecked(window == area->currentSubWindow());
+        items.append(item);
+        if (window == area->currentSubWindow())
+            current = item;
         QObject::connect(item, &QAction::triggered, area, [area, window = QPointer(window)] {
             if (window)
                 area->setActiveSubWindow(window);
         });
         ++number;
     }
+    Menus::checkOnly(items, current);
 }
 
 // The workspace of the nearest child window that holds `window`, or nullptr.
@@ -83,6 +87,14 @@ QString Menus::literalCaption(const QString &text)
     QString caption = text;
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     return caption;
+}
+
+void Menus::checkOnly(const QList<QAction *> &items, QAction *current)
+{
+    for (QAction *item : items) {
+        item->setCheckable(item == current);
+        item->setChecked(item == current);
+    }
 }
 
 void Menus::listWindowsAtEnd(QMenu *menu, QWidget *window)

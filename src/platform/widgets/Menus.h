@@ -29,6 +29,10 @@ template<typename Handler> void onClick(QMenu *menu, QObject *context, Handler h
     QObject::connect(menu, &QMenu::aboutToShow, context, handler);
 }
 
+// Checks `current` alone among `items` (which may hold nullptr for none). The others are made
+// uncheckable: styles draw an empty box beside an unchecked checkable item.
+void checkOnly(const QList<QAction *> &items, QAction *current);
+
 // Makes `menu` list at its end the open child windows of the workspace that `window` sits in,
 // the active one checked; choosing one activates it.
 void listWindowsAtEnd(QMenu *menu, QWidget *window);

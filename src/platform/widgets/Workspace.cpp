@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -45,6 +46,53 @@ void leaveCloseKeysToMenus(QMdiSubWindow *window)
     }
 }
 
+// The window `steps` places after `from` in creation order, round the end, skipping minimised
+// ones: those take no typing.
+QMdiSubWindow *neighbour(const QMdiArea *area, const QMdiSubWindow *from, int steps)
+{
+    QList<QMdiSubWindow *> windows;
+    const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : all) {
+        if (window == from || (window->isVisible() && !window->isMinimized()))
+            windows.append(window);
+    }
+    const qsizetype at = windows.indexOf(from);
+    if (windows.size() < 2 || at < 0)
+        return nullptr;
+    return windows.at((at + steps + windows.size()) % windows.size());
+}
+
+void addSwitchKey(QMdiArea *area, QKeyCombination key, int steps)
+{
+    auto *shortcut = new QShortcut(QKeySequence(key), area);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, area, [area, steps] {
+        if (QMdiSubWindow *next = neighbour(area, area->activeSubWindow(), steps))
+            area->setActiveSubWindow(next);
+    });
+}
+
+// A minimised window keeps the activation in Qt, and the keys typed go nowhere: the window used
+// before it takes over, as closing one does.
+void activateAnotherWhenMinimised(QMdiArea *area, QMdiSubWindow *window)
+{
+    QObject::connect(window, &QMdiSubWindow::windowStateChanged, area,
+        [area, window](Qt::WindowStates before, Qt::WindowStates now) {
+            if (!(now & Qt::WindowMinimized) || (before & Qt::WindowMinimized)
+                || area->activeSubWindow() != window)
+                return;
+            const QList<QMdiSubWindow *> used
+                = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (qsizetype i = used.size() - 1; i >= 0; --i) {
+                QMdiSubWindow *other = used.at(i);
+                if (other != window && other->isVisible() && !other->isMinimized()) {
+                    area->setActiveSubWindow(other);
+                    return;
+                }
+            }
+        });
+}
+
 } // namespace
 
 void Workspace::setUp(QMdiArea *area)
@@ -52,6 +100,12 @@ void Workspace::setUp(QMdiArea *area)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Ctrl+Tab moves through the windows in the order they were used (Qt's own); these keys of
+    // other MDI and tabbed editors go round them in the order they were opened.
+    addSwitchKey(area, Qt::CTRL | Qt::Key_F6, 1);
+    addSwitchKey(area, Qt::CTRL | Qt::SHIFT | Qt::Key_F6, -1);
+    addSwitchKey(area, Qt::CTRL | Qt::Key_PageDown, 1);
+    addSwitchKey(area, Qt::CTRL | Qt::Key_PageUp, -1);
 }
 
 QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
@@ -62,6 +116,7 @@ QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
     window->resize(client.grownBy(window->contentsMargins()));
     window->move(nextPosition(area, window));
     leaveCloseKeysToMenus(window);
+    activateAnotherWhenMinimised(area, window);
     return window;
 }
 

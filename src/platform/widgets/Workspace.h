@@ -5,8 +5,9 @@ class QMdiSubWindow;
 class QWidget;
 
 // The frame's area for its child windows, as users of MDI programs know it: scroll bars when a
-// window sticks out, each new window one step down and right of the last, and closing a window
-// activates the one used before it.
+// window sticks out, each new window one step down and right of the last, closing or minimising
+// a window activates the one used before it, and Ctrl+F6 / Ctrl+Shift+F6 and Ctrl+PgDn /
+// Ctrl+PgUp go round the windows (Ctrl+Tab goes back through them in the order they were used).
 namespace Workspace {
 
 void setUp(QMdiArea *area);

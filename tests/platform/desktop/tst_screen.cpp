@@ -1,4 +1,5 @@
 #include "platform/desktop/Screen.h"
+#include "platform/desktop/ScreenScale.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Menus.h"
@@ -27,6 +28,8 @@ private slots:
     void generalDateTimeLeavesNoTraceOfTheZone_data();
     void generalDateTimeLeavesNoTraceOfTheZone();
     void busyPointerStaysBalanced();
+    void framesMoveOntoWholeDevicePixels_data();
+    void framesMoveOntoWholeDevicePixels();
 };
 
 void tst_Screen::generalDateTimeHasNoTimeZone()
@@ -87,6 +90,28 @@ void tst_Screen::busyPointerStaysBalanced()
     }
     QVERIFY(!Screen::BusyPointer::isShowing());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_Screen::framesMoveOntoWholeDevicePixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("placed");
+    // The Find dialog's Direction frame: 1560, 720; 2052 x 612 twips.
+    const QRect design(104, 48, 137, 41);
+    QTest::newRow("100 %") << 1.0 << design;
+    QTest::newRow("125 %") << 1.25 << QRect(104, 48, 136, 40);
+    QTest::newRow("150 %") << 1.5 << QRect(104, 48, 136, 40);
+    QTest::newRow("175 %") << 1.75 << QRect(104, 48, 136, 40);
+    QTest::newRow("200 %") << 2.0 << design;
+    // Every tenth pixel is whole: the edges with one near move, the others stay.
+    QTest::newRow("110 %") << 1.1 << QRect(104, 50, 136, 39);
+}
+
+void tst_Screen::framesMoveOntoWholeDevicePixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, placed);
+    QCOMPARE(ScreenScale::onWholeDevicePixels(QRect(104, 48, 137, 41), ratio), placed);
 }
 
 QTEST_MAIN(tst_Screen)
