@@ -350,9 +350,16 @@ void tst_View::ctrlWheelZooms()
     wheel(-120, Qt::ControlModifier);
     wheel(-120, Qt::ControlModifier);
     QCOMPARE(document->document().view().zoom, 90);
+    // Parts of a notch add up to one step.
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(document->document().view().zoom, 90);
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(document->document().view().zoom, 100);
+    wheel(-240, Qt::ControlModifier);
+    QCOMPARE(document->document().view().zoom, 80);
     // Without Ctrl the wheel scrolls, as ever.
     wheel(-120, Qt::NoModifier);
-    QCOMPARE(document->document().view().zoom, 90);
+    QCOMPARE(document->document().view().zoom, 80);
     QVERIFY(document->Text1->verticalScrollBar()->value() > 0);
 }
 

@@ -364,9 +364,13 @@ void TextBox::wheelEvent(QWheelEvent *event)
         QPlainTextEdit::wheelEvent(event);
         return;
     }
-    const int delta = event->angleDelta().y();
-    if (delta != 0)
-        emit zoomRequested(delta > 0 ? 1 : -1);
+    // A fine-grained wheel or touchpad sends parts of a notch; a whole notch is one step.
+    constexpr int Notch = 120;
+    m_zoomWheel += event->angleDelta().y();
+    const int steps = m_zoomWheel / Notch;
+    m_zoomWheel -= steps * Notch;
+    if (steps != 0)
+        emit zoomRequested(steps);
     event->accept();
 }
 

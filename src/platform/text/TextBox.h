@@ -87,7 +87,7 @@ public:
 signals:
     void changed();
     void focusReceived();
-    // Ctrl with the mouse wheel: one step in (positive) or out (negative).
+    // Ctrl with the mouse wheel: a step in (positive) or out (negative) for each notch.
     void zoomRequested(int steps);
 
 protected:
@@ -114,6 +114,7 @@ private:
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
+    int m_zoomWheel = 0; // the wheel's turn with Ctrl not yet a whole notch
     PieceIndex m_pieces;
     StreamingLoader *m_loader;
 };
