@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
+#include "platform/desktop/FileNames.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,8 +58,14 @@ CommandLine::Options CommandLine::Parse(const QStringList &arguments, const QStr
                        "created when saved."),
         QStringLiteral("[FILE...]"));
 
+    QStringList given = arguments;
+#ifdef Q_OS_WIN
+    // The Windows way of asking a program for its help.
+    std::replace(given.begin() + std::min<qsizetype>(1, given.size()), given.end(),
+        QStringLiteral("/?"), QStringLiteral("-?"));
+#endif
     Options options;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(given)) {
         options.action = Options::Action::Fail;
         options.output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
         return options;
@@ -72,6 +82,7 @@ CommandLine::Options CommandLine::Parse(const QStringList &arguments, const QStr
         return options;
     }
     options.newWindow = parser.isSet(newWindow);
+    options.display = parser.value(QStringLiteral("display"));
     const QDir start(startFolder);
     const QStringList names = parser.positionalArguments();
     for (const QString &name : names)
@@ -82,4 +93,19 @@ CommandLine::Options CommandLine::Parse(const QStringList &arguments, const QStr
 int CommandLine::ExitCode(const Options &options)
 {
     return options.action == Options::Action::Fail ? 2 : 0;
+}
+
+QStringList CommandLine::Arguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#else
+    // Qt's own list has a name that is not UTF-8 as a lookalike of the real one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNames::fromSystem(QByteArray(argv[i]));
+    return arguments;
+#endif
 }

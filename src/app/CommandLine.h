@@ -16,13 +16,18 @@ struct Options
     QStringList files;
     // A frame of its own rather than handing the files to the running program.
     bool newWindow = false;
+    // The X display given with -display, "" for the environment's.
+    QString display;
 };
 
 // Reads `arguments` (the program's name first). Relative file names are taken from
-// `startFolder`, the folder the command was started in.
+// `startFolder`, the folder the command was started in. On Windows "/?" asks for the help.
 Options Parse(const QStringList &arguments, const QString &startFolder);
 
 // The exit code of a program that ends after printing `options.output`.
 int ExitCode(const Options &options);
+
+// The program's arguments as the system gave them, a name that is not valid UTF-8 included.
+QStringList Arguments(int argc, char *argv[]);
 
 } // namespace CommandLine

@@ -58,10 +58,16 @@ void FileArrivals::Open(const QStringList &paths)
         frame->workspace()->setActiveSubWindow(last);
 }
 
+bool FileArrivals::IsTaking() const
+{
+    const frmMDI *frame = frmMDI::instance();
+    return frame && !Program::isEnding() && !frame->isClosing();
+}
+
 bool FileArrivals::Receive(const QStringList &paths)
 {
     frmMDI *frame = frmMDI::instance();
-    if (!frame || Program::isEnding() || frame->isClosing())
+    if (!IsTaking())
         return false;
     m_pending << paths;
     bringToFront(frame);

@@ -24,6 +24,9 @@ public:
     // while the frame is closing: the other start then opens a frame of its own.
     bool Receive(const QStringList &paths);
 
+    // Whether Receive would take files now.
+    bool IsTaking() const;
+
     bool hasPending() const { return !m_pending.isEmpty(); }
 
 private:

@@ -202,8 +202,12 @@ void frmMDI::updateMenuBar()
     frmNotePad *document = activeDocument();
     const bool loaded = document && !document->isUnloaded();
     m_menuHost->show(loaded ? document->menus() : m_menus);
-    StatusBar1->follow(
-        loaded ? &document->document() : nullptr, loaded ? document->Text1 : nullptr);
+    if (loaded) {
+        StatusBar1->follow(&document->document(), document->Text1, document->mnuOEncoding,
+            document->mnuOLineBreaks);
+    } else {
+        StatusBar1->follow(nullptr, nullptr);
+    }
     fitMenuBar();
 }
 

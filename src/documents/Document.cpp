@@ -29,6 +29,20 @@ void Document::setFormat(const TextFile::Format &format)
     emit formatChanged();
 }
 
+void Document::setMixedLineBreaks(bool mixed)
+{
+    if (mixed == m_mixedLineBreaks)
+        return;
+    m_mixedLineBreaks = mixed;
+    emit formatChanged();
+}
+
+QString Document::lineBreaksName() const
+{
+    return m_mixedLineBreaks ? QStringLiteral("Mixed")
+                             : TextFile::lineBreakName(m_format.lineBreak);
+}
+
 void Document::setModified(bool modified)
 {
     if (modified == m_modified)
@@ -50,5 +64,6 @@ void Document::startAfresh()
     setCaption(QString());
     setPath(QString());
     setFormat(TextFile::Format {});
+    setMixedLineBreaks(false);
     m_diskState = FileChanges::DiskState {};
 }

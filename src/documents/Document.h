@@ -28,8 +28,18 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path);
 
+    // The encoding and the line break kind the next save writes. A change of either for the
+    // next save raises formatChanged().
     TextFile::Format format() const { return m_format; }
     void setFormat(const TextFile::Format &format);
+    // Whether the file's lines end in more than one kind of CR LF, LF and CR, as read or last
+    // written.
+    bool hasMixedLineBreaks() const { return m_mixedLineBreaks; }
+    void setMixedLineBreaks(bool mixed);
+    // "UTF-8", "UTF-16 LE with BOM", "Windows-1252", ...
+    QString encodingName() const { return TextFile::encodingName(m_format); }
+    // "CR LF", "LF", "CR", or "Mixed".
+    QString lineBreaksName() const;
 
     // What the file was when the document last read or wrote it.
     FileChanges::DiskState &diskState() { return m_diskState; }
@@ -68,6 +78,7 @@ private:
     QString m_caption;
     QString m_path;
     TextFile::Format m_format;
+    bool m_mixedLineBreaks = false;
     FileChanges::DiskState m_diskState;
     bool m_modified = false;
     View m_view;

@@ -10,6 +10,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +34,7 @@ FileReading::Content readWholeFile(const QString &path)
 
 struct ReadFile
 {
+    QByteArray bytes;
     TextFile::Content content;
     FileChanges::DiskState diskState;
 };
@@ -49,7 +51,8 @@ std::optional<ReadFile> readDocumentFile(const QString &path)
         return std::nullopt;
     }
     Screen::BusyPointer busy;
-    ReadFile file {TextFile::decode(*read.bytes), FileChanges::Describe(identity, *read.bytes)};
+    ReadFile file {
+        *read.bytes, TextFile::decode(*read.bytes), FileChanges::Describe(identity, *read.bytes)};
     return file;
 }
 
@@ -59,10 +62,24 @@ void showFile(Document &document, TextBox *text, const QString &path, const Read
     document.setCaption(path.toUpper());
     document.setPath(path);
     document.setFormat(file.content.format);
+    document.setMixedLineBreaks(TextFile::mixesLineBreaks(file.content.breaks));
     document.setDiskState(file.diskState);
     text->setText(file.content.text);
     LineBreakMarks::SetLineBreaks(text, file.content.breaks, file.content.format.lineBreak);
     document.setModified(false);
+}
+
+// Whether the user lets the save write `written` instead of the document's encoding, where its
+// text holds what that encoding can't.
+bool mayChangeEncoding(const Document &document, const TextFile::Format &written)
+{
+    const TextFile::Format chosen = document.format();
+    if (written.encoding == chosen.encoding && written.byteOrderMark == chosen.byteOrderMark)
+        return true;
+    const QString prompt = QStringLiteral("The text holds characters that %1 can't hold.\n"
+                                          "Do you want to save it as %2 instead?")
+                               .arg(document.encodingName(), TextFile::encodingName(written));
+    return MessageBox(prompt, MessageBoxes::OkCancelExclamation) == MessageBoxes::Ok;
 }
 
 } // namespace
@@ -95,22 +112,59 @@ bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QStri
     TextFile::Format format = document.format();
     QString error;
     FileChanges::DiskState written;
+    bool mixedLineBreaks = false;
     {
         Screen::BusyPointer busy;
-        const QByteArray bytes
-            = TextFile::encode(LineBreakMarks::FileText(text, format.lineBreak), format);
-        error = FileReplacement::write(path, bytes);
+        const QString fileText = LineBreakMarks::FileText(text, format.lineBreak);
+        const QByteArray bytes = TextFile::encode(fileText, format);
+        if (!mayChangeEncoding(document, format))
+            return false;
+        mixedLineBreaks = TextFile::mixesLineBreaks(fileText);
+        // A link is followed only where the document found one; one put in the place of its
+        // file is replaced, whatever it leads to.
+        const bool foundFile = path == document.path() && document.diskState().known
+            && !document.diskState().identity.isLink;
+        error = FileReplacement::write(path, bytes,
+            foundFile ? FileReplacement::Links::Replace : FileReplacement::Links::Follow);
         if (error.isEmpty())
             written = FileChanges::Describe(path, bytes);
     }
     if (!error.isEmpty()) {
-        MessageBox(error, MessageBoxes::OkExclamation);
+        // Any open document can be saved from the close prompt: the message names the one.
+        MessageBox(error + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+            MessageBoxes::OkExclamation);
         return false;
     }
     document.setCaption(path.toUpper());
     document.setPath(path);
     document.setFormat(format);
+    document.setMixedLineBreaks(mixedLineBreaks);
     document.setDiskState(written);
     document.setModified(false);
+    return true;
+}
+
+bool DocumentFiles::ReopenDocument(Document &document, TextBox *text, TextFile::Encoding encoding)
+{
+    const QString path = document.path();
+    std::optional<ReadFile> file = readDocumentFile(path);
+    if (!file)
+        return false;
+    TextFile::Format named;
+    named.encoding = encoding;
+    std::optional<TextFile::Content> content;
+    {
+        Screen::BusyPointer busy;
+        content = TextFile::decodeAs(file->bytes, encoding);
+    }
+    if (!content) {
+        MessageBox(QStringLiteral("Can't read %1 as %2: its bytes are not whole characters of that "
+                                  "encoding.")
+                       .arg(path, TextFile::encodingName(named)),
+            MessageBoxes::OkExclamation);
+        return false;
+    }
+    file->content = std::move(*content);
+    showFile(document, text, path, *file);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/TextFile.h"
+
 #include <QString>
 
 class Document;
@@ -24,5 +26,10 @@ bool WriteDocument(Document &document, TextBox *text, const QString &path);
 // Reads the document's file into it again, replacing its text. A file that can't be read is
 // reported and leaves the document as it was; it returns false.
 bool ReloadDocument(Document &document, TextBox *text);
+
+// Reads the document's file into it again in `encoding`, as the user chose. A file that can't be
+// read, or that is no text of that encoding, is reported and leaves the document as it was; it
+// returns false.
+bool ReopenDocument(Document &document, TextBox *text, TextFile::Encoding encoding);
 
 } // namespace DocumentFiles

@@ -76,6 +76,9 @@ FileChanges::DiskState FileChanges::Describe(const QString &path, const QByteArr
 FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)
 {
     const FileIdentity now = FileIdentity::of(path);
+    // A link, or anything but a file, where a file was read is another file.
+    if (state.known && now.exists && (now.isLink != state.identity.isLink || !now.isFile))
+        return Change::Changed;
     if (!now.isFile)
         return Change::Gone;
     if (!state.known || now == state.identity)

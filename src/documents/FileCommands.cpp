@@ -6,6 +6,7 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/FileReading.h"
 #include "platform/widgets/FileDialog.h"
@@ -144,6 +145,11 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
+    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
+    if (!FileNames::isUsable(path)) {
+        MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+        return;
+    }
     if (frmNotePad *open = windowOfFile(path)) {
         bringForward(open);
         return;

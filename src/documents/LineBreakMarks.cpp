@@ -70,6 +70,34 @@ void LineBreakMarks::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks,
     document->setUndoRedoEnabled(undo);
 }
 
+bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
+{
+    QTextDocument *document = box->wholeDocument();
+    QList<QTextBlock> marked;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(BlockProperty::BreakKind)
+            && TextFile::endsLine(LineBreak(format.intProperty(BlockProperty::BreakKind))))
+            marked.append(block);
+    }
+    if (marked.isEmpty())
+        return false;
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const QTextBlock &block : std::as_const(marked)) {
+        QTextBlockFormat format = block.blockFormat();
+        format.clearProperty(BlockProperty::BreakKind);
+        format.clearProperty(BlockProperty::BreakNumber);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+    return true;
+}
+
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();

@@ -16,6 +16,11 @@ namespace LineBreakMarks {
 void SetLineBreaks(
     TextBox *box, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
 
+// Makes every CR LF, LF and CR break of the text box one that follows the typed kind, so all of
+// them are written as that. Returns whether any line had a kind of its own. (Undo can't bring the
+// old kinds back: the typed kind is not the text box's to remember.)
+bool ForgetLineEndKinds(TextBox *box);
+
 // The text box's text as it goes into the file: each line break in its own characters, and one
 // `typed` break at the end unless the text already ends with a line break.
 QString FileText(const TextBox *box, TextFile::LineBreak typed);

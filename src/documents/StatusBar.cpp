@@ -13,47 +13,6 @@ namespace {
 
 QPointer<StatusBar> runningBar;
 
-QString encodingName(const TextFile::Format &format)
-{
-    using TextFile::Encoding;
-    QString name;
-    switch (format.encoding) {
-    case Encoding::Utf8:
-        name = QStringLiteral("UTF-8");
-        break;
-    case Encoding::Windows1252:
-        return QStringLiteral("Windows-1252");
-    case Encoding::Utf16LE:
-        return QStringLiteral("UTF-16 LE");
-    case Encoding::Utf16BE:
-        return QStringLiteral("UTF-16 BE");
-    case Encoding::Utf32LE:
-        return QStringLiteral("UTF-32 LE");
-    case Encoding::Utf32BE:
-        return QStringLiteral("UTF-32 BE");
-    }
-    return format.byteOrderMark ? name + QStringLiteral(" with BOM") : name;
-}
-
-QString lineBreakName(TextFile::LineBreak kind)
-{
-    using TextFile::LineBreak;
-    switch (kind) {
-    case LineBreak::CrLf:
-        return QStringLiteral("CR LF");
-    case LineBreak::Lf:
-        return QStringLiteral("LF");
-    case LineBreak::Cr:
-        return QStringLiteral("CR");
-    case LineBreak::ParagraphSeparator:
-        return QStringLiteral("PS");
-    case LineBreak::FrameStart:
-    case LineBreak::FrameEnd:
-        break;
-    }
-    return QStringLiteral("?");
-}
-
 QToolButton *fieldButton(const QString &accessibleName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -155,9 +114,8 @@ void StatusBar::showFormat()
 {
     if (!m_document)
         return;
-    const TextFile::Format format = m_document->format();
-    cmdEncoding->setText(encodingName(format));
-    cmdLineBreaks->setText(lineBreakName(format.lineBreak));
+    cmdEncoding->setText(m_document->encodingName());
+    cmdLineBreaks->setText(m_document->lineBreaksName());
 }
 
 void StatusBar::showZoom()

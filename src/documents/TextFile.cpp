@@ -94,35 +94,229 @@ std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &f
     return std::nullopt;
 }
 
-std::optional<QByteArray> encodeMarked(const QString &text, Encoding encoding)
+std::optional<QByteArray> encodeMarked(const QString &text, const TextFile::Format &format)
 {
-    const MarkedEncoding *marked = markedEncoding(encoding);
-    // Half a surrogate pair has no place in these encodings.
+    const MarkedEncoding *marked = markedEncoding(format.encoding);
+    // Half a surrogate pair, a stray byte among them, has no place in these encodings.
     if (!marked || !QStringView(text).isValidUtf16())
         return std::nullopt;
     QStringEncoder encoder(marked->converter);
-    QByteArray bytes = marked->mark + encoder.encode(text);
+    QByteArray bytes = (format.byteOrderMark ? marked->mark : QByteArray()) + encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
     return bytes;
+}
+
+// The length of the valid UTF-8 sequence at `at`, or 0 where its first byte is a stray one.
+int sequenceLength(const uchar *at, const uchar *end)
+{
+    const auto continues = [&](int offset, uchar low = 0x80, uchar high = 0xBF) {
+        return end - at > offset && at[offset] >= low && at[offset] <= high;
+    };
+    const uchar lead = *at;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continues(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms, no encoded surrogates.
+        const bool second = lead == 0xE0 ? continues(1, 0xA0)
+            : lead == 0xED               ? continues(1, 0x80, 0x9F)
+                                         : continues(1);
+        return second && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // Nothing overlong, nothing beyond U+10FFFF.
+        const bool second = lead == 0xF0 ? continues(1, 0x90)
+            : lead == 0xF4               ? continues(1, 0x80, 0x8F)
+                                         : continues(1);
+        return second && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+char32_t codePoint(const uchar *at, int length)
+{
+    static constexpr uchar leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = at[0] & leadBits[length];
+    for (int i = 1; i < length; ++i)
+        c = (c << 6) | (at[i] & 0x3F);
+    return c;
+}
+
+struct Utf8Counts
+{
+    qsizetype multiByte = 0;
+    qsizetype stray = 0;
+};
+
+// Reads UTF-8 with every stray byte kept as its low surrogate, into `text` unless that is null,
+// and counts the valid multi-byte characters and the stray bytes.
+Utf8Counts readLenientUtf8(const QByteArray &bytes, QString *text)
+{
+    Utf8Counts counts;
+    if (text)
+        text->reserve(bytes.size());
+    const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
+    const uchar *const end = at + bytes.size();
+    while (at != end) {
+        const int length = sequenceLength(at, end);
+        if (length == 0) {
+            if (text)
+                *text += QChar(char16_t(TextFile::StrayBytesFrom + *at - 0x80));
+            ++counts.stray;
+            ++at;
+            continue;
+        }
+        if (length > 1)
+            ++counts.multiByte;
+        if (text) {
+            const char32_t c = codePoint(at, length);
+            if (QChar::requiresSurrogates(c)) {
+                *text += QChar(QChar::highSurrogate(c));
+                *text += QChar(QChar::lowSurrogate(c));
+            } else {
+                *text += QChar(char16_t(c));
+            }
+        }
+        at += length;
+    }
+    return counts;
+}
+
+QString decodeLenientUtf8(const QByteArray &bytes)
+{
+    QString text;
+    readLenientUtf8(bytes, &text);
+    return text;
+}
+
+// UTF-8 whose few stray bytes are kept; a legacy multi-byte file (GB2312, Big5, Shift-JIS), in
+// which a byte pair now and then happens to be valid UTF-8, has several stray bytes for each.
+std::optional<QString> decodeMostlyUtf8(const QByteArray &bytes)
+{
+    if (std::optional<QString> text = decodeUtf8(bytes))
+        return text;
+    const Utf8Counts counts = readLenientUtf8(bytes, nullptr);
+    if (counts.multiByte < TextFile::StrayByteShare * counts.stray)
+        return std::nullopt;
+    return decodeLenientUtf8(bytes);
+}
+
+bool startsWithMark(const QByteArray &bytes)
+{
+    return std::any_of(std::cbegin(MarkedEncodings), std::cend(MarkedEncodings),
+        [&bytes](const MarkedEncoding &marked) { return bytes.startsWith(marked.mark); });
+}
+
+bool isAsciiText(char16_t unit)
+{
+    return (unit >= 0x20 && unit < 0x7F) || unit == u'\t' || unit == u'\n' || unit == u'\r';
+}
+
+// UTF-16 without a mark, where the pattern is clear: at least two code units, three in four of
+// them ASCII text characters (printable, tab or line break), whose other byte is zero.
+std::optional<QString> decodeUnmarkedUtf16(const QByteArray &bytes, Encoding encoding)
+{
+    const qsizetype units = bytes.size() / 2;
+    if (bytes.size() % 2 != 0 || units < 2 || startsWithMark(bytes))
+        return std::nullopt;
+    const bool littleEndian = encoding == Encoding::Utf16LE;
+    qsizetype others = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto low = uchar(bytes[littleEndian ? i : i + 1]);
+        const auto high = uchar(bytes[littleEndian ? i + 1 : i]);
+        if ((high != 0 || !isAsciiText(low)) && 4 * ++others > units)
+            return std::nullopt;
+    }
+    const auto converter = littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    std::optional<QString> text = decodeExactly(
+        QStringDecoder(converter,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(converter), bytes);
+    if (!text || !QStringView(*text).isValidUtf16())
+        return std::nullopt;
+    return text;
 }
 
 QString decodeText(const QByteArray &bytes, TextFile::Format &format)
 {
     if (auto text = decodeMarked(bytes, format))
         return *text;
+    for (Encoding encoding : {Encoding::Utf16LE, Encoding::Utf16BE}) {
+        if (auto text = decodeUnmarkedUtf16(bytes, encoding)) {
+            format.encoding = encoding;
+            return *text;
+        }
+    }
     if (bytes.startsWith(Utf8Bom)) {
-        if (auto text = decodeUtf8(bytes.sliced(Utf8Bom.size()))) {
+        if (auto text = decodeMostlyUtf8(bytes.sliced(Utf8Bom.size()))) {
             format.encoding = Encoding::Utf8;
             format.byteOrderMark = true;
             return *text;
         }
-    } else if (auto text = decodeUtf8(bytes)) {
+    } else if (auto text = decodeMostlyUtf8(bytes)) {
         format.encoding = Encoding::Utf8;
         return *text;
     }
     format.encoding = Encoding::Windows1252;
     return Windows1252::decode(bytes);
+}
+
+// The text as the user chose to read it, or nothing where the bytes don't make it up.
+std::optional<QString> decodeTextAs(
+    const QByteArray &bytes, Encoding encoding, TextFile::Format &format)
+{
+    format.encoding = encoding;
+    if (encoding == Encoding::Windows1252)
+        return Windows1252::decode(bytes);
+    if (encoding == Encoding::Utf8) {
+        format.byteOrderMark = bytes.startsWith(Utf8Bom);
+        const QByteArray rest = format.byteOrderMark ? bytes.sliced(Utf8Bom.size()) : bytes;
+        if (std::optional<QString> text = decodeUtf8(rest))
+            return text;
+        return decodeLenientUtf8(rest);
+    }
+    const MarkedEncoding *marked = markedEncoding(encoding);
+    format.byteOrderMark = bytes.startsWith(marked->mark);
+    const QByteArray rest = format.byteOrderMark ? bytes.sliced(marked->mark.size()) : bytes;
+    std::optional<QString> text = decodeExactly(
+        QStringDecoder(marked->converter,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(marked->converter), rest);
+    if (!text || !QStringView(*text).isValidUtf16())
+        return std::nullopt;
+    return text;
+}
+
+// Encodes `text` with `encodeRun` between its stray bytes, which go out as the bytes they were.
+template<typename Encode>
+std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encodeRun)
+{
+    // Most texts have none, and are written in one go.
+    const bool mayHoldStrayBytes = std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() >= TextFile::StrayBytesFrom && c.unicode() <= 0xDCFF; });
+    if (!mayHoldStrayBytes)
+        return encodeRun(text);
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    const auto endRun = [&](qsizetype at) {
+        std::optional<QByteArray> run = encodeRun(text.sliced(runStart, at - runStart));
+        if (run)
+            bytes += *run;
+        return run.has_value();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!TextFile::isStrayByte(text, i))
+            continue;
+        if (!endRun(i))
+            return std::nullopt;
+        bytes += char(text[i].unicode() - TextFile::StrayBytesFrom + 0x80);
+        runStart = i + 1;
+    }
+    if (!endRun(text.size()))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
@@ -169,7 +363,7 @@ LineBreak typedBreak(const QList<LineBreak> &breaks)
         if (TextFile::endsLine(lineBreak))
             return lineBreak;
     }
-    return LineBreak::CrLf;
+    return TextFile::NativeLineBreak;
 }
 
 } // namespace
@@ -181,6 +375,79 @@ TextFile::Content TextFile::decode(const QByteArray &bytes)
     splitLines(content.text, content);
     content.format.lineBreak = typedBreak(content.breaks);
     return content;
+}
+
+std::optional<TextFile::Content> TextFile::decodeAs(const QByteArray &bytes, Encoding encoding)
+{
+    Content content;
+    std::optional<QString> text = decodeTextAs(bytes, encoding, content.format);
+    if (!text)
+        return std::nullopt;
+    content.text = std::move(*text);
+    splitLines(content.text, content);
+    content.format.lineBreak = typedBreak(content.breaks);
+    return content;
+}
+
+bool TextFile::isStrayByte(QStringView text, qsizetype index)
+{
+    const char16_t c = text[index].unicode();
+    return c >= StrayBytesFrom && c <= 0xDCFF && (index == 0 || !text[index - 1].isHighSurrogate());
+}
+
+QString TextFile::encodingName(const Format &format)
+{
+    const auto withMark = [&format](const char *name) {
+        return QLatin1String(name)
+            + (format.byteOrderMark ? QLatin1String(" with BOM") : QLatin1String());
+    };
+    switch (format.encoding) {
+    case Encoding::Utf8:
+        return withMark("UTF-8");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case Encoding::Utf16LE:
+        return withMark("UTF-16 LE");
+    case Encoding::Utf16BE:
+        return withMark("UTF-16 BE");
+    case Encoding::Utf32LE:
+        return withMark("UTF-32 LE");
+    case Encoding::Utf32BE:
+        return withMark("UTF-32 BE");
+    }
+    return QString();
+}
+
+QString TextFile::lineBreakName(LineBreak kind)
+{
+    switch (kind) {
+    case LineBreak::CrLf:
+        return QStringLiteral("CR LF");
+    case LineBreak::Lf:
+        return QStringLiteral("LF");
+    case LineBreak::Cr:
+        return QStringLiteral("CR");
+    case LineBreak::ParagraphSeparator:
+        return QStringLiteral("U+2029");
+    case LineBreak::FrameStart:
+        return QStringLiteral("U+FDD0");
+    case LineBreak::FrameEnd:
+        return QStringLiteral("U+FDD1");
+    }
+    return QString();
+}
+
+bool TextFile::mixesLineBreaks(const QList<LineBreak> &breaks)
+{
+    std::optional<LineBreak> seen;
+    for (LineBreak lineBreak : breaks) {
+        if (!endsLine(lineBreak))
+            continue;
+        if (seen && *seen != lineBreak)
+            return true;
+        seen = lineBreak;
+    }
+    return false;
 }
 
 QString TextFile::breakCharacters(LineBreak kind)
@@ -207,18 +474,43 @@ bool TextFile::endsLine(LineBreak kind)
     return kind == LineBreak::CrLf || kind == LineBreak::Lf || kind == LineBreak::Cr;
 }
 
+bool TextFile::mixesLineBreaks(QStringView text)
+{
+    std::optional<LineBreak> seen;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        LineBreak lineBreak;
+        if (text[i] == u'\n') {
+            lineBreak = LineBreak::Lf;
+        } else if (text[i] != u'\r') {
+            continue;
+        } else if (i + 1 < text.size() && text[i + 1] == u'\n') {
+            lineBreak = LineBreak::CrLf;
+            ++i;
+        } else {
+            lineBreak = LineBreak::Cr;
+        }
+        if (seen && *seen != lineBreak)
+            return true;
+        seen = lineBreak;
+    }
+    return false;
+}
+
 QByteArray TextFile::encode(const QString &text, Format &format)
 {
     std::optional<QByteArray> bytes;
     if (format.encoding == Encoding::Windows1252)
-        bytes = Windows1252::encode(text);
+        bytes = encodeKeepingStrayBytes(
+            text, [](QStringView run) { return Windows1252::encode(run); });
     else if (markedEncoding(format.encoding))
-        bytes = encodeMarked(text, format.encoding);
+        bytes = encodeMarked(text, format);
     if (bytes)
         return *bytes;
     if (format.encoding != Encoding::Utf8) {
         format.encoding = Encoding::Utf8;
         format.byteOrderMark = false;
     }
-    return format.byteOrderMark ? Utf8Bom + text.toUtf8() : text.toUtf8();
+    const QByteArray utf8 = *encodeKeepingStrayBytes(
+        text, [](QStringView run) { return std::optional<QByteArray>(run.toUtf8()); });
+    return format.byteOrderMark ? Utf8Bom + utf8 : utf8;
 }

@@ -3,13 +3,16 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // The bytes of a text file and the text they hold, both ways. Reading finds the encoding, a
 // byte-order mark and the kind of every line break; writing uses them again, so a file comes back
 // byte for byte as it was read.
 namespace TextFile {
 
-// UTF-16 and UTF-32 files always carry their byte-order mark: only a mark tells them apart.
+// A UTF-32 file carries its byte-order mark; a UTF-16 file without one is told by its text.
 enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // What ends a line. The text box makes a line break of each of these, so each break's own
@@ -23,13 +26,20 @@ enum class LineBreak {
     FrameEnd, // U+FDD1
 };
 
+// The platform's own line break, which new documents use.
+#ifdef Q_OS_WIN
+inline constexpr LineBreak NativeLineBreak = LineBreak::CrLf;
+#else
+inline constexpr LineBreak NativeLineBreak = LineBreak::Lf;
+#endif
+
 // How a document goes into its file.
 struct Format
 {
     Encoding encoding = Encoding::Utf8;
     bool byteOrderMark = false;
     // The kind of the line breaks the user types, and of the one that ends the file.
-    LineBreak lineBreak = LineBreak::CrLf;
+    LineBreak lineBreak = NativeLineBreak;
 
     friend bool operator==(const Format &, const Format &) = default;
 };
@@ -43,9 +53,34 @@ struct Content
 };
 
 // A file that begins with a UTF-16 or UTF-32 byte-order mark and decodes cleanly is read in
-// that encoding, valid UTF-8 (with or without a byte-order mark) as UTF-8, anything else as
+// that encoding, UTF-16 text without a mark where most of its code units are ASCII characters,
+// UTF-8 (with or without a byte-order mark) where it holds at least StrayByteShare valid
+// multi-byte characters for every byte that is no part of one (see StrayByte), anything else as
 // Windows-1252, which gives every byte a character of its own.
 Content decode(const QByteArray &bytes);
+
+// Reads the file in `encoding` as the user chose it, a byte-order mark of that encoding taken
+// off. UTF-8 and Windows-1252 read every file; nothing comes back where the bytes are no whole
+// characters of UTF-16 or UTF-32.
+std::optional<Content> decodeAs(const QByteArray &bytes, Encoding encoding);
+
+// A byte that is no part of a valid UTF-8 sequence in a file read as UTF-8 is kept as the lone
+// low surrogate U+DC80 to U+DCFF of its value (as Python's "surrogateescape" does) and written
+// back as that byte, in UTF-8 and Windows-1252.
+inline constexpr int StrayByteShare = 4;
+inline constexpr char16_t StrayBytesFrom = 0xDC80;
+// Whether the character at `index` of `text` stands for a stray byte: a low surrogate of that
+// range that is no second half of a pair.
+bool isStrayByte(QStringView text, qsizetype index);
+
+// "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "Windows-1252", ...
+QString encodingName(const Format &format);
+// "CR LF", "LF", "CR", ...
+QString lineBreakName(LineBreak kind);
+// Whether `breaks` hold more than one kind of CR LF, LF and CR.
+bool mixesLineBreaks(const QList<LineBreak> &breaks);
+// The same of a text whose line breaks are written out.
+bool mixesLineBreaks(QStringView text);
 
 // The characters a line break of `kind` is written as.
 QString breakCharacters(LineBreak kind);
@@ -54,8 +89,8 @@ QString breakCharacters(LineBreak kind);
 bool endsLine(LineBreak kind);
 
 // Encodes `text`, whose line breaks are written out already, as `format` says. Text that an
-// 8-bit code page cannot hold, or that holds half a surrogate pair where UTF-16 or UTF-32 can't,
-// is written as UTF-8 instead, and `format` then says so.
+// 8-bit code page cannot hold, or that holds half a surrogate pair or a stray byte where UTF-16
+// or UTF-32 can't, is written as UTF-8 instead, and `format` then says so.
 QByteArray encode(const QString &text, Format &format);
 
 } // namespace TextFile

@@ -5,9 +5,11 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
+#include "documents/EncodingCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/Printing.h"
 #include "documents/StatusBar.h"
+#include "documents/StrayByteMarks.h"
 #include "documents/ViewOptions.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
@@ -79,6 +81,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::changed, this, &frmNotePad::Text1_Change);
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
+    new StrayByteMarks(Text1);
     FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
     m_lineNumbers = new LineNumberArea(Text1);
     connect(Text1, &TextBox::zoomRequested, this, &frmNotePad::zoomBy);
@@ -90,6 +93,7 @@ void frmNotePad::createMenus()
     createEditMenu();
     createSearchMenu();
     createOptionsMenu();
+    createEncodingMenus();
     createWindowMenu();
     createHelpMenu();
 
@@ -262,6 +266,75 @@ void frmNotePad::createZoomMenu()
         view.zoom = ViewOptions::NormalZoom;
         document().setView(view);
     });
+}
+
+void frmNotePad::createEncodingMenus()
+{
+    mnuOptions->addSeparator();
+    mnuOEncoding = mnuOptions->addMenu(tr("&Encoding"));
+    auto *encodings = new QActionGroup(mnuOEncoding);
+    for (const TextFile::Format &encoding : EncodingCommands::SaveEncodings()) {
+        QAction *item = Menus::addItem(mnuOEncoding, TextFile::encodingName(encoding));
+        item->setCheckable(true);
+        encodings->addAction(item);
+        connect(item, &QAction::triggered, this,
+            [this, encoding] { EncodingCommands::ChooseEncoding(document(), encoding); });
+        mnuOEncodingName.append(item);
+    }
+    mnuOEncoding->addSeparator();
+    mnuOReopen = mnuOEncoding->addMenu(tr("&Reopen with Encoding"));
+    for (TextFile::Encoding encoding : EncodingCommands::ReadEncodings()) {
+        const QString name = TextFile::encodingName({encoding, false});
+        QAction *item = Menus::addItem(mnuOReopen, name);
+        connect(item, &QAction::triggered, this, [this, encoding] {
+            EncodingCommands::ReopenWithEncoding(document(), Text1, encoding);
+        });
+        mnuOReopenName.append(item);
+    }
+
+    mnuOLineBreaks = mnuOptions->addMenu(tr("&Line Breaks"));
+    // A file that mixes kinds has none of them checked.
+    auto *lineBreaks = new QActionGroup(mnuOLineBreaks);
+    lineBreaks->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const std::pair<TextFile::LineBreak, QString> kinds[] = {
+        {TextFile::LineBreak::CrLf, tr("CR LF (&Windows)")},
+        {TextFile::LineBreak::Lf, tr("LF (&Unix)")},
+        {TextFile::LineBreak::Cr, tr("CR (Classic &Mac)")},
+    };
+    for (const auto &[breakKind, caption] : kinds) {
+        // Clang's C++20 can't capture a structured binding yet.
+        const TextFile::LineBreak kind = breakKind;
+        QAction *item = Menus::addItem(mnuOLineBreaks, caption);
+        item->setCheckable(true);
+        item->setData(int(kind));
+        lineBreaks->addAction(item);
+        connect(item, &QAction::triggered, this,
+            [this, kind] { EncodingCommands::ChooseLineBreaks(document(), Text1, kind); });
+        mnuOLineBreakName.append(item);
+    }
+
+    Menus::onClick(mnuOEncoding, this, [this] { markCurrentEncoding(); });
+    Menus::onClick(mnuOLineBreaks, this, [this] { markCurrentLineBreaks(); });
+}
+
+void frmNotePad::markCurrentEncoding()
+{
+    const TextFile::Format format = document().format();
+    const QList<TextFile::Format> encodings = EncodingCommands::SaveEncodings();
+    for (qsizetype i = 0; i < encodings.size(); ++i) {
+        mnuOEncodingName[i]->setChecked(encodings[i].encoding == format.encoding
+            && encodings[i].byteOrderMark == format.byteOrderMark);
+    }
+    // Only a document that has a file can read it again.
+    mnuOReopen->setEnabled(!document().path().isEmpty());
+}
+
+void frmNotePad::markCurrentLineBreaks()
+{
+    for (QAction *item : std::as_const(mnuOLineBreakName)) {
+        item->setChecked(!document().hasMixedLineBreaks()
+            && TextFile::LineBreak(item->data().toInt()) == document().format().lineBreak);
+    }
 }
 
 void frmNotePad::createWindowMenu()

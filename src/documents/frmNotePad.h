@@ -94,6 +94,14 @@ public:
     QAction *mnuOZoomIn = nullptr;
     QAction *mnuOZoomOut = nullptr;
     QAction *mnuOZoomReset = nullptr;
+    // How the document goes into its file: the encoding and line breaks of the next save, and
+    // reading it again in another encoding.
+    QMenu *mnuOEncoding = nullptr;
+    QList<QAction *> mnuOEncodingName;
+    QMenu *mnuOReopen = nullptr;
+    QList<QAction *> mnuOReopenName;
+    QMenu *mnuOLineBreaks = nullptr;
+    QList<QAction *> mnuOLineBreakName;
     QMenu *mnuWindow = nullptr;
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
@@ -114,6 +122,9 @@ private:
     void createOptionsMenu();
     void createViewItems();
     void createZoomMenu();
+    void createEncodingMenus();
+    void markCurrentEncoding();
+    void markCurrentLineBreaks();
     void createWindowMenu();
     void createHelpMenu();
 

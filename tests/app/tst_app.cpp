@@ -158,7 +158,7 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
         (QStringList {"&Toolbar", "&Font", "-", "&Status Bar", "&Word Wrap", "Line &Numbers",
-            "T&ab Width", "&Zoom"}));
+            "T&ab Width", "&Zoom", "-", "&Encoding", "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));

@@ -6,6 +6,7 @@
 #include "app/frmMDI.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/desktop/RunningInstance.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -19,11 +20,14 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -113,6 +117,8 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
+    void nameThatIsNotUtf8IsRefusedByName_data();
+    void nameThatIsNotUtf8IsRefusedByName();
     void droppedFilesElsewhereGetAMessage_data();
     void droppedFilesElsewhereGetAMessage();
     void anOpenFileBringsItsWindowForward_data();
@@ -235,6 +241,11 @@ void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()
                         << "";
     QTest::newRow("--version") << QStringList {"--version"} << 0 << "pelwick 1."
                                << "";
+#ifdef Q_OS_WIN
+    // The Windows way of asking for help, which is no file name.
+    QTest::newRow("/?") << QStringList {"/?"} << 0 << "[FILE...]"
+                        << "";
+#endif
     QTest::newRow("unknown option") << QStringList {"--bogus", "a.txt"} << 2 << ""
                                     << "Unknown option 'bogus'";
     QTest::newRow("option missing its value") << QStringList {"a.txt", "-style"} << 2 << ""
@@ -284,7 +295,7 @@ void tst_Desktop::missingFileIsSavedWhereItWasNamed()
     QTest::keyClicks(document->Text1, QStringLiteral("typed"));
     document->mnuFSave->trigger();
     QVERIFY(program.fileRequests.isEmpty());
-    QCOMPARE(readFile(name), QByteArray("typed\r\n"));
+    QCOMPARE(readFile(name), "typed" + NativeBreak);
     QCOMPARE(DocStates[document->slot()].Modified, false);
 }
 
@@ -470,6 +481,66 @@ void tst_Desktop::droppedTextIsInserted()
     sendDrop(document->Text1->viewport(), data);
     QTRY_COMPARE(document->Text1->Text(), QStringLiteral("dropped"));
     QCOMPARE(captions(), QStringList {"Untitled"});
+}
+
+void tst_Desktop::nameThatIsNotUtf8IsRefusedByName_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("handed over") << "handed over";
+    QTest::newRow("dropped") << "dropped";
+}
+
+// "caf\xe9.txt", an old Latin-1 name: neither an empty document nor a lookalike file, but a
+// message naming the file as the shell writes it.
+void tst_Desktop::nameThatIsNotUtf8IsRefusedByName()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Only Unix file names can be bytes that are not text");
+#else
+    QFETCH(QString, way);
+    const QByteArray folder = QFile::encodeName(program.tempFolder());
+    const QByteArray raw = folder + "/caf\xe9.txt";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "real\n", 5), 5);
+    ::close(fd);
+    const QStringList before = QDir(program.tempFolder()).entryList(QDir::Files);
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    program.messageAnswers.enqueue(MessageBoxes::Ok);
+    if (way == QLatin1String("command line")) {
+        char program[] = "pelwick";
+        QByteArray name = raw;
+        char *argv[] = {program, name.data()};
+        const CommandLine::Options options
+            = CommandLine::Parse(CommandLine::Arguments(2, argv), QDir::currentPath());
+        QCOMPARE(options.files.size(), 1);
+        FileArrivals::Open(options.files);
+    } else if (way == QLatin1String("handed over")) {
+        QVERIFY(arrivals.Receive({FileNames::fromSystem(raw)}));
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))});
+        sendDrop(frame->workspace()->viewport(), data);
+    }
+    QTRY_COMPARE(program.messages.size(), 1);
+    const QString quoted
+        = QStringLiteral("'") + program.tempFolder() + QStringLiteral("/caf'$'\\351''.txt'");
+    QCOMPARE(program.messages[0].prompt.section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("Can't open file: ") + quoted);
+    QVERIFY(program.messages[0].prompt.contains(QStringLiteral("not valid UTF-8")));
+    QCOMPARE(captions(), QStringList {"Untitled"});
+    QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files), before);
+    // The shell reads the quoted name back as the file's own bytes.
+    if (!QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty()) {
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {"-c", "printf %s " + quoted});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.readAllStandardOutput(), raw);
+    }
+    QVERIFY(::unlink(raw.constData()) == 0);
+#endif
 }
 
 void tst_Desktop::droppedFilesElsewhereGetAMessage_data()

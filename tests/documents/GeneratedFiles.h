@@ -179,8 +179,8 @@ private:
     QRandomGenerator m_random;
 };
 
-// The text plus one line break of its first kind (CR LF when it has none) unless it ends with CR
-// or LF.
+// The text plus one line break of its first kind (the platform's when it has none) unless it ends
+// with CR or LF.
 template<typename Text> Text withFinalBreak(const Text &text)
 {
     if (text.endsWith('\n') || text.endsWith('\r'))
@@ -191,7 +191,11 @@ template<typename Text> Text withFinalBreak(const Text &text)
         if (text.at(i) == '\r')
             return text + (text.mid(i, 2) == "\r\n" ? "\r\n" : "\r");
     }
+#ifdef Q_OS_WIN
     return text + "\r\n";
+#else
+    return text + "\n";
+#endif
 }
 
 // What a file must look like after it was read and written unchanged: the same bytes, plus the

@@ -257,7 +257,7 @@ void tst_FileCommands::saveProposals()
     QCOMPARE(program.fileRequests[0].kind, FileDialog::Kind::Save);
     QCOMPARE(program.fileRequests[0].fileName, proposal);
     QCOMPARE(program.fileRequests[0].defaultExt, QStringLiteral("TXT"));
-    QCOMPARE(readFile(path), QByteArray("text\r\n"));
+    QCOMPARE(readFile(path), "text" + NativeBreak);
     QVERIFY(!DocStates[1].Modified);
     // Only Save As records the file.
     QCOMPARE(storedEntry(1), command == "save as" ? path : QString());
@@ -339,7 +339,8 @@ void tst_FileCommands::closePromptAnswers_data()
     QTest::newRow("Cancel keeps it open")
         << "untitled" << int(MessageBoxes::Cancel) << "" << false << "file.txt" << old;
     QTest::newRow("Yes saves under the chosen name")
-        << "untitled" << yes << "saved.txt" << true << "saved.txt" << QByteArray("edited\r\n");
+        << "untitled" << yes << "saved.txt" << true << "saved.txt"
+        << "edited" + NativeBreak;
     QTest::newRow("Yes, Save dialog cancelled, keeps it open")
         << "untitled" << yes << "cancel" << false << "file.txt" << old;
     QTest::newRow("Yes on a file saves it without asking")

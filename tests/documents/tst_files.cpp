@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextDocument>
 
@@ -149,11 +150,13 @@ private slots:
     void savedUnchangedFileIsByteIdentical();
     void editsKeepEachLineBreak_data();
     void editsKeepEachLineBreak();
-    void newDocumentTypesCrLf();
+    void newDocumentTypesTheNativeBreak();
     void typingInAUtf16FileKeepsItsEncoding_data();
     void typingInAUtf16FileKeepsItsEncoding();
     void textTheCodePageCantHoldIsWrittenAsUtf8();
     void noBreakSpaceSurvives();
+    void saveKeepsWindowsAttributesAndStreams();
+    void fileHeldOpenIsReportedInWindowsWords();
 
 private:
     ProgramFixture program;
@@ -277,7 +280,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     QTest::keyClicks(document->Text1, "abc");
     const QString path = program.tempPath("abc.txt");
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(path), "abc" + NativeBreak);
     QCOMPARE(document->Caption(), path.toUpper());
     QCOMPARE(document->document().path(), path);
     QVERIFY(!DocStates[1].Modified);
@@ -288,7 +291,7 @@ void tst_Files::writeAbcWritesFiveBytes()
     QTest::keyClick(document->Text1, Qt::Key_Return);
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(path), "abc" + NativeBreak);
 }
 
 void tst_Files::writeFailureKeepsFileAndDocument_data()
@@ -334,7 +337,8 @@ void tst_Files::writeFailureKeepsFileAndDocument()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, target));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, error);
+    // The system's text first, then the file it was saving, on a line of its own.
+    QCOMPARE(program.messages[0].prompt, error + '\n' + QDir::toNativeSeparators(target));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(program.messages[0].title, QStringLiteral("MDI"));
     QCOMPARE(readFile(target), before);
@@ -364,7 +368,7 @@ void tst_Files::fullDiskKeepsTheOldFile()
     program.messageAnswers << MessageBoxes::Ok;
     QVERIFY(!DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC));
+    QCOMPARE(program.messages[0].prompt, systemError(ENOSPC) + '\n' + path);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
     QCOMPARE(readFile(path), QByteArray("old\r\n"));
     QVERIFY(DocStates[document->slot()].Modified);
@@ -391,13 +395,14 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n")
                                                        << QByteArray("a\xE2\x80\xA9"
                                                                      "b\xEF\xB7\x90\xEF\xB7\x91\n");
-    QTest::newRow("empty file gets one break") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("empty file gets one break") << QByteArray() << NativeBreak;
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
                                << QByteArray("\xFF\xFEx\0\r\0\n\0", 8);
     QTest::newRow("UTF-16 BE, its last break in UTF-16 too")
         << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << QByteArray("\xFE\xFF\0a\0\n\0b\0\n", 10);
-    QTest::newRow("UTF-32 LE, its last break in UTF-32 too") << QByteArray(
-        "\xFF\xFE\0\0x\0\0\0", 8) << QByteArray("\xFF\xFE\0\0x\0\0\0\r\0\0\0\n\0\0\0", 16);
+    QTest::newRow("UTF-32 LE, its last break in UTF-32 too") << QByteArray("\xFF\xFE\0\0x\0\0\0", 8)
+                                                             << QByteArray("\xFF\xFE\0\0x\0\0\0", 8)
+            + QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromLatin1(NativeBreak));
     const QByteArray longLine = QByteArray(2500, 'x') + ' ' + QByteArray(2500, 'y');
     QTest::newRow("long lines shown in pieces") << "a\n" + longLine + "\r" + longLine + "\r\n"
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
@@ -517,7 +522,7 @@ void tst_Files::editsKeepEachLineBreak()
     QCOMPARE(readFile(path), written);
 }
 
-void tst_Files::newDocumentTypesCrLf()
+void tst_Files::newDocumentTypesTheNativeBreak()
 {
     program.start();
     frmNotePad *document = program.activeDocument();
@@ -526,7 +531,7 @@ void tst_Files::newDocumentTypesCrLf()
     QTest::keyClicks(document->Text1, "c");
     const QString path = program.tempPath("new.txt");
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
-    QCOMPARE(readFile(path), QByteArray("ab\r\nc\r\n"));
+    QCOMPARE(readFile(path), "ab" + NativeBreak + "c" + NativeBreak);
 }
 
 void tst_Files::typingInAUtf16FileKeepsItsEncoding_data()
@@ -589,6 +594,71 @@ void tst_Files::noBreakSpaceSurvives()
     QCOMPARE(readFile(path),
         QByteArray("xa\xC2\xA0"
                    "b\r\n"));
+}
+
+// Hidden and system stay, and so does an alternate data stream, as Windows' own programs keep
+// them.
+void tst_Files::saveKeepsWindowsAttributesAndStreams()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Attributes and data streams are Windows'");
+#else
+    program.start();
+    const QString path = QDir::toNativeSeparators(program.tempPath("hidden.txt"));
+    writeFile(path, "old\r\n");
+    const auto wide
+        = [](const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); };
+    const QString stream = path + ":note";
+    const HANDLE note = CreateFileW(
+        wide(stream), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool hasStreams = note != INVALID_HANDLE_VALUE;
+    if (hasStreams) {
+        DWORD written = 0;
+        WriteFile(note, "kept", 4, &written, nullptr);
+        CloseHandle(note);
+    }
+    QVERIFY(SetFileAttributesW(
+        wide(path), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "new ");
+
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+    QCOMPARE(readFile(path), QByteArray("new old\r\n"));
+    const DWORD attributes = GetFileAttributesW(wide(path));
+    QVERIFY(attributes & FILE_ATTRIBUTE_HIDDEN);
+    QVERIFY(attributes & FILE_ATTRIBUTE_SYSTEM);
+    if (hasStreams)
+        QCOMPARE(readFile(stream), QByteArray("kept"));
+    QVERIFY(SetFileAttributesW(wide(path), FILE_ATTRIBUTE_NORMAL));
+#endif
+}
+
+// A file another program holds open without sharing: Windows' own text, the file kept.
+void tst_Files::fileHeldOpenIsReportedInWindowsWords()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Files held open against writing are Windows'");
+#else
+    program.start();
+    const QString path = QDir::toNativeSeparators(program.tempPath("held.txt"));
+    writeFile(path, "old\r\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QTest::keyClicks(document->Text1, "new ");
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+
+    program.messageAnswers << MessageBoxes::Ok;
+    const bool saved = DocumentFiles::WriteDocument(document->document(), document->Text1, path);
+    CloseHandle(held);
+    QVERIFY(!saved);
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, windowsError(ERROR_SHARING_VIOLATION) + '\n' + path);
+    QCOMPARE(readFile(path), QByteArray("old\r\n"));
+    QVERIFY(DocStates[document->slot()].Modified);
+#endif
 }
 
 QTEST_MAIN(tst_Files)

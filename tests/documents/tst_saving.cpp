@@ -1,6 +1,7 @@
 // Saving as the file system sees it: a full disk, what a file keeps (owner, mode, ACL, extended
 // attributes, hard links), saves by another user, read-only mounts, special files and reading
 // with a bound. Mounting and giving files away need the superuser; without it those cases skip.
+#include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
 #include "documents/Document.h"
@@ -179,6 +180,14 @@ private slots:
     void fileChangedBeforeTheSave();
     void readingIsBounded_data();
     void readingIsBounded();
+    void fileSwappedForALinkAsksFirst_data();
+    void fileSwappedForALinkAsksFirst();
+    void longNamesSave_data();
+    void longNamesSave();
+    void backupHasTheFilesOwnerAndMode();
+    void saveNeverCreatesAFileThroughALink_data();
+    void saveNeverCreatesAFileThroughALink();
+    void fullDiskIsNamedAsTheReason();
 
 private:
     frmNotePad *loaded(const QString &path);
@@ -216,7 +225,9 @@ frmNotePad *tst_Saving::loaded(const QString &path)
     return document;
 }
 
-// Saves the document to `path`; returns the message shown, or "" when it was saved.
+// Saves the document to `path`; returns the message shown, or "" when it was saved. A message
+// is the system's text, then the path it was saving to on a line of its own; the path is checked
+// here, and the rest returned.
 QString tst_Saving::save(frmNotePad *document, const QString &path)
 {
     program.messages.clear();
@@ -225,7 +236,13 @@ QString tst_Saving::save(frmNotePad *document, const QString &path)
     if (saved != program.messages.isEmpty())
         return QStringLiteral("saved, and a message besides");
     program.messageAnswers.clear();
-    return saved ? QString() : program.messages.constFirst().prompt;
+    if (saved)
+        return QString();
+    const QString prompt = program.messages.constFirst().prompt;
+    const QString pathLine = QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    if (!prompt.endsWith(pathLine))
+        return QStringLiteral("a message without the path: ") + prompt;
+    return prompt.chopped(pathLine.size());
 }
 
 void tst_Saving::fullDiskWritesAllOrKeepsTheOldFile_data()
@@ -567,6 +584,202 @@ void tst_Saving::readingIsBounded()
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);
+}
+
+void tst_Saving::fileSwappedForALinkAsksFirst_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a link to a missing file, kept") << "missing" << int(MessageBoxes::No);
+    QTest::newRow("a link to a missing file, overwritten") << "missing" << int(MessageBoxes::Yes);
+    QTest::newRow("a link to another file, kept") << "existing" << int(MessageBoxes::No);
+    QTest::newRow("a link to another file, overwritten") << "existing" << int(MessageBoxes::Yes);
+    QTest::newRow("a FIFO, kept") << "fifo" << int(MessageBoxes::No);
+}
+
+// In a sticky folder open to all, the superuser edits another user's file, which that user then
+// replaces by a link into a folder of the superuser's (or by a FIFO). The save asks first, and
+// whatever the answer, writes nothing through the link.
+void tst_Saving::fileSwappedForALinkAsksFirst()
+{
+    QFETCH(QString, swap);
+    QFETCH(int, answer);
+    const QStringList runAs = asNobody();
+    if (!isSuperuser() || runAs.isEmpty())
+        QSKIP("a second user's swap needs the superuser and setpriv or runuser");
+    QTemporaryDir top;
+    QVERIFY(::chmod(qPrintable(top.path()), 0755) == 0);
+    const QString shared = top.filePath("shared");
+    const QString protectedFolder = top.filePath("protected");
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(protectedFolder));
+    QVERIFY(::chmod(qPrintable(shared), 01777) == 0);
+    const QString path = shared + "/v4.txt";
+    writeFile(path, "theirs\n");
+    QVERIFY(::chown(qPrintable(path), nobody, nogroup) == 0);
+    const QString existing = protectedFolder + "/existing";
+    writeFile(existing, "the superuser's own\n");
+    const QString missing = protectedFolder + "/x";
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "typed ");
+
+    const QString replacement = swap == "fifo"
+        ? QStringLiteral("mkfifo v4.txt")
+        : "ln -s " + (swap == "missing" ? missing : existing) + " v4.txt";
+    QProcess swapper;
+    swapper.setWorkingDirectory(shared);
+    swapper.start(runAs.constFirst(),
+        runAs.mid(1) << "sh"
+                     << "-c"
+                     << "rm v4.txt && " + replacement);
+    QVERIFY(swapper.waitForFinished(20000));
+    QCOMPARE(swapper.exitCode(), 0);
+
+    program.messages.clear();
+    program.messageAnswers << answer;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY2(program.messages[0].prompt.contains("has been changed by another program"),
+        qPrintable(program.messages[0].prompt));
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(readFile(existing), QByteArray("the superuser's own\n"));
+    const struct stat after = [&] {
+        struct stat status
+        { };
+        ::lstat(qPrintable(path), &status);
+        return status;
+    }();
+    if (answer == MessageBoxes::No) {
+        QVERIFY(swap == "fifo" ? S_ISFIFO(after.st_mode) : S_ISLNK(after.st_mode));
+        QVERIFY(DocStates[document->slot()].Modified);
+    } else {
+        // The link itself gave way to the document's file.
+        QVERIFY(S_ISREG(after.st_mode));
+        QCOMPARE(readFile(path), QByteArray("typed theirs\n"));
+        QVERIFY(!DocStates[document->slot()].Modified);
+    }
+}
+
+void tst_Saving::longNamesSave_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("linked");
+    for (const bool linked : {false, true}) {
+        for (const int length : {241, 242, 250, 255})
+            QTest::addRow("%d bytes%s", length, linked ? ", in place" : "") << length << linked;
+    }
+}
+
+// Names up to the file system's limit save, replaced or written in place after a backup.
+void tst_Saving::longNamesSave()
+{
+    QFETCH(int, length);
+    QFETCH(bool, linked);
+    const QString name = QString(length - 4, QLatin1Char('n')) + ".txt";
+    const QString path = temp(name);
+    writeFile(path, "old\n");
+    if (linked)
+        QVERIFY(::link(qPrintable(path), qPrintable(temp("link.txt"))) == 0);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+
+    QCOMPARE(save(document, path), QString());
+    QCOMPARE(readFile(path), QByteArray("new\n"));
+    QStringList expected {name};
+    if (linked)
+        expected << "link.txt";
+    expected.sort();
+    QCOMPARE(filesIn(files->path()), expected);
+}
+
+// A backup left by a save that could not finish is the file owner's, with the file's group and
+// mode: the owner can read it and remove it. The save is made to fail by strace, which fails
+// every truncation, so that neither the new content nor the old could be written back.
+void tst_Saving::backupHasTheFilesOwnerAndMode()
+{
+    if (!isSuperuser() || QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("a backup of another user's file, made to stay, needs the superuser and strace");
+    const QString path = temp("theirs.txt");
+    writeFile(path, "old\n");
+    QVERIFY(::chown(qPrintable(path), nobody, nogroup) == 0);
+    QVERIFY(::chmod(qPrintable(path), 0640) == 0);
+    // A second link, so that the file is written in place.
+    QVERIFY(::link(qPrintable(path), qPrintable(temp("link.txt"))) == 0);
+
+    QProcess saver;
+    saver.start("strace",
+        {"-f", "-o", "/dev/null", "-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO",
+            PELWICK_SAVEONCE, path, "new text"});
+    QVERIFY(saver.waitForFinished(60000));
+    const QByteArray shown = saver.readAllStandardOutput();
+    if (saver.exitCode() != 1 && shown.isEmpty())
+        QSKIP("strace can't trace here");
+    QVERIFY2(shown.contains("kept in"), shown.constData());
+    const QString backup = path + ".pelwick-backup";
+    QCOMPARE(readFile(backup), QByteArray("old\n"));
+    const struct stat kept = statOf(backup);
+    QCOMPARE(kept.st_uid, nobody);
+    QCOMPARE(kept.st_gid, nogroup);
+    QCOMPARE(kept.st_mode & 07777, mode_t(0640));
+    QVERIFY(QFile::remove(backup));
+}
+
+void tst_Saving::saveNeverCreatesAFileThroughALink_data()
+{
+    QTest::addColumn<bool>("ownLink");
+    QTest::newRow("saved as a link that leads nowhere") << false;
+    QTest::newRow("the document's link, its file gone") << true;
+}
+
+void tst_Saving::saveNeverCreatesAFileThroughALink()
+{
+    QFETCH(bool, ownLink);
+    const QString target = temp("target.txt");
+    const QString link = temp("link.txt");
+    writeFile(target, "old\n");
+    QVERIFY(QFile::link(target, link));
+    const QString old = temp("old.txt");
+    writeFile(old, "old\n");
+    frmNotePad *document = loaded(ownLink ? link : old);
+    QVERIFY(document);
+    document->Text1->setText("new");
+    QVERIFY(QFile::remove(target));
+
+    QCOMPARE(save(document, link),
+        QStringLiteral("Can't save to %1: it is a symbolic link to %2, which does not exist, and a "
+                       "save does not create a file through a link.")
+            .arg(link, target));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(DocStates[document->slot()].Modified);
+}
+
+// A file written in place on a full disk whose backup could go neither beside it nor into the
+// cache (a file stands where the cache folder should be): the message names the full disk,
+// not the cache's "Not a directory".
+void tst_Saving::fullDiskIsNamedAsTheReason()
+{
+    const QString folder = temp("disk");
+    const Mount disk(folder, {"-t", "tmpfs", "-o", "size=512k", "tmpfs"});
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs can't be mounted here (it needs the superuser, outside a sandbox)");
+    const QString path = folder + "/old.txt";
+    writeFile(path, letters('o', 8000));
+    QVERIFY(::link(qPrintable(path), qPrintable(folder + "/link.txt")) == 0);
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    document->Text1->setText("new");
+    leaveFree(folder, 0);
+    const QString blocked = temp("not-a-folder");
+    writeFile(blocked, "");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocked));
+    const QString message = save(document, path);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+
+    QCOMPARE(message, systemError(ENOSPC));
+    QCOMPARE(readFile(path), letters('o', 8000));
 }
 
 QTEST_MAIN(tst_Saving)

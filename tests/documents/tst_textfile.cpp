@@ -45,6 +45,8 @@ private slots:
     void decodeFindsTheEncoding();
     void decodeNotesEveryLineBreak_data();
     void decodeNotesEveryLineBreak();
+    void decodeAsReadsTheChosenEncoding_data();
+    void decodeAsReadsTheChosenEncoding();
     void encodeWritesTheFileEncoding_data();
     void encodeWritesTheFileEncoding();
     void everyByteSequenceComesBack();
@@ -120,6 +122,41 @@ void tst_TextFile::decodeFindsTheEncoding_data()
     QTest::newRow("mark before invalid bytes")
         << QByteArray("\xEF\xBB\xBF\xFF") << Encoding::Windows1252 << false
         << fromUcs4({0xEF, 0xBB, 0xBF, 0xFF});
+
+    // Stray bytes: UTF-8 needs four valid multi-byte characters for each.
+    const QByteArray uuuu("\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC");
+    QTest::newRow("UTF-8 with a stray byte")
+        << uuuu + "caf\xE9" << Encoding::Utf8 << false
+        << fromUcs4({0xFC, 0xFC, 0xFC, 0xFC, 'c', 'a', 'f', 0xDCE9});
+    QTest::newRow("three valid for one stray are too few")
+        << QByteArray("\xC3\xBC\xC3\xBC\xC3\xBC\xE9") << Encoding::Windows1252 << false
+        << fromUcs4({0xC3, 0xBC, 0xC3, 0xBC, 0xC3, 0xBC, 0xE9});
+    QTest::newRow("UTF-8 mark and a stray byte") << "\xEF\xBB\xBF" + uuuu
+            + "\xFF" << Encoding::Utf8 << true << fromUcs4({0xFC, 0xFC, 0xFC, 0xFC, 0xDCFF});
+    // Each byte of a sequence that is cut off or encodes a surrogate counts.
+    const QString twelve(12, QChar(0xFC));
+    QTest::newRow("each byte of a cut-off sequence is stray") << uuuu.repeated(3)
+            + "\xE2\x82" << Encoding::Utf8 << false << twelve + fromUcs4({0xDCE2, 0xDC82});
+    QTest::newRow("each byte of an encoded surrogate is stray")
+        << uuuu.repeated(3) + "\xED\xA0\x80" << Encoding::Utf8 << false
+        << twelve + fromUcs4({0xDCED, 0xDCA0, 0xDC80});
+    QTest::newRow("two stray bytes need eight valid characters")
+        << uuuu.repeated(2).chopped(2) + "\xE2\x82" << Encoding::Windows1252 << false
+        << Windows1252::decode(uuuu.repeated(2).chopped(2) + "\xE2\x82");
+
+    // UTF-16 without a mark: three in four code units ASCII text.
+    QTest::newRow("UTF-16 LE without a mark") << QByteArray("h\0i\0\xAC\x20\n\0",
+        8) << Encoding::Utf16LE << false << fromUcs4({'h', 'i', 0x20AC, '\n'});
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0h\0i\0\r\0\n", 8) << Encoding::Utf16BE << false << "hi\n";
+    QTest::newRow("UTF-16 with too few ASCII units") << QByteArray("\x10\x04\x11\x04h\0i\0",
+        8) << Encoding::Utf8 << false << fromUcs4({0x10, 0x04, 0x11, 0x04, 'h', 0, 'i', 0});
+    QTest::newRow("odd length is no UTF-16")
+        << QByteArray("h\0i\0\n", 5) << Encoding::Utf8 << false << fromUcs4({'h', 0, 'i', 0, '\n'});
+    QTest::newRow("one code unit is not enough")
+        << QByteArray("h\0", 2) << Encoding::Utf8 << false << fromUcs4({'h', 0});
+    QTest::newRow("NUL bytes alone are no UTF-16")
+        << QByteArray(4, '\0') << Encoding::Utf8 << false << QString(4, QChar(0));
 }
 
 void tst_TextFile::decodeFindsTheEncoding()
@@ -143,7 +180,7 @@ void tst_TextFile::decodeNotesEveryLineBreak_data()
     QTest::addColumn<LineBreak>("typed");
 
     using B = LineBreak;
-    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B> {} << B::CrLf;
+    QTest::newRow("none") << QByteArray("abc") << "abc" << QList<B> {} << TextFile::NativeLineBreak;
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n"
                            << QList<B> {B::CrLf, B::CrLf} << B::CrLf;
     QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QList<B> {B::Lf} << B::Lf;
@@ -164,7 +201,7 @@ void tst_TextFile::decodeNotesEveryLineBreak_data()
     QTest::newRow("line separator is no break")
         << QByteArray("a\xE2\x80\xA8"
                       "b")
-        << fromUcs4({'a', 0x2028, 'b'}) << QList<B> {} << B::CrLf;
+        << fromUcs4({'a', 0x2028, 'b'}) << QList<B> {} << TextFile::NativeLineBreak;
 }
 
 void tst_TextFile::decodeNotesEveryLineBreak()
@@ -178,6 +215,54 @@ void tst_TextFile::decodeNotesEveryLineBreak()
     QCOMPARE(content.text, text);
     QCOMPARE(content.breaks, breaks);
     QCOMPARE(content.format.lineBreak, typed);
+}
+
+void tst_TextFile::decodeAsReadsTheChosenEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("UTF-8 keeps any stray byte") << QByteArray("caf\xE9\n") << Encoding::Utf8
+                                                << false << fromUcs4({'c', 'a', 'f', 0xDCE9, '\n'});
+    QTest::newRow("UTF-8 takes its mark off")
+        << QByteArray("\xEF\xBB\xBFx") << Encoding::Utf8 << true << "x";
+    QTest::newRow("UTF-16 LE without a mark") << QByteArray("\x10\x04\x11\x04\n\0",
+        6) << Encoding::Utf16LE << false << fromUcs4({0x410, 0x411, '\n'});
+    QTest::newRow("UTF-16 LE takes its mark off")
+        << QByteArray("\xFF\xFEx\0", 4) << Encoding::Utf16LE << true << "x";
+    QTest::newRow("UTF-16 BE, odd length")
+        << QByteArray("\0x\0", 3) << Encoding::Utf16BE << false << QString();
+    QTest::newRow("UTF-16 BE, half a surrogate pair")
+        << QByteArray("\xD8\x3D\0x", 4) << Encoding::Utf16BE << false << QString();
+    QTest::newRow("UTF-32 LE without a mark")
+        << QByteArray("x\0\0\0", 4) << Encoding::Utf32LE << false << "x";
+    QTest::newRow("UTF-32 BE beyond U+10FFFF")
+        << QByteArray("\0\x11\0\0", 4) << Encoding::Utf32BE << false << QString();
+    QTest::newRow("Windows-1252 reads a UTF-8 mark as text")
+        << QByteArray("\xEF\xBB\xBF\xC3\xA9") << Encoding::Windows1252 << false
+        << fromUcs4({0xEF, 0xBB, 0xBF, 0xC3, 0xA9});
+}
+
+// What the user chose is read where the bytes allow it, and written back as it was read.
+void tst_TextFile::decodeAsReadsTheChosenEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Encoding, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, text);
+
+    const std::optional<TextFile::Content> content = TextFile::decodeAs(bytes, encoding);
+    QCOMPARE(content.has_value(), !text.isNull());
+    if (!content)
+        return;
+    QCOMPARE(content->text, text);
+    QCOMPARE(content->format.encoding, encoding);
+    QCOMPARE(content->format.byteOrderMark, byteOrderMark);
+    TextFile::Format format = content->format;
+    QCOMPARE(TextFile::encode(withBreaks(*content), format), bytes);
+    QCOMPARE(format, content->format);
 }
 
 void tst_TextFile::encodeWritesTheFileEncoding_data()
@@ -218,6 +303,20 @@ void tst_TextFile::encodeWritesTheFileEncoding_data()
     QTest::newRow("UTF-32 BE") << crLf << Encoding::Utf32BE << true
                                << QByteArray("\0\0\xFE\xFF\0\0\0a\0\x01\xF6\0\0\0\0\r\0\0\0\n", 20)
                                << Encoding::Utf32BE;
+    QTest::newRow("UTF-16 LE without its mark")
+        << crLf << Encoding::Utf16LE << false << QByteArray("a\0\x3D\xD8\x00\xDE\r\0\n\0", 10)
+        << Encoding::Utf16LE;
+    QTest::newRow("stray bytes back in UTF-8")
+        << fromUcs4({'c', 0xDCE9, 0xDC80}) << Encoding::Utf8 << false << QByteArray("c\xE9\x80")
+        << Encoding::Utf8;
+    QTest::newRow("stray bytes back in the code page")
+        << fromUcs4({0xE9, 0xDC81, 0x20AC}) << Encoding::Windows1252 << false
+        << QByteArray("\xE9\x81\x80") << Encoding::Windows1252;
+    QTest::newRow("a stray byte can't be UTF-16") << fromUcs4({'a', 0xDCE9}) << Encoding::Utf16LE
+                                                  << true << QByteArray("a\xE9") << Encoding::Utf8;
+    QTest::newRow("second half of a pair is no stray byte")
+        << fromUcs4({0x1F480}) << Encoding::Utf8 << false << QByteArray("\xF0\x9F\x92\x80")
+        << Encoding::Utf8;
     // No file read in could hold one; it goes out as UTF-8 text does, a question mark.
     QTest::newRow("half a surrogate pair can't be UTF-16")
         << fromUcs4({'a', 0xD800}) << Encoding::Utf16LE << true << QByteArray("a?")

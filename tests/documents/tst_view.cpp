@@ -17,12 +17,16 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +77,7 @@ private slots:
     void statusBarShowsTheCaretAfterMovingAndSelecting();
     void statusBarCountsFileLinesInALongLineDocument();
     void statusBarShowsFormatAndZoom();
+    void statusBarFieldsOfferTheFormatMenus();
     void statusBarSwitchIsRememberedAndEmptyWithoutDocuments();
     void wordWrapSwitchesTheHorizontalScrollBar();
     void zoomKeysScaleTheFontAndNeverType_data();
@@ -185,20 +190,23 @@ void tst_View::statusBarShowsFormatAndZoom()
     const QString path = program.tempPath("unix.txt");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBFone\ntwo\n");
+    file.write("\xEF\xBB\xBFone\r\ntwo\r\n");
     file.close();
     DocumentFiles::LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     QVERIFY(document && document->document().path() == path);
     QCOMPARE(statusBar()->cmdEncoding->text(), QStringLiteral("UTF-8 with BOM"));
-    QCOMPARE(statusBar()->cmdLineBreaks->text(), QStringLiteral("LF"));
+    QCOMPARE(statusBar()->cmdLineBreaks->text(), QStringLiteral("CR LF"));
     QVERIFY(!statusBar()->lblZoom->isVisible());
 
     // The fields follow the active document.
     frmNotePad *untitled = openSlot();
     QTRY_COMPARE(program.activeDocument(), untitled);
     QCOMPARE(statusBar()->cmdEncoding->text(), QStringLiteral("UTF-8"));
-    QCOMPARE(statusBar()->cmdLineBreaks->text(), QStringLiteral("CR LF"));
+    // A new document's breaks are the platform's.
+    QCOMPARE(statusBar()->cmdLineBreaks->text(), untitled->document().lineBreaksName());
+    QVERIFY(statusBar()->cmdLineBreaks->text() != QStringLiteral("CR LF")
+        || QSysInfo::productType() == QLatin1String("windows"));
     QVERIFY(focusText(untitled));
     QTest::keyClick(untitled->Text1, Qt::Key_Plus, Qt::ControlModifier);
     QVERIFY(statusBar()->lblZoom->isVisible());
@@ -208,6 +216,41 @@ void tst_View::statusBarShowsFormatAndZoom()
         QVERIFY(!field->accessibleName().isEmpty());
         QVERIFY(field->width() >= field->sizeHint().width());
     }
+}
+
+void tst_View::statusBarFieldsOfferTheFormatMenus()
+{
+    frmNotePad *document = startWithText(QStringLiteral("text"));
+    QVERIFY(document);
+    // A click drops the menu down and waits in it; `inMenu` runs there, then the menu closes.
+    auto click = [](QToolButton *field, const std::function<void(QMenu *)> &inMenu) {
+        QTimer::singleShot(0, [inMenu] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            inMenu(menu);
+            if (menu)
+                menu->close();
+        });
+        QTest::mouseClick(field, Qt::LeftButton);
+    };
+    const std::pair<QToolButton *, QMenu *> fields[]
+        = {{statusBar()->cmdEncoding, document->mnuOEncoding},
+            {statusBar()->cmdLineBreaks, document->mnuOLineBreaks}};
+    for (const auto &[field, expected] : fields) {
+        QMenu *shown = nullptr;
+        int checked = 0;
+        click(field, [&shown, &checked](QMenu *menu) {
+            shown = menu;
+            for (QAction *item : menu ? menu->actions() : QList<QAction *> {})
+                checked += item->isChecked() ? 1 : 0;
+        });
+        QCOMPARE(shown, expected);
+        // The same choices, marked as the menu marks them.
+        QCOMPARE(checked, 1);
+    }
+    // Choosing CR there changes the field.
+    click(statusBar()->cmdLineBreaks,
+        [document](QMenu *) { document->mnuOLineBreakName.at(2)->trigger(); });
+    QCOMPARE(statusBar()->cmdLineBreaks->text(), QStringLiteral("CR"));
 }
 
 void tst_View::statusBarSwitchIsRememberedAndEmptyWithoutDocuments()

@@ -65,6 +65,28 @@ keys ctrl+s
 wait_until content_is "$E2E_HOME/c.txt" "Cgamma"
 content_is "$E2E_HOME/c.txt" "Cgamma" || fail "c.txt holds: $(cat "$E2E_HOME/c.txt")"
 
+# A name that is not UTF-8 is refused by name, and no lookalike appears; a name of 255 bytes
+# opens and saves.
+LATIN1_NAME=$(printf 'caf\351.txt')
+printf 'real\n' > "$E2E_HOME/$LATIN1_NAME"
+LONG_NAME=$(printf 'n%.0s' $(seq 251)).txt
+printf 'long\n' > "$E2E_HOME/$LONG_NAME"
+(cd "$E2E_HOME" && exec "$PELWICK" "$LATIN1_NAME" "$LONG_NAME") &
+THIRD_PID=$!
+wait "$THIRD_PID" || fail "the third start exited with status $?"
+MESSAGE=$(wait_window "MDI")
+screenshot name-not-utf8
+xdotool windowactivate --sync "$MESSAGE"
+keys Return
+wait_window_gone "MDI"
+[ "$(cat "$E2E_HOME/$LATIN1_NAME")" = "real" ] || fail "the file with the Latin-1 name changed"
+[ "$(find "$E2E_HOME" -maxdepth 1 -name 'caf*' | wc -l)" -eq 1 ] || fail "a lookalike file appeared"
+frame_active || xdotool windowactivate --sync "$FRAME"
+type_text "L"
+keys ctrl+s
+wait_until content_is "$E2E_HOME/$LONG_NAME" "Llong"
+content_is "$E2E_HOME/$LONG_NAME" "Llong" || fail "the 255-byte name holds: $(cat "$E2E_HOME/$LONG_NAME")"
+
 keys alt+f x
 wait_editor_exit
 echo "PASS: command_line"

@@ -33,9 +33,10 @@ type_text "$NOTE"
 keys Return
 wait_window_gone "Save As"
 activate_frame
-wait_until holds "$NOTE" 68656c6c6f0d0a
+# A new document ends its line with the platform's break, LF.
+wait_until holds "$NOTE" 68656c6c6f0a
 screenshot saved
-[ "$(hex "$NOTE")" = "68656c6c6f0d0a" ] || fail "saved bytes: $(od -c "$NOTE")"
+[ "$(hex "$NOTE")" = "68656c6c6f0a" ] || fail "saved bytes: $(od -c "$NOTE")"
 wait_until grep -sqxF "RecentFile1=$NOTE" "$STORE"
 grep -qxF "RecentFile1=$NOTE" "$STORE" || fail "store: $(cat "$STORE")"
 
@@ -48,8 +49,8 @@ screenshot reopened
 # Typed at the start of the reopened text, then File > Save without a dialog.
 type_text "x "
 keys alt+f s
-wait_until holds "$NOTE" 782068656c6c6f0d0a
-[ "$(hex "$NOTE")" = "782068656c6c6f0d0a" ] || fail "after Save: $(od -c "$NOTE")"
+wait_until holds "$NOTE" 782068656c6c6f0a
+[ "$(hex "$NOTE")" = "782068656c6c6f0a" ] || fail "after Save: $(od -c "$NOTE")"
 [ -e "$(echo "$NOTE" | tr '[:lower:]' '[:upper:]')" ] && fail "Save wrote the upper-cased path"
 [ "$(grep -c '^RecentFile' "$STORE")" -eq 1 ] || fail "store: $(cat "$STORE")"
 

@@ -108,6 +108,7 @@ private slots:
     void failedPushLeavesTheListAsItWas();
     void storeThatIsNoSettingsFileIsLeftAsItIs_data();
     void storeThatIsNoSettingsFileIsLeftAsItIs();
+    void textLikeATypedValueIsKept();
     void storeThatIsNoRegularFileIsNotOpened_data();
     void storeThatIsNoRegularFileIsNotOpened();
 
@@ -510,6 +511,13 @@ void tst_Recent::storeThatIsNoSettingsFileIsLeftAsItIs_data()
         << QByteArray("Dear diary,\ntoday I opened a file.\n");
     QTest::newRow("settings with NUL bytes")
         << QByteArray("[Recent%20Files]\nRecentFile1=/a.txt\0\0\0\n", 36);
+    // Values of a type of their own, which the store never writes and which QSettings would
+    // read as whatever size they claim.
+    QTest::newRow("a typed value")
+        << QByteArray("[Recent%20Files]\nRecentFile1=@Variant(\\0\\0\\0\\v11111111)\n");
+    QTest::newRow("a byte array") << QByteArray("[Recent%20Files]\nRecentFile1=@ByteArray(abc)\n");
+    QTest::newRow("a typed item of a list")
+        << QByteArray("[Key%20Order]\nRecent%20Files=RecentFile1, \"@Rect(1 2 3 4)\"\n");
 }
 
 void tst_Recent::storeThatIsNoSettingsFileIsLeftAsItIs()
@@ -534,6 +542,18 @@ void tst_Recent::storeThatIsNoSettingsFileIsLeftAsItIs()
     QCOMPARE(readFile(location), content);
     for (const auto &items : everyOpenWindowsEntries())
         QVERIFY(shownEntries(items).isEmpty());
+}
+
+// The store writes such text escaped ("@@"), and reads it back as the text it was.
+void tst_Recent::textLikeATypedValueIsKept()
+{
+    program.start();
+    const QString text = QStringLiteral("@Variant(\\0\\0\\0\\v1111)");
+    QCOMPARE(SettingsStore::Save(Application, "Test", "Text", text), SettingsStore::Status::Ok);
+    QCOMPARE(SettingsStore::Save(Application, "Test", "Second", "@ByteArray(abc)"),
+        SettingsStore::Status::Ok);
+    QCOMPARE(SettingsStore::Get(Application, "Test", "Text"), text);
+    QCOMPARE(SettingsStore::Get(Application, "Test", "Second"), QStringLiteral("@ByteArray(abc)"));
 }
 
 void tst_Recent::storeThatIsNoRegularFileIsNotOpened_data()

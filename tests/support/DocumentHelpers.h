@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class frmNotePad;
+
+// The line break a new document types and ends with: the platform's own.
+#ifdef Q_OS_WIN
+inline const QByteArray NativeBreak("\r\n");
+#else
+inline const QByteArray NativeBreak("\n");
+#endif
 
 // Opens a document window in the lowest free slot the way File > New does, without its menu:
 // captioned "Untitled:N" and not modified.

@@ -1,5 +1,7 @@
 #include "platform/desktop/FileDrops.h"
 
+#include "platform/desktop/FileNames.h"
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -8,6 +10,20 @@
 #include <QWidget>
 
 namespace {
+
+// The file's name with the bytes the address holds: QUrl reads a name that is not UTF-8 as a
+// lookalike.
+QString localFile(const QUrl &url)
+{
+#ifdef Q_OS_WIN
+    return url.toLocalFile();
+#else
+    const QString name = url.toLocalFile();
+    const QByteArray bytes
+        = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return name.contains(QChar::ReplacementCharacter) ? FileNames::fromSystem(bytes) : name;
+#endif
+}
 
 class DropFilter : public QObject
 {
@@ -63,7 +79,7 @@ QStringList FileDrops::LocalFiles(const QMimeData *data)
     const QList<QUrl> urls = data->urls();
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
-            files << QDir::toNativeSeparators(url.toLocalFile());
+            files << QDir::toNativeSeparators(localFile(url));
     }
     return files;
 }

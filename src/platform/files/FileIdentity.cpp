@@ -14,9 +14,14 @@ FileIdentity FileIdentity::of(const QString &path)
 #ifdef Q_OS_LINUX
     // stat() keeps nanoseconds and the inode, so a file replaced within the same millisecond, or
     // renamed over the old one, still shows.
+    const QByteArray name = QFile::encodeName(path);
     struct stat status
     { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(name.constData(), &status) != 0)
+        return identity;
+    identity.exists = true;
+    identity.isLink = S_ISLNK(status.st_mode);
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return identity;
     identity.isFile = true;
     identity.size = status.st_size;
@@ -25,6 +30,8 @@ FileIdentity FileIdentity::of(const QString &path)
     identity.inode = status.st_ino;
 #else
     const QFileInfo info(path);
+    identity.exists = info.exists() || info.isSymLink();
+    identity.isLink = info.isSymLink();
     if (!info.isFile())
         return identity;
     identity.isFile = true;

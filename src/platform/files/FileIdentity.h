@@ -6,6 +6,10 @@
 // to, or replaced by another file, since it was last looked at.
 struct FileIdentity
 {
+    // Whether anything is there, a symbolic link that leads nowhere included.
+    bool exists = false;
+    // Whether the path itself is a symbolic link.
+    bool isLink = false;
     // Whether a regular file is there (a symbolic link counts as what it points to).
     bool isFile = false;
     qint64 size = 0;

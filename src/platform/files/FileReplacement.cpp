@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <utility>
 #else
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <qt_windows.h>
 #endif
 
 namespace {
@@ -28,6 +30,14 @@ namespace {
 QString systemText(int code)
 {
     return QString::fromStdString(std::generic_category().message(code));
+}
+
+QString danglingLink(const QString &path, const QString &target)
+{
+    return QStringLiteral(
+        "Can't save to %1: it is a symbolic link to %2, which does not exist, and "
+        "a save does not create a file through a link.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target));
 }
 
 QString notAFile(const QString &path)
@@ -106,6 +116,11 @@ int copyContent(int from, int to)
     }
 }
 
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 int flush(int fd)
 {
     return ::fsync(fd) == 0 ? 0 : errno;
@@ -118,10 +133,20 @@ int flushFolder(const QByteArray &folder)
     return fd.isOpen() ? flush(fd.get()) : errno;
 }
 
+// The longest name a folder entry may have on the file systems in use.
+constexpr qsizetype NameMax = 255;
+
+// `fileName` with `suffix`, cut short where both would not fit in a name.
+QByteArray withSuffix(const QByteArray &fileName, const QByteArray &suffix)
+{
+    return fileName.left(NameMax - suffix.size()) + suffix;
+}
+
 QByteArray randomName(const QByteArray &folder, const QByteArray &fileName)
 {
-    return folder + "/." + fileName + '.'
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray suffix
+        = '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return folder + "/." + withSuffix(fileName, suffix).mid(1);
 }
 
 // A file being written that nobody sees yet. Where the file system allows, it has no name, so
@@ -296,7 +321,7 @@ std::optional<int> replace(
 {
     NewFile file;
     if (const int error = file.create(folderOf(target), fileNameOf(target), old ? 0600 : 0666))
-        return old ? std::nullopt : std::optional(error);
+        return old && !isDiskFull(error) ? std::nullopt : std::optional(error);
     if (const int error = writeAll(file.fd(), bytes.constData(), bytes.size()))
         return error;
     // After the writing, which clears set-ID bits and file capabilities.
@@ -313,7 +338,8 @@ struct Backup
     Descriptor fd;
     QByteArray name;
 
-    int make(int source, const QByteArray &folder, const QByteArray &fileName)
+    int make(
+        int source, const struct stat &old, const QByteArray &folder, const QByteArray &fileName)
     {
         NewFile file;
         int error = file.create(folder, fileName, 0600);
@@ -321,10 +347,13 @@ struct Backup
             error = copyContent(source, file.fd());
         if (error == 0)
             error = flush(file.fd());
+        if (error == 0)
+            giveOwnerAndMode(file.fd(), old);
         for (int number = 1; error == 0; ++number) {
-            QByteArray backupName = folder + '/' + fileName + ".pelwick-backup";
+            QByteArray suffix = ".pelwick-backup";
             if (number > 1)
-                backupName += '-' + QByteArray::number(number);
+                suffix += '-' + QByteArray::number(number);
+            const QByteArray backupName = folder + '/' + withSuffix(fileName, suffix);
             error = file.keepAs(backupName);
             if (error == 0) {
                 fd = file.release();
@@ -337,15 +366,27 @@ struct Backup
         return error;
     }
 
-    int makeBesideOrInCache(int source, const QByteArray &target)
+    // The owner of the file can read the backup of its content and, in a sticky folder, remove
+    // it. Where the owner or group can't be given, the backup stays the writer's own.
+    static void giveOwnerAndMode(int fd, const struct stat &old)
     {
-        if (make(source, folderOf(target), fileNameOf(target)) == 0)
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            return;
+        ::fchmod(fd, old.st_mode & 0777);
+    }
+
+    int makeBesideOrInCache(int source, const struct stat &old, const QByteArray &target)
+    {
+        const int besideError = make(source, old, folderOf(target), fileNameOf(target));
+        if (besideError == 0)
             return 0;
         const QString cache = FileReplacement::backupFolder();
         // The backups hold other people's text: only their owner may look in.
         if (QDir().mkpath(cache))
             QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return make(source, QFile::encodeName(cache), fileNameOf(target));
+        const int cacheError = make(source, old, QFile::encodeName(cache), fileNameOf(target));
+        // A full disk is the reason the user can act on, not what the cache said after it.
+        return cacheError != 0 && isDiskFull(besideError) ? besideError : cacheError;
     }
 
     void remove()
@@ -367,8 +408,9 @@ int rewrite(int fd, const std::function<int(int)> &writeContent)
 // Writes `bytes` into the existing file `target` after a flushed backup copy of its content.
 QString writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
 {
-    // Not blocking, and looked at again, in case a FIFO took the file's place meanwhile.
-    const Descriptor file(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    // Not blocking, and looked at again, in case a FIFO or a link took the file's place
+    // meanwhile (`target` is the end of any chain of links already).
+    const Descriptor file(::open(target.constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file.isOpen())
         return systemText(errno);
     struct stat opened;
@@ -377,7 +419,7 @@ QString writeInPlace(const QString &path, const QByteArray &target, const QByteA
     if (!S_ISREG(opened.st_mode))
         return notAFile(path);
     Backup backup;
-    if (const int error = backup.makeBesideOrInCache(file.get(), target))
+    if (const int error = backup.makeBesideOrInCache(file.get(), opened, target))
         return systemText(error);
     const int error = rewrite(
         file.get(), [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
@@ -398,13 +440,25 @@ QString writeInPlace(const QString &path, const QByteArray &target, const QByteA
 
 } // namespace
 
-QString FileReplacement::write(const QString &path, const QByteArray &bytes)
+QString FileReplacement::write(const QString &path, const QByteArray &bytes, Links links)
 {
-    const QByteArray target = resolved(path);
+    const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat old;
+    const bool exists = ::lstat(named.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return systemText(errno);
+    const bool isLink = exists && S_ISLNK(old.st_mode);
+    // A link that is not to be followed is replaced like a file that isn't there.
+    if (isLink && links == Links::Replace) {
+        const int error = replace(named, nullptr, bytes).value_or(0);
+        return error ? systemText(error) : QString();
+    }
+    const QByteArray target = isLink ? resolved(path) : named;
     if (::stat(target.constData(), &old) != 0) {
         if (errno != ENOENT)
             return systemText(errno);
+        if (isLink)
+            return danglingLink(path, QFile::decodeName(target));
         // A new file: there is nothing to keep, so this always gives an answer.
         const int error = replace(target, nullptr, bytes).value_or(0);
         return error ? systemText(error) : QString();
@@ -427,27 +481,132 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes)
 
 #else
 
-QString FileReplacement::write(const QString &path, const QByteArray &bytes)
+namespace {
+
+QString windowsText(DWORD code)
 {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir())
+    return qt_error_string(int(code));
+}
+
+// A file beside `target` that nobody uses, with the new content flushed to the disk. Returns
+// its name, or "" and the error in `error`.
+QString writeBeside(const QString &target, const QByteArray &bytes, QString &error)
+{
+    const QFileInfo file(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix
+            = QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36);
+        // A folder entry holds at most 255 characters.
+        const QString name
+            = file.absoluteDir().filePath(file.fileName().left(255 - suffix.size()) + suffix);
+        const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()),
+            GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            error = windowsText(GetLastError());
+            return {};
+        }
+        DWORD written = 0;
+        const bool whole
+            = WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
+            && written == DWORD(bytes.size()) && FlushFileBuffers(handle);
+        const DWORD code = GetLastError();
+        CloseHandle(handle);
+        if (whole)
+            return name;
+        DeleteFileW(reinterpret_cast<const wchar_t *>(name.utf16()));
+        error = windowsText(code);
+        return {};
+    }
+    error = windowsText(ERROR_FILE_EXISTS);
+    return {};
+}
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+// The attributes a save keeps; read-only is refused before, and the rest belong to the file
+// system (compressed, encrypted, sparse) rather than to what the user chose.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+    | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives `file` the kept ones of `attributes`.
+void giveAttributes(const QString &file, DWORD attributes)
+{
+    const DWORD now = GetFileAttributesW(wide(file));
+    if (attributes == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES
+        || (now & KeptAttributes) == (attributes & KeptAttributes))
+        return;
+    const DWORD wanted
+        = (now & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (attributes & KeptAttributes);
+    SetFileAttributesW(wide(file), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+}
+
+// Puts `replacement` in the place of the existing `target`. ReplaceFileW keeps the old file's
+// attributes, security descriptor, alternate data streams and creation time; the attributes are
+// checked after it all the same, as not every implementation keeps them. Where the file system
+// can't replace that way, the new file gets the old attributes and is moved over it.
+QString replaceExisting(const QString &target, const QString &replacement)
+{
+    const DWORD attributes = GetFileAttributesW(wide(target));
+    if (ReplaceFileW(wide(target), wide(replacement), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+            nullptr)) {
+        giveAttributes(target, attributes);
+        return {};
+    }
+    DWORD code = GetLastError();
+    // The old file could not be removed because a program holds it open.
+    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED)
+        code = ERROR_SHARING_VIOLATION;
+    const bool unsupported = code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED
+        || code == ERROR_INVALID_PARAMETER || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    if (!unsupported)
+        return windowsText(code);
+    giveAttributes(replacement, attributes);
+    if (MoveFileExW(
+            wide(replacement), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return windowsText(GetLastError());
+}
+
+} // namespace
+
+QString FileReplacement::write(const QString &path, const QByteArray &bytes, Links links)
+{
+    QFileInfo target(path);
+    if (target.isSymLink() && links == Links::Follow) {
+        const QString end = target.symLinkTarget();
+        if (!QFileInfo::exists(end))
+            return danglingLink(path, end);
+        target.setFile(end);
+    }
+    const QString name = QDir::toNativeSeparators(target.absoluteFilePath());
+    const bool replacesLink = target.isSymLink();
+    if (target.exists() && !replacesLink && !target.isFile() && !target.isDir())
         return notAFile(path);
+    // In the words Qt's own saving had for it.
+    if (target.isDir() && !replacesLink)
+        return QStringLiteral("Filename refers to a directory");
     // Permission bits that let nobody write hold for an administrator too.
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (target.isFile() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+    if (target.isFile() && !replacesLink
+        && (!target.isWritable() || !(target.permissions() & anyWrite)))
         return systemText(EACCES);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // QSaveFile's commit does not check its last flush: a full disk would pass unnoticed.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    QString error;
+    const QString replacement = writeBeside(name, bytes, error);
+    if (replacement.isEmpty())
         return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    if (target.exists() && !replacesLink)
+        error = replaceExisting(name, replacement);
+    else if (!MoveFileExW(
+                 wide(replacement), wide(name), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = windowsText(GetLastError());
+    if (!error.isEmpty())
+        DeleteFileW(wide(replacement));
+    return error;
 }
 
 #endif

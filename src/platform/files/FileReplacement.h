@@ -10,13 +10,22 @@
 // can't keep all that (a second hard link, an owner or group the user can't give, a folder that
 // takes no new file, an attribute that can't be copied), the file is written in place instead,
 // after its old content has been copied whole to a backup and flushed to disk; the backup goes
-// once the new content is on disk. A symbolic link is followed and kept.
+// once the new content is on disk.
 namespace FileReplacement {
+
+enum class Links {
+    // A symbolic link at the path is followed and kept: the file it leads to is written. A link
+    // that leads nowhere is refused, never followed to make a new file.
+    Follow,
+    // A symbolic link at the path is itself replaced by the new file; nothing it leads to is
+    // touched.
+    Replace,
+};
 
 // Writes `bytes` as the whole content of `path`. Returns "" once they are on disk, else the
 // system's text for the call that failed (and where the old content was kept, when the file
 // could not be given it back).
-QString write(const QString &path, const QByteArray &bytes);
+QString write(const QString &path, const QByteArray &bytes, Links links = Links::Follow);
 
 // Where the old content of a file written in place is kept when the file's own folder takes no
 // new file.

@@ -54,6 +54,36 @@ QString storeFile(const QString &application)
 // A store is a small file of lines; one that is not is somebody else's file.
 constexpr qint64 LargestStore = 1 << 20;
 
+// Whether the value of `line` holds a value of a type of its own, such as "@Variant(...)" or
+// "@ByteArray(...)", which QSettings reads (allocating what it says) but this store never
+// writes: QSettings writes a text that starts with '@' as "@@", in a list's items too.
+bool holdsTypedValue(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0)
+        return false;
+    const QStringView value = line.sliced(equals + 1);
+    bool quoted = false;
+    bool itemStart = true;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (itemStart && (c == u' ' || c == u'\t' || (c == u'"' && !quoted))) {
+            quoted = quoted || c == u'"';
+            continue;
+        }
+        if (itemStart && c == u'@' && (i + 1 == value.size() || value[i + 1] != u'@'))
+            return true;
+        itemStart = false;
+        if (c == u'\\')
+            ++i;
+        else if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            itemStart = true;
+    }
+    return false;
+}
+
 // QSettings takes nearly any bytes for settings (it skips what it can't parse, and would write
 // the rest back). What it writes is UTF-8 lines of sections, keys with values, and comments.
 bool isSettingsText(const QByteArray &bytes)
@@ -71,6 +101,8 @@ bool isSettingsText(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (!(line.startsWith(u'[') && line.endsWith(u']')) && !line.contains(u'='))
+            return false;
+        if (holdsTypedValue(line))
             return false;
     }
     return true;

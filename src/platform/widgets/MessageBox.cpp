@@ -35,11 +35,20 @@ int showRealMessageBox(const MessageBoxes::Request &request)
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case MessageBoxes::OkCancelExclamation:
+        // These ask before something changes that the user did not choose: Cancel is the safe
+        // default.
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
     default:
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MessageBoxes::Ok;
     case QMessageBox::Yes:
         return MessageBoxes::Yes;
     case QMessageBox::No:
@@ -47,8 +56,9 @@ int showRealMessageBox(const MessageBoxes::Request &request)
     case QMessageBox::Cancel:
         return MessageBoxes::Cancel;
     default:
-        // Closing a Yes/No/Cancel box through its title bar means Cancel, a Yes/No box No.
-        if (request.buttons == MessageBoxes::YesNoCancelExclamation)
+        // Closing a box with Cancel through its title bar means Cancel, a Yes/No box No.
+        if (request.buttons == MessageBoxes::YesNoCancelExclamation
+            || request.buttons == MessageBoxes::OkCancelExclamation)
             return MessageBoxes::Cancel;
         return request.buttons == MessageBoxes::YesNoExclamation ? MessageBoxes::No
                                                                  : MessageBoxes::Ok;

@@ -8,7 +8,13 @@
 // title, answered with a code. The handler can be replaced, so tests can answer and record.
 namespace MessageBoxes {
 
-enum Buttons { OkOnly = 0, OkExclamation = 48, YesNoCancelExclamation = 51, YesNoExclamation = 52 };
+enum Buttons {
+    OkOnly = 0,
+    OkExclamation = 48,
+    OkCancelExclamation = 49,
+    YesNoCancelExclamation = 51,
+    YesNoExclamation = 52,
+};
 enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // The title shown by message boxes that name none of their own.

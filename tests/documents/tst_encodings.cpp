@@ -1,0 +1,554 @@
+#include "DocumentHelpers.h"
+#include "FileBytes.h"
+#include "ProgramFixture.h"
+
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/StrayByteMarks.h"
+#include "documents/TextFile.h"
+#include "documents/Windows1252.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTextDocument>
+
+using TextFile::Encoding;
+
+Q_DECLARE_METATYPE(TextFile::Encoding)
+
+namespace {
+
+frmNotePad *loaded(ProgramFixture &program, const QString &path)
+{
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    if (!document || document->document().path() != path)
+        return nullptr;
+    return document;
+}
+
+QAction *menuItem(QMenu *menu, const QString &caption)
+{
+    const QList<QAction *> items = menu->actions();
+    for (QAction *item : items) {
+        if (item->text() == caption)
+            return item;
+    }
+    return nullptr;
+}
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString &text)
+{
+    return QStringEncoder(encoding).encode(text);
+}
+
+// The text box's view of a file read in the code page: every break one line feed.
+QString codePageText(const QByteArray &bytes)
+{
+    QString text = Windows1252::decode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+const QByteArray Munich("Gr\xC3\xBC\xC3\x9F"
+                        "e aus M\xC3\xBC"
+                        "nchen\n");
+
+// Samples of legacy multi-byte encodings, in which some byte pairs happen to be valid UTF-8.
+const QByteArray Gb2312("\xBD\xF1\xCC\xEC\xCC\xEC\xC6\xF8\xBA\xDC\xBA\xC3\xA3\xAC\xCE\xD2\xC3\xC7"
+                        "\xC8\xA5\xB9\xAB\xD4\xB0\xC9\xA2\xB2\xBD\xB0\xC9\xA1\xA3\xD5\xE2\xB8\xF6"
+                        "\xCE\xC4\xBC\xFE\xCA\xC7\xD3\xC3\xBE\xC9\xB5\xC4\xB1\xE0\xBC\xAD\xC6\xF7"
+                        "\xB1\xA3\xB4\xE6\xB5\xC4\xA1\xA3\r\n");
+const QByteArray ShiftJis("\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81"
+                          "B\x96\xBC\x91O\x82\xCD\x82\xDC\x82\xBE\x96\xB3\x82\xA2\x81"
+                          "B\x93\xFA\x96{\x8C\xEA\x82\xCC\x83"
+                          "e\x83K\x83X\x83g\x83t\x83@\x83"
+                          "C\x83\x8B\x82\xC5\x82\xB7\x81"
+                          "B\r\n");
+const QByteArray Big5(
+    "\xA4\xB5\xA4\xD1\xA4\xD1\xAE\xF0\xAB\xDC\xA6n\xA1"
+    "A\xA7\xDA\xAD\xCC\xA5h\xA4\xBD\xB6\xE9\xB4\xB2\xA8"
+    "B\xA7"
+    "a\xA1"
+    "C\xB3o\xAD\xD3\xC0\xC9\xAE\xD7\xACO\xA5\xCE\xC2\xC2\xAA\xBA\xBDs\xBF\xE8\xBE\xB9"
+    "\xC0x\xA6s\xAA\xBA\xA1"
+    "C\r\n");
+
+} // namespace
+
+class tst_Encodings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void exampleFilesReadAndSaveBack_data();
+    void exampleFilesReadAndSaveBack();
+    void lastBreakIsInTheFilesEncoding_data();
+    void lastBreakIsInTheFilesEncoding();
+    void strayBytesShowAsBoxedHex();
+    void saveAsksBeforeChangingTheEncoding_data();
+    void saveAsksBeforeChangingTheEncoding();
+    void chosenEncodingIsWritten_data();
+    void chosenEncodingIsWritten();
+    void reopenReadsTheFileInAnotherEncoding();
+    void reopenRefusesBytesOfNoSuchText();
+    void reopenAsksBeforeLosingChanges();
+    void convertingRewritesEveryLineBreak_data();
+    void convertingRewritesEveryLineBreak();
+    void newDocumentShowsThePlatformsFormat();
+    void documentNamesItsFormat();
+
+private:
+    ProgramFixture program;
+};
+
+void tst_Encodings::cleanup()
+{
+    program.end();
+}
+
+void tst_Encodings::exampleFilesReadAndSaveBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    // Where typing at the start of the text goes in, and what an "x" typed there is written as.
+    QTest::addColumn<int>("markSize");
+    QTest::addColumn<QByteArray>("typedX");
+
+    const QString munich = QStringLiteral("Grüße aus München\n");
+    QTest::newRow("UTF-8 with a stray byte")
+        << Munich.repeated(3) + "caf\xE9\n"
+        << "UTF-8" << munich.repeated(3) + "caf" + QChar(0xDCE9) + "\n"
+        << 0 << QByteArray("x");
+    const QByteArray codePage("Gr\xFC\xDF"
+                              "e aus M\xFC"
+                              "nchen \x80\r\n");
+    QTest::newRow("Windows-1252 text")
+        << codePage << "Windows-1252" << QStringLiteral("Grüße aus München €\n") << 0
+        << QByteArray("x");
+    const QString hello = QStringLiteral("Hello, wörld\r\nline two\r\n");
+    QTest::newRow("UTF-16 LE without a mark")
+        << encoded(QStringConverter::Utf16LE, hello) << "UTF-16 LE"
+        << QStringLiteral("Hello, wörld\nline two\n") << 0 << QByteArray("x\0", 2);
+    QTest::newRow("UTF-16 BE without a mark")
+        << encoded(QStringConverter::Utf16BE, hello) << "UTF-16 BE"
+        << QStringLiteral("Hello, wörld\nline two\n") << 0 << QByteArray("\0x", 2);
+    QTest::newRow("UTF-8 with BOM")
+        << "\xEF\xBB\xBF" + Munich << "UTF-8 with BOM" << munich << 3 << QByteArray("x");
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += char(byte);
+    everyByte += '\n';
+    QTest::newRow("all 256 byte values")
+        << everyByte << "Windows-1252" << codePageText(everyByte) << 0 << QByteArray("x");
+    QTest::newRow("GB2312") << Gb2312 << "Windows-1252" << codePageText(Gb2312) << 0
+                            << QByteArray("x");
+    QTest::newRow("Shift-JIS") << ShiftJis << "Windows-1252" << codePageText(ShiftJis) << 0
+                               << QByteArray("x");
+    QTest::newRow("Big5") << Big5 << "Windows-1252" << codePageText(Big5) << 0 << QByteArray("x");
+}
+
+void tst_Encodings::exampleFilesReadAndSaveBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(int, markSize);
+    QFETCH(QByteArray, typedX);
+
+    program.start();
+    const QString path = program.tempPath("example.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), encoding);
+    QCOMPARE(document->Text1->Text(), text);
+    QVERIFY(!document->document().isModified());
+
+    document->document().setModified(true);
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), bytes);
+
+    QVERIFY(focusText(document));
+    document->Text1->setSelStart(0);
+    QTest::keyClicks(document->Text1, "x");
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), bytes.left(markSize) + typedX + bytes.mid(markSize));
+    QCOMPARE(document->document().encodingName(), encoding);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Encodings::lastBreakIsInTheFilesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringConverter::Encoding>("encoding");
+
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("h\0i\0", 4) << QStringConverter::Utf16LE;
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0h\0i", 4) << QStringConverter::Utf16BE;
+    QTest::newRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0h", 8) << QStringConverter::Utf32BE;
+}
+
+// The break a save adds is never one byte in a file of two- or four-byte characters.
+void tst_Encodings::lastBreakIsInTheFilesEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringConverter::Encoding, encoding);
+
+    program.start();
+    const QString path = program.tempPath("wide.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    document->document().setModified(true);
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), bytes + encoded(encoding, QString::fromLatin1(NativeBreak)));
+}
+
+void tst_Encodings::strayBytesShowAsBoxedHex()
+{
+    program.start();
+    const QString path = program.tempPath("stray.txt");
+    writeFile(path, Munich.repeated(3) + "caf\xE9 \xFF ok\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QVERIFY(focusText(document));
+    auto *marks = document->Text1->viewport()->findChild<StrayByteMarks *>();
+    QVERIFY(marks);
+    QTRY_COMPARE(marks->visibleMarks().size(), 2);
+    // Once shown, the text makes room for the numbers.
+    const int digits = QFontMetrics(document->Text1->font()).horizontalAdvance("E9");
+    QTRY_VERIFY(marks->visibleMarks().first().box.width() >= digits);
+    const QList<StrayByteMarks::Mark> shown = marks->visibleMarks();
+    QCOMPARE(shown[0].byte, uchar(0xE9));
+    QCOMPARE(shown[1].byte, uchar(0xFF));
+
+    const QImage picture = document->Text1->viewport()->grab().toImage();
+    const QColor background = document->Text1->palette().color(QPalette::Base);
+    for (const StrayByteMarks::Mark &mark : shown) {
+        // As wide as the two digits it shows would be in the text, and drawn on.
+        QVERIFY(mark.box.width() >= digits);
+        QVERIFY(document->Text1->viewport()->rect().contains(mark.box));
+        int inked = 0;
+        for (int y = mark.box.top(); y <= mark.box.bottom(); ++y) {
+            for (int x = mark.box.left(); x <= mark.box.right(); ++x)
+                inked += picture.pixelColor(x, y) != background;
+        }
+        QVERIFY(inked > mark.box.width() * 2);
+    }
+    // Selected, the box shows in the selection's colours.
+    document->Text1->selectAll();
+    const QImage selected = document->Text1->viewport()->grab().toImage();
+    const QColor highlight = document->Text1->palette().color(QPalette::Highlight);
+    const QPoint inside = shown[0].box.topLeft() + QPoint(2, 2);
+    QCOMPARE(selected.pixelColor(inside), highlight);
+    document->Text1->setSelStart(0);
+
+    // A bigger font makes room for bigger numbers.
+    QFont bigger = document->Text1->font();
+    bigger.setPixelSize(QFontInfo(bigger).pixelSize() * 2);
+    document->Text1->setFont(bigger);
+    const int biggerDigits = QFontMetrics(bigger).horizontalAdvance("E9");
+    QTRY_VERIFY(marks->visibleMarks().first().box.width() >= biggerDigits);
+
+    // The space the numbers take is laid out, not written into the text: nothing changed.
+    QVERIFY(!document->document().isModified());
+    QVERIFY(!document->Text1->document()->isUndoAvailable());
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), Munich.repeated(3) + "caf\xE9 \xFF ok\n");
+}
+
+void tst_Encodings::saveAsksBeforeChangingTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The encoding chosen for the next save, if any.
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray stray = Munich.repeated(3) + "caf\xE9\n";
+    QTest::newRow("code page, OK")
+        << QByteArray("caf\xE9\n") << QString() << "Windows-1252" << int(MessageBoxes::Ok)
+        << QByteArray("\xCE\xA9"
+                      "caf\xC3\xA9\n");
+    QTest::newRow("code page, Cancel") << QByteArray("caf\xE9\n") << QString() << "Windows-1252"
+                                       << int(MessageBoxes::Cancel) << QByteArray("caf\xE9\n");
+    QTest::newRow("stray byte chosen for UTF-16, OK")
+        << stray << "UTF-16 LE with BOM"
+        << "UTF-16 LE with BOM" << int(MessageBoxes::Ok) << "\xCE\xA9" + stray;
+    QTest::newRow("stray byte chosen for UTF-16, Cancel")
+        << stray << "UTF-16 LE with BOM"
+        << "UTF-16 LE with BOM" << int(MessageBoxes::Cancel) << stray;
+}
+
+void tst_Encodings::saveAsksBeforeChangingTheEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, chosen);
+    QFETCH(QString, from);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("cafe.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    if (!chosen.isEmpty())
+        menuItem(document->mnuOEncoding, chosen)->trigger();
+    QVERIFY(focusText(document));
+    // A key that types omega, as a Greek keyboard does.
+    QTest::sendKeyEvent(
+        QTest::Click, document->Text1, Qt::Key_unknown, QString(QChar(0x3A9)), Qt::NoModifier);
+    program.messageAnswers << answer;
+    document->mnuFSave->trigger();
+
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkCancelExclamation));
+    QVERIFY2(program.messages[0].prompt.contains(from), qPrintable(program.messages[0].prompt));
+    QVERIFY(program.messages[0].prompt.contains("as UTF-8 instead"));
+    QCOMPARE(readFile(path), written);
+    const bool saved = answer == MessageBoxes::Ok;
+    QCOMPARE(document->document().encodingName(), saved ? "UTF-8" : from);
+    QCOMPARE(document->document().isModified(), !saved);
+}
+
+void tst_Encodings::chosenEncodingIsWritten_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("written");
+
+    const QString text = QStringLiteral("héllo wörld\n");
+    QTest::newRow("UTF-8 with BOM") << "UTF-8 with BOM"
+                                    << "\xEF\xBB\xBF" + text.toUtf8();
+    QTest::newRow("UTF-16 LE") << "UTF-16 LE" << encoded(QStringConverter::Utf16LE, text);
+    QTest::newRow("UTF-16 BE with BOM") << "UTF-16 BE with BOM"
+                                        << "\xFE\xFF" + encoded(QStringConverter::Utf16BE, text);
+    QTest::newRow("UTF-32 LE with BOM")
+        << "UTF-32 LE with BOM"
+        << QByteArray("\xFF\xFE\0\0", 4) + encoded(QStringConverter::Utf32LE, text);
+    QTest::newRow("UTF-32 BE with BOM")
+        << "UTF-32 BE with BOM"
+        << QByteArray("\0\0\xFE\xFF", 4) + encoded(QStringConverter::Utf32BE, text);
+    QTest::newRow("Windows-1252") << "Windows-1252" << QByteArray("h\xE9llo w\xF6rld\n");
+}
+
+void tst_Encodings::chosenEncodingIsWritten()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("chosen.txt");
+    writeFile(path, QStringLiteral("héllo wörld\n").toUtf8());
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QSignalSpy formatChanged(&document->document(), &Document::formatChanged);
+    QAction *item = menuItem(document->mnuOEncoding, encoding);
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(formatChanged.size(), 1);
+    QCOMPARE(document->document().encodingName(), encoding);
+    // The file no longer holds what a save writes: closing would ask.
+    QVERIFY(document->document().isModified());
+    emit document->mnuOEncoding->aboutToShow();
+    for (QAction *other : std::as_const(document->mnuOEncodingName))
+        QCOMPARE(other->isChecked(), other == item);
+
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), written);
+    QVERIFY(program.messages.isEmpty());
+    // Read again, the file is taken for what it was written as.
+    QVERIFY(document->closeWindow());
+    frmNotePad *again = loaded(program, path);
+    QVERIFY(again);
+    QCOMPARE(again->document().encodingName(), encoding);
+    QCOMPARE(again->Text1->Text(), QStringLiteral("héllo wörld\n"));
+}
+
+void tst_Encodings::reopenReadsTheFileInAnotherEncoding()
+{
+    program.start();
+    const QString path = program.tempPath("cyrillic.txt");
+    // Few ASCII characters, no mark: UTF-16 can't be told from the bytes.
+    const QByteArray bytes = encoded(QStringConverter::Utf16LE, QStringLiteral("Привет\r\n"));
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+    emit document->mnuOEncoding->aboutToShow();
+    QVERIFY(document->mnuOReopen->isEnabled());
+
+    menuItem(document->mnuOReopen, "UTF-16 LE")->trigger();
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Привет\n"));
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-16 LE"));
+    QCOMPARE(document->document().lineBreaksName(), QStringLiteral("CR LF"));
+    QVERIFY(!document->document().isModified());
+    QVERIFY(program.messages.isEmpty());
+
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_End);
+    QTest::keyClicks(document->Text1, "!");
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), encoded(QStringConverter::Utf16LE, QStringLiteral("Привет!\r\n")));
+}
+
+void tst_Encodings::reopenRefusesBytesOfNoSuchText()
+{
+    program.start();
+    const QString path = program.tempPath("odd.txt");
+    writeFile(path, "abcd\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    program.messageAnswers << MessageBoxes::Ok;
+    menuItem(document->mnuOReopen, "UTF-16 BE")->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+        "Can't read " + path
+            + " as UTF-16 BE: its bytes are not whole characters of that encoding.");
+    QCOMPARE(document->Text1->Text(), QStringLiteral("abcd\n"));
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+
+    // A document without a file has nothing to read again.
+    frmNotePad *untitled = openSlot();
+    emit untitled->mnuOEncoding->aboutToShow();
+    QVERIFY(!untitled->mnuOReopen->isEnabled());
+}
+
+void tst_Encodings::reopenAsksBeforeLosingChanges()
+{
+    program.start();
+    const QString path = program.tempPath("changed.txt");
+    writeFile(path, "caf\xE9\n");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "x");
+
+    program.messageAnswers << MessageBoxes::No;
+    menuItem(document->mnuOReopen, "UTF-8")->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::YesNoExclamation));
+    QVERIFY(program.messages[0].prompt.contains(path));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("xcafé\n"));
+    QVERIFY(document->document().isModified());
+
+    program.messageAnswers << MessageBoxes::Yes;
+    menuItem(document->mnuOReopen, "UTF-8")->trigger();
+    QCOMPARE(document->Text1->Text(), "caf" + QString(QChar(0xDCE9)) + "\n");
+    QVERIFY(!document->document().isModified());
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+}
+
+void tst_Encodings::convertingRewritesEveryLineBreak_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("written");
+
+    // U+2029 is a character of the text, which the text box shows as a break: it stays.
+    QTest::newRow("LF") << "LF"
+                        << QByteArray("a\nb\xE2\x80\xA9"
+                                      "c\nd\ne\n");
+    QTest::newRow("CR LF") << "CR LF"
+                           << QByteArray("a\r\nb\xE2\x80\xA9"
+                                         "c\r\nd\r\ne\r\n");
+    QTest::newRow("CR") << "CR"
+                        << QByteArray("a\rb\xE2\x80\xA9"
+                                      "c\rd\re\r");
+}
+
+void tst_Encodings::convertingRewritesEveryLineBreak()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    const QString path = program.tempPath("mixed.txt");
+    writeFile(path,
+        "a\r\nb\xE2\x80\xA9"
+        "c\nd\r");
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().lineBreaksName(), QStringLiteral("Mixed"));
+    emit document->mnuOLineBreaks->aboutToShow();
+    for (QAction *item : std::as_const(document->mnuOLineBreakName))
+        QVERIFY(!item->isChecked());
+
+    QAction *chosen = nullptr;
+    for (QAction *item : std::as_const(document->mnuOLineBreakName)) {
+        if (item->text().startsWith(kind + " ("))
+            chosen = item;
+    }
+    QVERIFY(chosen);
+    chosen->trigger();
+    QCOMPARE(document->document().lineBreaksName(), kind);
+    QVERIFY(document->document().isModified());
+    emit document->mnuOLineBreaks->aboutToShow();
+    for (QAction *item : std::as_const(document->mnuOLineBreakName))
+        QCOMPARE(item->isChecked(), item == chosen);
+
+    // A break typed afterwards is of the chosen kind too.
+    QVERIFY(focusText(document));
+    document->Text1->setSelStart(document->Text1->textLength());
+    QTest::keyClicks(document->Text1, "e");
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), written);
+    QCOMPARE(document->document().lineBreaksName(), kind);
+}
+
+void tst_Encodings::newDocumentShowsThePlatformsFormat()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+#ifdef Q_OS_WIN
+    QCOMPARE(document->document().lineBreaksName(), QStringLiteral("CR LF"));
+#else
+    QCOMPARE(document->document().lineBreaksName(), QStringLiteral("LF"));
+#endif
+    emit document->mnuOLineBreaks->aboutToShow();
+    for (QAction *item : std::as_const(document->mnuOLineBreakName)) {
+        QCOMPARE(item->isChecked(),
+            item->text().startsWith(document->document().lineBreaksName() + " ("));
+    }
+    // The submenus sit at the end of the Options menu, after a separator.
+    const QList<QAction *> options = document->mnuOptions->actions();
+    QCOMPARE(options.at(options.size() - 3)->isSeparator(), true);
+    QCOMPARE(options.at(options.size() - 2)->menu(), document->mnuOEncoding);
+    QCOMPARE(options.last()->menu(), document->mnuOLineBreaks);
+}
+
+void tst_Encodings::documentNamesItsFormat()
+{
+    Document document;
+    QSignalSpy formatChanged(&document, &Document::formatChanged);
+    document.setFormat({Encoding::Utf16BE, true, TextFile::LineBreak::Cr});
+    QCOMPARE(document.encodingName(), QStringLiteral("UTF-16 BE with BOM"));
+    QCOMPARE(document.lineBreaksName(), QStringLiteral("CR"));
+    document.setMixedLineBreaks(true);
+    QCOMPARE(document.lineBreaksName(), QStringLiteral("Mixed"));
+    document.setMixedLineBreaks(true);
+    QCOMPARE(formatChanged.size(), 2);
+    document.startAfresh();
+    QCOMPARE(document.encodingName(), QStringLiteral("UTF-8"));
+    QVERIFY(!document.hasMixedLineBreaks());
+    QCOMPARE(
+        TextFile::encodingName({Encoding::Windows1252, false}), QStringLiteral("Windows-1252"));
+    QCOMPARE(TextFile::encodingName({Encoding::Utf8, true}), QStringLiteral("UTF-8 with BOM"));
+    QCOMPARE(TextFile::lineBreakName(TextFile::LineBreak::CrLf), QStringLiteral("CR LF"));
+}
+
+QTEST_MAIN(tst_Encodings)
+#include "tst_encodings.moc"
