@@ -17,7 +17,6 @@ QToolButton *fieldButton(const QString &accessibleName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setAccessibleName(accessibleName);
     return button;
 }
@@ -46,6 +45,9 @@ StatusBar::StatusBar(QWidget *parent)
     addPermanentWidget(lblZoom);
     addPermanentWidget(cmdEncoding);
     addPermanentWidget(cmdLineBreaks);
+    connect(cmdEncoding, &QToolButton::clicked, this, [this] { popUp(m_encodings, cmdEncoding); });
+    connect(
+        cmdLineBreaks, &QToolButton::clicked, this, [this] { popUp(m_lineBreaks, cmdLineBreaks); });
     runningBar = this;
     follow(nullptr, nullptr);
 }
@@ -79,8 +81,8 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
     m_connections.clear();
     m_document = document;
     m_text = document ? text : nullptr;
-    cmdEncoding->setMenu(encodings);
-    cmdLineBreaks->setMenu(lineBreaks);
+    m_encodings = encodings;
+    m_lineBreaks = lineBreaks;
     applyShown();
     // With no document the bar stays, empty, so that the workspace keeps its size.
     const QList<QWidget *> fields {lblPosition, lblSelection, lblZoom, cmdEncoding, cmdLineBreaks};
@@ -97,6 +99,13 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
     showPosition();
     showFormat();
     showZoom();
+}
+
+void StatusBar::popUp(QMenu *menu, QWidget *field)
+{
+    // Above the field, the bar being at the bottom of the frame; the screen moves it if need be.
+    if (menu)
+        menu->popup(field->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
 }
 
 void StatusBar::showPosition()

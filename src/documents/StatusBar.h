@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStatusBar>
 
 class Document;
 class QLabel;
-class QMenu;
 class QToolButton;
 class TextBox;
 
@@ -43,8 +43,11 @@ private:
     void showFormat();
     void showZoom();
     void applyShown();
+    void popUp(QMenu *menu, QWidget *field);
 
     QPointer<Document> m_document;
     QPointer<TextBox> m_text;
+    QPointer<QMenu> m_encodings;
+    QPointer<QMenu> m_lineBreaks;
     QList<QMetaObject::Connection> m_connections;
 };

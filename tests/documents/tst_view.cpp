@@ -23,10 +23,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-
-#include <functional>
 
 namespace {
 
@@ -222,34 +219,26 @@ void tst_View::statusBarFieldsOfferTheFormatMenus()
 {
     frmNotePad *document = startWithText(QStringLiteral("text"));
     QVERIFY(document);
-    // A click drops the menu down and waits in it; `inMenu` runs there, then the menu closes.
-    auto click = [](QToolButton *field, const std::function<void(QMenu *)> &inMenu) {
-        QTimer::singleShot(0, [inMenu] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            inMenu(menu);
-            if (menu)
-                menu->close();
-        });
-        QTest::mouseClick(field, Qt::LeftButton);
-    };
     const std::pair<QToolButton *, QMenu *> fields[]
         = {{statusBar()->cmdEncoding, document->mnuOEncoding},
             {statusBar()->cmdLineBreaks, document->mnuOLineBreaks}};
-    for (const auto &[field, expected] : fields) {
-        QMenu *shown = nullptr;
+    for (const auto &[field, menu] : fields) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        // The same choices, marked as the menu marks them, shown on the screen.
         int checked = 0;
-        click(field, [&shown, &checked](QMenu *menu) {
-            shown = menu;
-            for (QAction *item : menu ? menu->actions() : QList<QAction *> {})
-                checked += item->isChecked() ? 1 : 0;
-        });
-        QCOMPARE(shown, expected);
-        // The same choices, marked as the menu marks them.
+        for (QAction *item : menu->actions())
+            checked += item->isChecked() ? 1 : 0;
         QCOMPARE(checked, 1);
+        QVERIFY(menu->screen()->geometry().contains(menu->geometry()));
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
     // Choosing CR there changes the field.
-    click(statusBar()->cmdLineBreaks,
-        [document](QMenu *) { document->mnuOLineBreakName.at(2)->trigger(); });
+    QTest::mouseClick(statusBar()->cmdLineBreaks, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activePopupWidget(), document->mnuOLineBreaks);
+    document->mnuOLineBreakName.at(2)->trigger();
+    document->mnuOLineBreaks->close();
     QCOMPARE(statusBar()->cmdLineBreaks->text(), QStringLiteral("CR"));
 }
 
