@@ -103,9 +103,11 @@ void StatusBar::follow(Document *document, TextBox *text, QMenu *encodings, QMen
 
 void StatusBar::popUp(QMenu *menu, QWidget *field)
 {
-    // Above the field, the bar being at the bottom of the frame; the screen moves it if need be.
-    if (menu)
-        menu->popup(field->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+    // Above the field and ending with it, the bar being at the bottom right of the frame.
+    if (!menu)
+        return;
+    const QSize size = menu->sizeHint();
+    menu->popup(field->mapToGlobal(QPoint(field->width() - size.width(), -size.height())));
 }
 
 void StatusBar::showPosition()
