@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
 
     FileArrivals arrivals;
     InstanceServer server([&arrivals] { return arrivals.IsTaking(); },
-        [&arrivals](const QStringList &files) { arrivals.Receive(files); });
+        [&arrivals](const QStringList &files) { return arrivals.Receive(files); });
     // A frame of its own leaves the name to the frame that has it, and so does a start that a
     // frame did not answer: that frame may only be held up.
     if (takesName)

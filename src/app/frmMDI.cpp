@@ -1,11 +1,14 @@
 #include "app/frmMDI.h"
 
 #include "about/About.h"
+#include "app/Recovery.h"
+#include "app/Session.h"
 #include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
+#include "documents/ReopenOption.h"
 #include "documents/StatusBar.h"
 #include "documents/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
@@ -129,6 +132,7 @@ void frmMDI::createMenus()
     // The status bar stays, empty, without documents, so its switch applies here too.
     mnuOStatusBar = Menus::addItem(mnuOptions, tr("&Status Bar"));
     mnuOStatusBar->setCheckable(true);
+    mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
 
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab = Menus::addItem(H, tr("About"));
@@ -160,12 +164,16 @@ void frmMDI::Form_Load()
     EditButtonsHidden = false;
     Search::ResetSearchState();
 
+    Session::RestoreFrame(this);
     show();
     QDir::setCurrent(Program::Folder());
     SetUpDocumentTable();
     SetDocumentTag(1);
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
+    m_recovery = std::make_unique<RecoveryFolder::Own>();
+    Recovery::OfferLeftWork();
+    Session::Reopen(this);
     Search::SearchDirection = Search::Down;
 }
 
@@ -229,6 +237,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    Session::Save(this);
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents)
         document->unloadAfterAsking();
@@ -250,7 +259,15 @@ bool frmMDI::askDocumentsToClose()
 void frmMDI::Form_Unload()
 {
     if (!AnyDocumentOpen())
-        Program::End();
+        endNormally();
+}
+
+void frmMDI::endNormally()
+{
+    // Documents that End() closes without asking keep their journals for the next start.
+    if (!AnyDocumentOpen())
+        m_recovery->remove();
+    Program::End();
 }
 
 void frmMDI::mnuFNew_Click()
@@ -265,7 +282,8 @@ void frmMDI::mnuFOpen_Click()
 
 void frmMDI::mnuFExit_Click()
 {
-    Program::End();
+    Session::Save(this);
+    endNormally();
 }
 
 void frmMDI::mnuRecentFile_Click(int index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentFrame.h"
+#include "documents/RecoveryFolder.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Menus.h"
 #include "recent/RecentFiles.h"
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QMdiArea;
@@ -53,6 +55,7 @@ public:
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
     QAction *mnuOStatusBar = nullptr;
+    QAction *mnuOReopenAtStart = nullptr;
     QMenu *H = nullptr;
     QAction *Ab = nullptr;
 
@@ -68,6 +71,7 @@ private:
     void checkActiveFile();
     bool askDocumentsToClose();
     void Form_Unload();
+    void endNormally();
 
     void mnuFNew_Click();
     void mnuFOpen_Click();
@@ -81,6 +85,8 @@ private:
     QList<QMenu *> m_menus;
     MenuBarHost *m_menuHost = nullptr;
     bool m_closing = false;
+    // This run's recovery journals; left as they are unless the program ends normally.
+    std::unique_ptr<RecoveryFolder::Own> m_recovery;
 };
 
 // Starts the program: creates the frame and runs its start-up sequence.

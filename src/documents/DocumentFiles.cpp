@@ -2,6 +2,7 @@
 
 #include "documents/Document.h"
 #include "documents/DocumentTable.h"
+#include "documents/LeftBackups.h"
 #include "documents/LineBreakMarks.h"
 #include "documents/frmNotePad.h"
 #include "platform/desktop/Screen.h"
@@ -42,6 +43,8 @@ struct ReadFile
 // The file's text, or nothing (the user told) when it can't be read.
 std::optional<ReadFile> readDocumentFile(const QString &path)
 {
+    // A save of the file that was cut short may have left its old content: offered first.
+    LeftBackups::Offer(path);
     // Taken before reading, so that a change made while the file is read shows later.
     const FileIdentity identity = FileIdentity::of(path);
     const FileReading::Content read = readWholeFile(path);

@@ -27,18 +27,23 @@ std::optional<LineBreak> breakBefore(const QTextBlock &block, LineBreak typed)
 {
     if (LinePieces::startsInsideLine(block))
         return std::nullopt;
+    return LineBreakMarks::OwnBreak(block).value_or(typed);
+}
+
+} // namespace
+
+std::optional<LineBreak> LineBreakMarks::OwnBreak(const QTextBlock &block)
+{
     const QTextBlockFormat format = block.blockFormat();
     if (!format.hasProperty(BlockProperty::BreakNumber))
-        return typed;
+        return std::nullopt;
     const QTextBlockFormat previous = block.previous().blockFormat();
     if (previous.hasProperty(BlockProperty::BreakNumber)
         && previous.intProperty(BlockProperty::BreakNumber)
             == format.intProperty(BlockProperty::BreakNumber))
-        return typed;
+        return std::nullopt;
     return LineBreak(format.intProperty(BlockProperty::BreakKind));
 }
-
-} // namespace
 
 void LineBreakMarks::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks, LineBreak typed)
 {

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
+class QTextBlock;
 class TextBox;
 
 // The line breaks a document's lines were read with, kept as marks in the text box's blocks so
@@ -24,5 +27,9 @@ bool ForgetLineEndKinds(TextBox *box);
 // The text box's text as it goes into the file: each line break in its own characters, and one
 // `typed` break at the end unless the text already ends with a line break.
 QString FileText(const TextBox *box, TextFile::LineBreak typed);
+
+// The break before the line that starts in `block` as the line keeps it, or nothing where the
+// line follows the typed kind, whichever that is when the file is written.
+std::optional<TextFile::LineBreak> OwnBreak(const QTextBlock &block);
 
 } // namespace LineBreakMarks

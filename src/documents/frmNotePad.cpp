@@ -8,6 +8,8 @@
 #include "documents/EncodingCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/Printing.h"
+#include "documents/RecoveryJournal.h"
+#include "documents/ReopenOption.h"
 #include "documents/StatusBar.h"
 #include "documents/StrayByteMarks.h"
 #include "documents/ViewOptions.h"
@@ -43,6 +45,7 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     setFont(DesignFonts::sansSerif());
     resize(Twips::size(5670, 3990));
     createText1();
+    m_journal = new RecoveryJournal(document(), Text1, this);
     createMenus();
     Form_Load();
     document().setView(ViewOptions::ForNewDocument());
@@ -204,13 +207,14 @@ void frmNotePad::createOptionsMenu()
     mnuOToolbar->setCheckable(true);
     mnuFont = mnuOptions->addMenu(tr("&Font"));
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
+    createViewItems();
+    mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
     Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });
     connect(
         mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(mnuOToolbar); });
     connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
-    createViewItems();
 }
 
 void frmNotePad::createViewItems()
@@ -553,6 +557,8 @@ void frmNotePad::closeEvent(QCloseEvent *event)
 void frmNotePad::Form_Unload()
 {
     m_unloaded = true;
+    // Closed after saving, or after the user chose not to: nothing is left to recover.
+    m_journal->discard();
     DocStates[slot()].Closed = true;
     RecentFiles::ForgetMenuItems(mnuRecentFile);
     if (AnyDocumentOpen())

@@ -13,6 +13,7 @@
 
 class LineNumberArea;
 class QMdiSubWindow;
+class RecoveryJournal;
 class TextBox;
 
 // A document window: a child window of the frame that edits one document in one text box.
@@ -48,6 +49,9 @@ public:
     bool isUnloaded() const { return m_unloaded; }
 
     QMdiSubWindow *subWindow() const;
+
+    // Keeps the document's unsaved changes for recovery after a crash.
+    RecoveryJournal *journal() const { return m_journal; }
 
     TextBox *Text1 = nullptr;
 
@@ -102,6 +106,7 @@ public:
     QList<QAction *> mnuOReopenName;
     QMenu *mnuOLineBreaks = nullptr;
     QList<QAction *> mnuOLineBreakName;
+    QAction *mnuOReopenAtStart = nullptr;
     QMenu *mnuWindow = nullptr;
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
@@ -156,4 +161,5 @@ private:
     LineNumberArea *m_lineNumbers = nullptr;
     bool m_closeAgreed = false;
     bool m_unloaded = false;
+    RecoveryJournal *m_journal = nullptr;
 };

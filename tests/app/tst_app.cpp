@@ -133,7 +133,8 @@ void tst_App::frameMenusHaveTheirDesignItems()
         QVERIFY(!frame->mnuRecentFile[i]->isVisible());
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
-    QCOMPARE(visibleCaptions(frame->mnuOptions), (QStringList {"&Toolbar", "&Status Bar"}));
+    QCOMPARE(visibleCaptions(frame->mnuOptions),
+        (QStringList {"&Toolbar", "&Status Bar", "-", "&Reopen Documents at Start"}));
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
     QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});
@@ -158,7 +159,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
         (QStringList {"&Toolbar", "&Font", "-", "&Status Bar", "&Word Wrap", "Line &Numbers",
-            "T&ab Width", "&Zoom", "-", "&Encoding", "&Line Breaks"}));
+            "T&ab Width", "&Zoom", "-", "&Reopen Documents at Start", "-", "&Encoding",
+            "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));

@@ -11,6 +11,7 @@
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -114,6 +116,8 @@ private slots:
     void newWindowStartsAFrameOfItsOwn();
     void filesWaitForAModalDialog();
     void closingFrameRefusesFilesAndKeepsThem();
+    void refusalReachesTheLaterStart_data();
+    void refusalReachesTheLaterStart();
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
@@ -427,6 +431,49 @@ void tst_Desktop::closingFrameRefusesFilesAndKeepsThem()
     QCOMPARE(captions().last(), path("a.txt").toUpper());
 }
 
+void tst_Desktop::refusalReachesTheLaterStart_data()
+{
+    QTest::addColumn<bool>("refusedAtOnce");
+    // The frame is asking whether to save as the start knocks.
+    QTest::newRow("closing when asked") << true;
+    // The frame said it takes the files, then began closing before the start confirmed.
+    QTest::newRow("closing after it said yes") << false;
+}
+
+void tst_Desktop::refusalReachesTheLaterStart()
+{
+    QFETCH(bool, refusedAtOnce);
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    InstanceServer server([&] { return refusedAtOnce ? arrivals.IsTaking() : true; },
+        [&](const QStringList &files) { return arrivals.Receive(files); });
+    QVERIFY(server.listen());
+    QVERIFY(focusText(program.activeDocument()));
+    QTest::keyClicks(program.activeDocument()->Text1, QStringLiteral("x"));
+
+    // A real later start, refused, must open the file in a frame of its own rather than end as
+    // if it had handed it over.
+    QTemporaryDir ownConfig;
+    bool ownFrame = false;
+    program.whileMessageShown = [&] {
+        ProgramProcess later(ownConfig.path(), runtime->path(), {path("a.txt")});
+        later.process.waitForStarted();
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && later.isRunning()
+            && !recorded(ownConfig.path(), path("a.txt")))
+            QTest::qWait(20);
+        ownFrame = later.isRunning() && recorded(ownConfig.path(), path("a.txt"));
+    };
+    program.messageAnswers.enqueue(MessageBoxes::Cancel);
+    QVERIFY(!frame->close());
+    program.whileMessageShown = nullptr;
+    QVERIFY(ownFrame);
+    // Nothing arrived here, now or later.
+    QTest::qWait(100);
+    QCOMPARE(OpenDocuments().size(), 1);
+    QVERIFY(!arrivals.hasPending());
+}
+
 void tst_Desktop::sendDrop(QWidget *target, const QMimeData &data, bool *accepted)
 {
     const QPoint at = target->rect().center();
@@ -510,9 +557,9 @@ void tst_Desktop::nameThatIsNotUtf8IsRefusedByName()
     FileArrivals arrivals;
     program.messageAnswers.enqueue(MessageBoxes::Ok);
     if (way == QLatin1String("command line")) {
-        char program[] = "pelwick";
+        char programName[] = "pelwick";
         QByteArray name = raw;
-        char *argv[] = {program, name.data()};
+        char *argv[] = {programName, name.data()};
         const CommandLine::Options options
             = CommandLine::Parse(CommandLine::Arguments(2, argv), QDir::currentPath());
         QCOMPARE(options.files.size(), 1);

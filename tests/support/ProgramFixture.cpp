@@ -74,6 +74,8 @@ frmMDI *ProgramFixture::start()
     unexpectedDialog = false;
     m_settings = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
+    // Recovery journals and backups go to the cache, which is the test's own too.
+    qputenv("XDG_CACHE_HOME", (m_settings->path() + QStringLiteral("/cache")).toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
     removeRegistryStores();

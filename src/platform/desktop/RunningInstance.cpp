@@ -45,6 +45,9 @@ constexpr int ConfirmTimeout = 2000;
 const char Taken = '1';
 const char Refused = '0';
 const char Confirmed = 'G';
+// The frame's last word after the confirmation: it opened the files, or it began closing in
+// between and refuses them after all.
+const char Opened = 'O';
 
 // Letters, digits and dashes only: the display name goes into a file name.
 QString fileNamePart(QString text)
@@ -317,12 +320,21 @@ RunningInstance::Answer RunningInstance::HandOver(const QStringList &files, cons
     socket.getChar(&answer);
     if (answer != Taken)
         return answer == Refused ? Answer::Refused : Answer::NoAnswer;
-    // From here on the frame opens the files, whatever becomes of this start.
+    // From here on the frame opens the files, whatever becomes of this start, unless it says
+    // straight away that it began closing meanwhile.
     socket.putChar(Confirmed);
     if (!socket.waitForBytesWritten(ConnectTimeout))
         return Answer::NoAnswer;
+    char last = Opened;
+    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(AnswerTimeout))
+        socket.getChar(&last);
+    else if (socket.state() != QLocalSocket::ConnectedState)
+        // Dropped without a word: the frame opened nothing.
+        return Answer::NoAnswer;
     socket.disconnectFromServer();
-    return Answer::Taken;
+    // A frame still connected but silent is held up and opens the files once it goes on: opening
+    // them here as well would open them twice.
+    return last == Refused ? Answer::Refused : Answer::Taken;
 }
 
 bool RunningInstance::TakesOverAfter(Answer answer)
@@ -532,10 +544,13 @@ private:
         if (!m_socket->getChar(&confirmation))
             return;
         if (confirmation == Confirmed) {
-            m_server->m_receiver(m_request->files);
+            const bool opened = m_server->m_receiver(m_request->files);
+            m_socket->putChar(opened ? Opened : Refused);
+            m_socket->flush();
             // The start that handed its files over shows no window, which would have ended its
             // launch.
-            LaunchFeedback::End(m_request->startupId);
+            if (opened)
+                LaunchFeedback::End(m_request->startupId);
         }
         drop();
     }

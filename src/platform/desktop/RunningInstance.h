@@ -76,8 +76,9 @@ class InstanceServer : public QObject
 public:
     // Whether files may be handed over now (false while the frame is closing).
     using Taking = std::function<bool()>;
-    // Takes the files of a start that confirmed the hand-over.
-    using Receiver = std::function<void(const QStringList &files)>;
+    // Takes the files of a start that confirmed the hand-over; false refuses them after all (the
+    // frame began closing meanwhile), and the start opens them itself.
+    using Receiver = std::function<bool(const QStringList &files)>;
 
     InstanceServer(Taking taking, Receiver receiver, QObject *parent = nullptr);
     ~InstanceServer() override;

@@ -1,0 +1,124 @@
+#include "app/Recovery.h"
+
+#include "app/StartDocument.h"
+#include "app/frmMDI.h"
+
+#include "documents/JournalFile.h"
+#include "documents/RecoveryFolder.h"
+#include "documents/RecoveryJournal.h"
+#include "documents/frmNotePad.h"
+#include "platform/files/FileReading.h"
+#include "platform/widgets/MessageBox.h"
+
+#include <QDir>
+#include <QLocale>
+
+namespace {
+
+struct Found
+{
+    JournalFile::State state;
+    bool complete = true;
+};
+
+struct Findings
+{
+    QList<Found> documents;
+    int unreadable = 0;
+};
+
+Findings readJournals(const std::vector<RecoveryFolder::LeftBehind> &folders)
+{
+    Findings findings;
+    for (const RecoveryFolder::LeftBehind &folder : folders) {
+        for (const QString &journal : folder.journals) {
+            const FileReading::Content read = FileReading::readAll(journal);
+            const std::optional<JournalFile::Contents> contents
+                = read.bytes ? JournalFile::read(*read.bytes) : std::nullopt;
+            if (contents)
+                findings.documents.append({contents->state, contents->complete});
+            else
+                ++findings.unreadable;
+        }
+    }
+    std::sort(findings.documents.begin(), findings.documents.end(),
+        [](const Found &a, const Found &b) { return a.state.changed < b.state.changed; });
+    return findings;
+}
+
+QString nameOf(const JournalFile::State &state)
+{
+    return state.path.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(state.path);
+}
+
+QString timeOf(const JournalFile::State &state)
+{
+    return QLocale().toString(state.changed.toLocalTime(), QLocale::ShortFormat);
+}
+
+QString journalCount(int count)
+{
+    return count == 1 ? QStringLiteral("one journal") : QStringLiteral("%1 journals").arg(count);
+}
+
+QString unreadableNote(int unreadable)
+{
+    if (unreadable == 0)
+        return {};
+    return QStringLiteral("\n\n%1 more could not be read at all, and will be removed.")
+        .arg(journalCount(unreadable));
+}
+
+bool askToRecover(const Findings &findings)
+{
+    QString prompt = QStringLiteral("The program did not end normally last time. Changes that "
+                                    "were not saved were kept for these documents:\n");
+    for (const Found &found : findings.documents) {
+        prompt += QStringLiteral("\n%1 (last changed %2)")
+                      .arg(nameOf(found.state), timeOf(found.state));
+        if (!found.complete)
+            prompt += QStringLiteral(", damaged");
+    }
+    prompt += unreadableNote(findings.unreadable);
+    prompt
+        += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
+    return MessageBox(prompt, MessageBoxes::YesNoExclamation) == MessageBoxes::Yes;
+}
+
+void recover(const QList<Found> &documents)
+{
+    QStringList damaged;
+    for (const Found &found : documents) {
+        frmNotePad *window = RecoveryJournal::reopen(found.state);
+        // On disk in this frame's folder before the old journal goes.
+        window->journal()->flush();
+        if (!found.complete)
+            damaged
+                << QStringLiteral("%1 (up to %2)").arg(nameOf(found.state), timeOf(found.state));
+    }
+    if (damaged.isEmpty())
+        return;
+    MessageBox(QStringLiteral("These journals were damaged or cut short; what was whole in them "
+                              "was recovered, and the changes after it are lost:\n\n")
+            + damaged.join(QLatin1Char('\n')),
+        MessageBoxes::OkExclamation);
+}
+
+} // namespace
+
+void Recovery::OfferLeftWork()
+{
+    std::vector<RecoveryFolder::LeftBehind> folders = RecoveryFolder::findLeftBehind();
+    const Findings findings = readJournals(folders);
+    if (findings.documents.isEmpty() && findings.unreadable > 0) {
+        MessageBox(QStringLiteral("The program did not end normally last time, and the unsaved "
+                                  "changes it kept could not be read: %1. They are removed.")
+                       .arg(journalCount(findings.unreadable)),
+            MessageBoxes::OkExclamation);
+    } else if (!findings.documents.isEmpty() && askToRecover(findings)) {
+        recover(findings.documents);
+        StartDocument::LetGoIfUntouched(frmMDI::instance());
+    }
+    for (RecoveryFolder::LeftBehind &folder : folders)
+        folder.remove();
+}

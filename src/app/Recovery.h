@@ -1,0 +1,11 @@
+#pragma once
+
+// What a frame that did not end normally left: the unsaved changes its recovery journals kept.
+namespace Recovery {
+
+// Offers the journals that no running frame holds, once: Yes opens each as a modified document,
+// No removes them. Journals that are damaged or cut short are recovered as far as they are whole,
+// and the user is told.
+void OfferLeftWork();
+
+} // namespace Recovery

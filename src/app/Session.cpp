@@ -1,0 +1,188 @@
+#include "app/Session.h"
+
+#include "app/StartDocument.h"
+#include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/ReopenOption.h"
+#include "documents/frmNotePad.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/text/TextBox.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+const QString Application = QStringLiteral("Pelwick");
+const QString Section = QStringLiteral("Session");
+const QString FrameKey = QStringLiteral("Frame");
+const QString CountKey = QStringLiteral("Documents");
+
+QString key(const char *what, int number)
+{
+    return QLatin1String(what) + QString::number(number);
+}
+
+QString get(const QString &key)
+{
+    return SettingsStore::Get(Application, Section, key);
+}
+
+// The frame's place when the program started, before any remembered one was given it.
+QString designPlace;
+
+// The frame's outer top-left, its size and "maximized" when it is: what placing it takes.
+QString frameText(const frmMDI *frame)
+{
+    const bool maximized = frame->isMaximized();
+    const QRect normal = maximized ? frame->normalGeometry() : frame->geometry();
+    // The outer top-left of the normal place: the window frame lies around the geometry.
+    const QPoint outer = normal.topLeft() - (frame->geometry().topLeft() - frame->pos());
+    QString text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(outer.x())
+                       .arg(outer.y())
+                       .arg(normal.width())
+                       .arg(normal.height());
+    if (maximized)
+        text += QStringLiteral(" maximized");
+    return text;
+}
+
+// A child window's place: "x y width height" and "minimized" or "maximized" when it is.
+QString placeOf(const QMdiSubWindow *window)
+{
+    const QRect place = window->isMinimized() || window->isMaximized() ? window->normalGeometry()
+                                                                       : window->geometry();
+    QString text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(place.width())
+                       .arg(place.height());
+    if (window->isMinimized())
+        text += QStringLiteral(" minimized");
+    else if (window->isMaximized())
+        text += QStringLiteral(" maximized");
+    return text;
+}
+
+void place(QMdiSubWindow *window, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return;
+    const QRect rect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    // A place from a bigger screen is still reachable: the window is moved into the workspace.
+    const QRect area = window->mdiArea() ? window->mdiArea()->viewport()->rect() : rect;
+    if (rect.width() > 0 && rect.height() > 0)
+        window->setGeometry(rect.intersects(area) ? rect : QRect(area.topLeft(), rect.size()));
+    if (parts.value(4) == QLatin1String("minimized"))
+        window->showMinimized();
+    else if (parts.value(4) == QLatin1String("maximized"))
+        window->showMaximized();
+}
+
+// Files are remembered in the workspace's stacking order, so the one on top comes back on top.
+QList<frmNotePad *> windowsToRemember(const frmMDI *frame)
+{
+    QList<frmNotePad *> windows;
+    const QList<QMdiSubWindow *> stacked
+        = frame->workspace()->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow *child : stacked) {
+        auto *window = qobject_cast<frmNotePad *>(child->widget());
+        if (window && !window->isUnloaded() && !window->document().isUntitled()
+            && QFileInfo(window->document().path()).isFile())
+            windows << window;
+    }
+    return windows;
+}
+
+frmNotePad *openWindowOf(const QString &path)
+{
+    const QList<frmNotePad *> open = OpenDocuments();
+    for (frmNotePad *window : open) {
+        if (window->document().path() == path)
+            return window;
+    }
+    return nullptr;
+}
+
+void restoreState(frmNotePad *window, int number)
+{
+    QFont font;
+    if (font.fromString(get(key("Font", number))))
+        window->Text1->setFont(font);
+    const int caret = get(key("Caret", number)).toInt();
+    window->Text1->setSelStart(std::clamp(caret, 0, window->Text1->textLength()));
+    window->Text1->ensureCursorVisible();
+    if (QMdiSubWindow *child = window->subWindow())
+        place(child, get(key("Window", number)));
+}
+
+} // namespace
+
+void Session::RestoreFrame(frmMDI *frame)
+{
+    designPlace = frameText(frame);
+    const QString stored = get(FrameKey);
+    const QStringList parts = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return;
+    const QSize size(parts[2].toInt(), parts[3].toInt());
+    if (!size.isEmpty())
+        frame->resize(size);
+    frame->move(parts[0].toInt(), parts[1].toInt());
+    if (parts.value(4) == QLatin1String("maximized"))
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+}
+
+void Session::Save(frmMDI *frame)
+{
+    SettingsStore::Pairs pairs {{FrameKey, frameText(frame)}};
+    const QList<frmNotePad *> windows
+        = ReopenOption::IsOn() ? windowsToRemember(frame) : QList<frmNotePad *> {};
+    pairs.append({CountKey, QString::number(windows.size())});
+    for (int i = 0; i < windows.size(); ++i) {
+        const frmNotePad *window = windows.at(i);
+        const int number = i + 1;
+        pairs.append({key("File", number), window->document().path()});
+        pairs.append({key("Caret", number), QString::number(window->Text1->SelStart())});
+        pairs.append({key("Font", number), window->Text1->font().toString()});
+        pairs.append({key("Window", number), placeOf(window->subWindow())});
+    }
+    // Only what changed is written: a plain run, design place and nothing to reopen, writes
+    // nothing at all.
+    pairs.removeIf([](const QPair<QString, QString> &pair) {
+        const QString stored = get(pair.first);
+        if (stored.isEmpty())
+            return pair.first == FrameKey ? pair.second == designPlace
+                                          : pair.second == QLatin1String("0");
+        return stored == pair.second;
+    });
+    if (pairs.isEmpty())
+        return;
+    // A store that can't be written only loses the next start's convenience: nothing to tell.
+    SettingsStore::Save(Application, Section, pairs);
+}
+
+void Session::Reopen(frmMDI *frame)
+{
+    if (!ReopenOption::IsOn())
+        return;
+    bool reopened = false;
+    const int count = get(CountKey).toInt();
+    for (int number = 1; number <= count; ++number) {
+        const QString path = get(key("File", number));
+        if (path.isEmpty() || !QFileInfo(path).isFile() || openWindowOf(path))
+            continue;
+        DocumentFiles::LoadDocument(path);
+        if (frmNotePad *window = openWindowOf(path)) {
+            restoreState(window, number);
+            reopened = true;
+        }
+    }
+    if (reopened)
+        StartDocument::LetGoIfUntouched(frame);
+}

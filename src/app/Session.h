@@ -1,0 +1,20 @@
+#pragma once
+
+class frmMDI;
+
+// What a normal exit remembers for the next start: where the frame was, always, and, when
+// Options > Reopen Documents at Start is on, the files that were open with their caret, font and
+// window placement. Kept in the settings store's "Session" section.
+namespace Session {
+
+// Puts the frame where the last normal exit left it; the very first start keeps the design place.
+void RestoreFrame(frmMDI *frame);
+
+// At a normal exit, once every document agreed to close and before they do.
+void Save(frmMDI *frame);
+
+// At start: reopens the files the last normal exit remembered, when the option is on. Files open
+// already (recovered ones) and files that are gone are left out.
+void Reopen(frmMDI *frame);
+
+} // namespace Session

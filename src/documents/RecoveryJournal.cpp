@@ -1,0 +1,325 @@
+#include "documents/RecoveryJournal.h"
+
+#include "documents/Document.h"
+#include "documents/DocumentTable.h"
+#include "documents/LineBreakMarks.h"
+#include "documents/RecoveryFolder.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/LinePieces.h"
+#include "platform/text/TextBox.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// Past these the journal starts again from a snapshot, so reading it back stays quick.
+constexpr int MostRecords = 256;
+constexpr qsizetype LogBytesBeside = 1 << 20;
+
+char breakCode(const QTextBlock &block)
+{
+    const std::optional<TextFile::LineBreak> own = LineBreakMarks::OwnBreak(block);
+    return own ? char(*own) : JournalFile::TypedBreak;
+}
+
+// The break before `block` as the journal records it; nothing for a display break.
+std::optional<char> journalBreak(const QTextBlock &block)
+{
+    if (LinePieces::startsInsideLine(block))
+        return std::nullopt;
+    return breakCode(block);
+}
+
+// The display-only breaks of a document, counted up to given document positions.
+struct PieceCounts
+{
+    int beforeStart = 0;
+    int beforeEnd = 0;
+    int total = 0;
+};
+
+// How many display breaks lie before `start` and `end`, and in all.
+PieceCounts countPieces(const QTextDocument *document, int start, int end)
+{
+    PieceCounts counts;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
+        if (!LinePieces::startsInsideLine(block))
+            continue;
+        // The break itself sits just before the block.
+        const int at = block.position() - 1;
+        counts.beforeStart += at < start;
+        counts.beforeEnd += at < end;
+        ++counts.total;
+    }
+    return counts;
+}
+
+void tellCantWrite()
+{
+    if (RecoveryFolder::Own *folder = RecoveryFolder::Own::running())
+        folder->tellCantWrite();
+}
+
+QString newFileName()
+{
+    static int serial = 0;
+    const RecoveryFolder::Own *folder = RecoveryFolder::Own::running();
+    if (!folder || !folder->isOpen())
+        return {};
+    return folder->path() + QStringLiteral("/%1.journal").arg(++serial);
+}
+
+} // namespace
+
+RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_text(text)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::write);
+    connect(&document, &Document::modifiedChanged, this, &RecoveryJournal::modifiedChanged);
+    auto stateChanged = [this] {
+        m_stateChanged = true;
+        schedule();
+    };
+    connect(&document, &Document::captionChanged, this, stateChanged);
+    connect(&document, &Document::pathChanged, this, stateChanged);
+    connect(&document, &Document::formatChanged, this, stateChanged);
+    connect(
+        text->document(), &QTextDocument::contentsChange, this, &RecoveryJournal::documentChanged);
+}
+
+RecoveryJournal::~RecoveryJournal() = default;
+
+void RecoveryJournal::modifiedChanged(bool modified)
+{
+    if (!modified) {
+        discard();
+        return;
+    }
+    m_needsSnapshot = true;
+    schedule();
+}
+
+void RecoveryJournal::documentChanged(int position, int removed, int added)
+{
+    if (!m_document.isModified() || m_needsSnapshot)
+        return;
+    const int length = m_text->document()->characterCount() - 1;
+    const int before = length - added + removed;
+    const int tail = std::max(0, before - (position + removed));
+    if (m_dirty) {
+        m_dirtyStart = std::min(m_dirtyStart, position);
+        m_dirtyTail = std::min(m_dirtyTail, tail);
+    } else {
+        m_dirty = true;
+        m_dirtyStart = position;
+        m_dirtyTail = tail;
+    }
+    schedule();
+}
+
+void RecoveryJournal::schedule()
+{
+    if (!m_document.isModified())
+        return;
+    if (!m_waiting.isValid())
+        m_waiting.start();
+    const qint64 left = LongestWaitMs - m_waiting.elapsed();
+    m_timer.start(int(std::clamp<qint64>(left, 0, PauseMs)));
+}
+
+void RecoveryJournal::flush()
+{
+    write();
+    m_writer.wait();
+}
+
+void RecoveryJournal::write()
+{
+    m_timer.stop();
+    m_waiting.invalidate();
+    // A write that failed may have left half a record: the file starts afresh.
+    if (m_writer.takeFailure()) {
+        m_needsSnapshot = true;
+        tellCantWrite();
+    }
+    if (!m_document.isModified())
+        return;
+    if (m_needsSnapshot || logIsLong()) {
+        writeSnapshot();
+        return;
+    }
+    if (m_stateChanged) {
+        JournalFile::State state;
+        state.caption = m_document.caption();
+        state.path = m_document.path();
+        state.format = m_document.format();
+        state.diskState = m_document.diskState();
+        append(JournalFile::stateRecord(state));
+        m_stateChanged = false;
+    }
+    if (m_dirty && appendEdit())
+        m_dirty = false;
+}
+
+bool RecoveryJournal::logIsLong() const
+{
+    return m_records >= MostRecords || m_logBytes > std::max(m_snapshotBytes, LogBytesBeside);
+}
+
+JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *text)
+{
+    JournalFile::State state;
+    state.caption = document.caption();
+    state.path = document.path();
+    state.format = document.format();
+    state.diskState = document.diskState();
+    state.text = text->Text();
+    const QTextDocument *blocks = text->wholeDocument();
+    state.breaks.reserve(blocks->blockCount());
+    // A line's break depends only on its block's format and the one before it, and most lines of
+    // a file share one format: each pair of formats is looked into once.
+    int lastFormat = -1;
+    int lastPrevious = -1;
+    std::optional<char> code;
+    int previous = blocks->begin().blockFormatIndex();
+    for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
+        const int format = block.blockFormatIndex();
+        if (format != lastFormat || previous != lastPrevious) {
+            lastFormat = format;
+            lastPrevious = previous;
+            code = journalBreak(block);
+        }
+        if (code)
+            state.breaks += *code;
+        previous = format;
+    }
+    return state;
+}
+
+bool RecoveryJournal::writeSnapshot()
+{
+    if (m_fileName.isEmpty())
+        m_fileName = newFileName();
+    if (m_fileName.isEmpty()) {
+        tellCantWrite();
+        return false;
+    }
+    const JournalFile::State state = stateOf(m_document, m_text);
+    // Encoded, checksummed and written on the writer's thread: the text is shared, not copied.
+    m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
+    m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
+    m_logBytes = 0;
+    m_records = 0;
+    m_textLength = state.text.size();
+    m_breakCount = state.breaks.size();
+    m_needsSnapshot = false;
+    m_stateChanged = false;
+    m_dirty = false;
+    return true;
+}
+
+void RecoveryJournal::append(const QByteArray &record)
+{
+    m_writer.append([record] { return record; });
+    m_logBytes += record.size();
+    ++m_records;
+}
+
+// The lines the changed range touches, with the line breaks on either side of them, are written
+// again whole: a line's break kind depends on its neighbour's mark, and a long line's pieces
+// count as one line.
+bool RecoveryJournal::appendEdit()
+{
+    const QTextDocument *document = m_text->wholeDocument();
+    const int length = document->characterCount() - 1;
+    const int dirtyStart = std::clamp(m_dirtyStart, 0, length);
+    const int dirtyEnd = std::clamp(length - m_dirtyTail, dirtyStart, length);
+
+    QTextBlock first = document->findBlock(dirtyStart);
+    while (first != document->begin() && LinePieces::startsInsideLine(first))
+        first = first.previous();
+    QTextBlock next = document->findBlock(dirtyEnd).next();
+    while (next.isValid() && LinePieces::startsInsideLine(next))
+        next = next.next();
+    const bool fromBreak = first != document->begin();
+    const int start = fromBreak ? first.position() - 1 : 0;
+    const int end = next.isValid() ? next.position() : length;
+
+    JournalFile::Edit edit;
+    auto addBreak = [&edit](const QTextBlock &block) {
+        edit.text += QLatin1Char('\n');
+        edit.breaks += breakCode(block);
+    };
+    if (fromBreak)
+        addBreak(first);
+    for (QTextBlock block = first; block != next; block = block.next()) {
+        if (block != first && !LinePieces::startsInsideLine(block))
+            addBreak(block);
+        edit.text += block.text();
+    }
+    if (next.isValid())
+        addBreak(next);
+
+    const PieceCounts pieces
+        = m_text->showsPieces() ? countPieces(document, start, end) : PieceCounts {};
+    const qsizetype textLength = length - pieces.total;
+    const qsizetype breakCount = document->blockCount() - 1 - pieces.total;
+    edit.start = start - pieces.beforeStart;
+    edit.end = m_textLength - (textLength - (end - pieces.beforeEnd));
+    const int linesBefore = first.blockNumber() - (fromBreak ? pieces.beforeStart : 0);
+    edit.breakStart = fromBreak ? linesBefore - 1 : 0;
+    const qsizetype breaksAfter = breakCount - edit.breakStart - edit.breaks.size();
+    edit.breakEnd = m_breakCount - breaksAfter;
+    if (edit.end < edit.start || edit.end > m_textLength || edit.breakEnd < edit.breakStart
+        || edit.breakEnd > m_breakCount) {
+        // The change could not be placed: the whole text is written instead.
+        return writeSnapshot();
+    }
+    append(JournalFile::editRecord(edit));
+    m_textLength = textLength;
+    m_breakCount = breakCount;
+    return true;
+}
+
+void RecoveryJournal::discard()
+{
+    m_timer.stop();
+    m_waiting.invalidate();
+    if (!m_fileName.isEmpty()) {
+        m_writer.remove(m_fileName);
+        m_writer.wait();
+    }
+    m_writer.takeFailure();
+    m_fileName.clear();
+    m_needsSnapshot = true;
+    m_dirty = false;
+}
+
+frmNotePad *RecoveryJournal::reopen(const JournalFile::State &state)
+{
+    frmNotePad *window = SetDocumentTag(AllocateSlot());
+    Document &document = window->document();
+    const int slot = window->slot();
+    const bool untitled = state.path.isEmpty();
+    document.setCaption(untitled ? QStringLiteral("Untitled:%1").arg(slot) : state.path.toUpper());
+    document.setPath(state.path);
+    document.setFormat(state.format);
+    document.setDiskState(state.diskState);
+    window->Text1->setText(state.text);
+    QList<TextFile::LineBreak> breaks;
+    breaks.reserve(state.breaks.size());
+    for (const char kind : state.breaks)
+        breaks << (kind == JournalFile::TypedBreak ? state.format.lineBreak
+                                                   : TextFile::LineBreak(kind));
+    LineBreakMarks::SetLineBreaks(window->Text1, breaks, state.format.lineBreak);
+    document.setMixedLineBreaks(TextFile::mixesLineBreaks(breaks));
+    document.setModified(true);
+    return window;
+}

@@ -1,0 +1,264 @@
+#include "DocumentHelpers.h"
+#include "FileBytes.h"
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/FileCommands.h"
+#include "documents/RecoveryFolder.h"
+#include "documents/RecoveryJournal.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/TextBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTest>
+
+// What a frame that did not end normally left is offered at the next start, once: recovered as
+// modified documents, or discarded. Here the frame is deleted without ending, as a crash leaves
+// it: its journals stay and its lock goes.
+class tst_Recovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recoversEachDocument();
+    void discardRemovesJournals();
+    void damagedJournalRecoversWhatIsWhole();
+    void unreadableJournalIsReported();
+    void fileChangedMeanwhileAsksBeforeSaving();
+    void anotherFramesJournalsAreLeftAlone();
+
+private:
+    // A named document and an untitled one, both typed into and journaled.
+    void typeIntoTwoDocuments();
+    QStringList journals() const;
+    ProgramFixture program;
+};
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+frmNotePad *documentWithPath(const QString &path)
+{
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents) {
+        if (document->document().path() == path)
+            return document;
+    }
+    return nullptr;
+}
+
+frmNotePad *untitledWithText()
+{
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents) {
+        if (document->document().isUntitled() && document->Text1->textLength() > 0)
+            return document;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_Recovery::init()
+{
+    program.start();
+}
+
+void tst_Recovery::cleanup()
+{
+    program.end();
+}
+
+QStringList tst_Recovery::journals() const
+{
+    QStringList found;
+    const QDir root(RecoveryFolder::root());
+    for (const QString &folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(root.filePath(folder));
+        for (const QString &file : dir.entryList({u"*.journal"_s}, QDir::Files))
+            found << dir.filePath(file);
+    }
+    return found;
+}
+
+void tst_Recovery::typeIntoTwoDocuments()
+{
+    const QString path = program.tempPath(u"notes.txt"_s);
+    writeFile(path, "first line\r\nsecond\r\n");
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *named = program.activeDocument();
+    QVERIFY(focusText(named));
+    named->Text1->setSelStart(5);
+    QTest::keyClicks(named->Text1, u" typed"_s);
+    named->journal()->flush();
+
+    FileCommands::NewDocument();
+    frmNotePad *untitled = program.activeDocument();
+    QVERIFY(focusText(untitled));
+    QTest::keyClicks(untitled->Text1, u"never saved"_s);
+    QTest::keyClick(untitled->Text1, Qt::Key_Return);
+    untitled->journal()->flush();
+    QCOMPARE(journals().size(), 2);
+}
+
+void tst_Recovery::recoversEachDocument()
+{
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+
+    QCOMPARE(program.messages.size(), 1);
+    const QString prompt = program.messages.first().prompt;
+    QVERIFY2(prompt.contains(QDir::toNativeSeparators(path)), qPrintable(prompt));
+    QVERIFY(prompt.contains(u"Untitled (last changed"_s));
+    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoExclamation));
+
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\n"_s);
+    QVERIFY(named->document().isModified());
+    QCOMPARE(named->Caption(), path.toUpper());
+    frmNotePad *untitled = untitledWithText();
+    QVERIFY(untitled);
+    QCOMPARE(untitled->Text1->Text(), u"never saved\n"_s);
+    QVERIFY(untitled->document().isModified());
+    // The empty start-up document is not left behind them.
+    QCOMPARE(OpenDocuments().size(), 2);
+
+    // The recovered documents are journaled anew, in this frame's folder only.
+    const QStringList now = journals();
+    QCOMPARE(now.size(), 2);
+    for (const QString &journal : now)
+        QVERIFY(journal.startsWith(RecoveryFolder::Own::running()->path()));
+
+    named->mnuFSave->trigger();
+    QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+    QVERIFY(!named->document().isModified());
+    QCOMPARE(journals().size(), 1);
+
+    // Offered once: a normal end leaves nothing for the next start.
+    program.messageAnswers << MessageBoxes::No;
+    program.frame()->close();
+    QVERIFY(journals().isEmpty());
+    program.messages.clear();
+    program.restart();
+    QVERIFY(program.messages.isEmpty());
+    QVERIFY(!program.unexpectedDialog);
+}
+
+void tst_Recovery::discardRemovesJournals()
+{
+    typeIntoTwoDocuments();
+    program.messageAnswers << MessageBoxes::No;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(!untitledWithText());
+    QVERIFY(!documentWithPath(program.tempPath(u"notes.txt"_s)));
+    QVERIFY(journals().isEmpty());
+    program.messages.clear();
+    program.restart();
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recovery::damagedJournalRecoversWhatIsWhole()
+{
+    const QString path = program.tempPath(u"notes.txt"_s);
+    writeFile(path, "text\n");
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *window = program.activeDocument();
+    QVERIFY(focusText(window));
+    QTest::keyClicks(window->Text1, u"kept "_s);
+    window->journal()->flush();
+    QTest::keyClicks(window->Text1, u"torn"_s);
+    window->journal()->flush();
+    const QString journal = window->journal()->fileName();
+    program.end();
+    // The last record cut short, as a power cut in the middle of writing it would leave it.
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() - 7));
+    file.close();
+
+    program.messageAnswers << MessageBoxes::Yes << MessageBoxes::Ok;
+    program.restart();
+    QCOMPARE(program.messages.size(), 2);
+    QVERIFY(program.messages.at(0).prompt.contains(u", damaged"_s));
+    QVERIFY(program.messages.at(1).prompt.contains(u"damaged or cut short"_s));
+    QVERIFY(program.messages.at(1).prompt.contains(QDir::toNativeSeparators(path)));
+    frmNotePad *recovered = documentWithPath(path);
+    QVERIFY(recovered);
+    QCOMPARE(recovered->Text1->Text(), u"kept text\n"_s);
+    QVERIFY(!program.unexpectedDialog);
+}
+
+void tst_Recovery::unreadableJournalIsReported()
+{
+    program.end();
+    const QString folder = RecoveryFolder::root() + u"/12345-left"_s;
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + u"/1.journal"_s, "PJR1 this is no journal");
+    writeFile(folder + u"/2.journal"_s, QByteArray());
+    program.messageAnswers << MessageBoxes::Ok;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.first().prompt.contains(u"could not be read"_s));
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(OpenDocuments().size(), 1);
+}
+
+void tst_Recovery::fileChangedMeanwhileAsksBeforeSaving()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    writeFile(path, "changed elsewhere\n");
+    // Recover, then the window's own notice that its file changed.
+    program.messageAnswers << MessageBoxes::Yes << MessageBoxes::Ok << MessageBoxes::Ok;
+    program.restart();
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QVERIFY(focusText(named));
+    QTest::qWait(50);
+    program.messageAnswers.clear();
+    program.messages.clear();
+    program.messageAnswers << MessageBoxes::No;
+    named->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.first().prompt.contains(u"overwrite"_s));
+    QCOMPARE(readFile(path), "changed elsewhere\n"_ba);
+    QVERIFY(named->document().isModified());
+    program.messageAnswers << MessageBoxes::Yes;
+    named->mnuFSave->trigger();
+    QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+}
+
+// A frame that is running holds its folder's lock: a start beside it takes nothing of it.
+void tst_Recovery::anotherFramesJournalsAreLeftAlone()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QString folder = QFileInfo(journals().first()).absolutePath();
+    auto running = std::make_unique<QLockFile>(folder + u".lock"_s);
+    QVERIFY(running->tryLock(0));
+    program.restart();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(journals().size(), 2);
+    program.end();
+    running.reset();
+    program.messageAnswers << MessageBoxes::No;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(journals().isEmpty());
+}
+
+QTEST_MAIN(tst_Recovery)
+#include "tst_recovery.moc"

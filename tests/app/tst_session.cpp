@@ -1,0 +1,149 @@
+#include "DocumentHelpers.h"
+#include "FileBytes.h"
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/FileCommands.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/TextBox.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+// What a normal exit leaves for the next start: the frame's place always, and the open files,
+// each with its caret, font and window, when Options > Reopen Documents at Start is on.
+class tst_Session : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void optionItemInBothMenus();
+    void framePlaceRemembered();
+    void documentsReopen_data();
+    void documentsReopen();
+
+private:
+    ProgramFixture program;
+};
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+frmNotePad *windowOf(const QString &path)
+{
+    const QList<frmNotePad *> open = OpenDocuments();
+    for (frmNotePad *window : open) {
+        if (window->document().path() == path)
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_Session::init()
+{
+    program.start();
+}
+
+void tst_Session::cleanup()
+{
+    program.end();
+}
+
+void tst_Session::optionItemInBothMenus()
+{
+    frmMDI *frame = program.frame();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(document);
+    const QStringList frameItems = visibleCaptions(frame->mnuOptions);
+    const QStringList documentItems = visibleCaptions(document->mnuOptions);
+    QCOMPARE(frameItems, (QStringList {u"&Toolbar"_s, u"-"_s, u"&Reopen Documents at Start"_s}));
+    // Right after the design items, Toolbar and Font.
+    QCOMPARE(documentItems.mid(2, 2), (QStringList {u"-"_s, u"&Reopen Documents at Start"_s}));
+    dropDown(frame->mnuOptions);
+    QVERIFY(frame->mnuOReopenAtStart->isCheckable());
+    QVERIFY(!frame->mnuOReopenAtStart->isChecked());
+    // Turned on in a document's menu, it shows on in the frame's.
+    document->mnuOReopenAtStart->trigger();
+    frame->mnuOReopenAtStart->setChecked(false);
+    dropDown(frame->mnuOptions);
+    QVERIFY(frame->mnuOReopenAtStart->isChecked());
+}
+
+void tst_Session::framePlaceRemembered()
+{
+    frmMDI *frame = program.frame();
+    const QRect design = frame->geometry();
+    frame->setGeometry(QRect(design.topLeft() + QPoint(40, 30), design.size() + QSize(120, 80)));
+    const QRect moved = frame->geometry();
+    program.messageAnswers << MessageBoxes::No;
+    frame->close();
+    frame = program.restart();
+    QCOMPARE(frame->geometry(), moved);
+    QVERIFY(!program.unexpectedDialog);
+}
+
+void tst_Session::documentsReopen_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void tst_Session::documentsReopen()
+{
+    QFETCH(bool, on);
+    if (on)
+        program.frame()->mnuOReopenAtStart->trigger();
+    const QString first = program.tempPath(u"first.txt"_s);
+    const QString second = program.tempPath(u"second.txt"_s);
+    writeFile(first, "one\r\ntwo\r\nthree\r\n");
+    writeFile(second, "another file\r\n");
+    DocumentFiles::LoadDocument(first);
+    frmNotePad *firstWindow = program.activeDocument();
+    firstWindow->Text1->setSelStart(7);
+    QFont font = firstWindow->Text1->font();
+    font.setPointSize(15);
+    firstWindow->Text1->setFont(font);
+    firstWindow->subWindow()->setGeometry(QRect(20, 10, 230, 150));
+    DocumentFiles::LoadDocument(second);
+    frmNotePad *secondWindow = program.activeDocument();
+    secondWindow->Text1->setSelStart(3);
+    secondWindow->subWindow()->setGeometry(QRect(60, 40, 200, 120));
+    FileCommands::NewDocument();
+    QTest::keyClicks(program.activeDocument()->Text1, u"never saved"_s);
+    program.frame()->workspace()->setActiveSubWindow(secondWindow->subWindow());
+
+    program.messageAnswers << MessageBoxes::No;
+    program.frame()->close();
+    program.restart();
+    QVERIFY(!program.unexpectedDialog);
+    if (!on) {
+        QCOMPARE(OpenDocuments().size(), 1);
+        QCOMPARE(OpenDocuments().first()->Caption(), u"Untitled"_s);
+        return;
+    }
+    QCOMPARE(OpenDocuments().size(), 2);
+    frmNotePad *firstAgain = windowOf(first);
+    frmNotePad *secondAgain = windowOf(second);
+    QVERIFY(firstAgain && secondAgain);
+    QCOMPARE(firstAgain->Text1->SelStart(), 7);
+    QCOMPARE(firstAgain->Text1->font().pointSize(), 15);
+    QCOMPARE(firstAgain->subWindow()->geometry(), QRect(20, 10, 230, 150));
+    QCOMPARE(secondAgain->Text1->SelStart(), 3);
+    QCOMPARE(secondAgain->subWindow()->geometry(), QRect(60, 40, 200, 120));
+    QCOMPARE(program.activeDocument(), secondAgain);
+    QVERIFY(!firstAgain->document().isModified());
+}
+
+QTEST_MAIN(tst_Session)
+#include "tst_session.moc"

@@ -1,0 +1,360 @@
+#include "DocumentHelpers.h"
+#include "FileBytes.h"
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentTable.h"
+#include "documents/FileCommands.h"
+#include "documents/JournalFile.h"
+#include "documents/LineBreakMarks.h"
+#include "documents/RecoveryFolder.h"
+#include "documents/RecoveryJournal.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/TextBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
+
+// The recovery journal of a document: it keeps the text exactly, through any edit, in a file
+// only its owner can read, and goes when the document has nothing left to recover.
+class tst_Journal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void keepsTextExactly_data();
+    void keepsTextExactly();
+    void replaysEveryEdit_data();
+    void replaysEveryEdit();
+    void readsAsFarAsWhole();
+    void followsFormatChanges();
+    void isPrivate();
+    void goesWhenNothingIsLeft_data();
+    void goesWhenNothingIsLeft();
+    void writesSoonAfterTyping();
+    void tellsOnceWhenItCantWrite();
+
+private:
+    frmNotePad *openFile(const QByteArray &bytes);
+    ProgramFixture program;
+};
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QByteArray utf16LE(const QString &text)
+{
+    QByteArray bytes("\xff\xfe");
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+JournalFile::Contents readJournal(const RecoveryJournal *journal)
+{
+    const std::optional<JournalFile::Contents> contents
+        = JournalFile::read(readFile(journal->fileName()));
+    return contents.value_or(JournalFile::Contents {{}, false});
+}
+
+// The file's text the document would be saved with, from the document and from its journal.
+QString savedText(frmNotePad *window)
+{
+    return LineBreakMarks::FileText(window->Text1, window->document().format().lineBreak);
+}
+
+} // namespace
+
+void tst_Journal::init()
+{
+    program.start();
+}
+
+void tst_Journal::cleanup()
+{
+    program.end();
+}
+
+frmNotePad *tst_Journal::openFile(const QByteArray &bytes)
+{
+    const QString path = program.tempPath(u"file.txt"_s);
+    writeFile(path, bytes);
+    DocumentFiles::LoadDocument(path);
+    return program.activeDocument();
+}
+
+void tst_Journal::keepsTextExactly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("every break kind") << "a\r\nb\nc\rd\xe2\x80\xa9"
+                                         "e\xef\xb7\x90"
+                                         "f\xef\xb7\x91g\r\n"_ba;
+    QTest::newRow("no break at the end") << "one\ntwo"_ba;
+    QTest::newRow("control characters") << QByteArray("\0\x01\t\x1b\x7f x\r\n", 10);
+    QTest::newRow("half a surrogate pair")
+        << utf16LE(u"x"_s + QChar(0xd800) + u"y\r\nz"_s + QChar(0xdc00) + u"\r\n"_s);
+    QTest::newRow("8-bit") << "caf\xe9\r\n\x80\x9f\r\n"_ba;
+    QTest::newRow("long line in pieces")
+        << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v');
+}
+
+void tst_Journal::keepsTextExactly()
+{
+    QFETCH(QByteArray, bytes);
+    frmNotePad *window = openFile(bytes);
+    QVERIFY(window);
+    QVERIFY(focusText(window));
+    window->Text1->setSelStart(1);
+    QTest::keyClicks(window->Text1, u"12"_s);
+    QTest::keyClick(window->Text1, Qt::Key_Return);
+    window->journal()->flush();
+
+    const JournalFile::Contents contents = readJournal(window->journal());
+    QVERIFY(contents.complete);
+    const JournalFile::State now = RecoveryJournal::stateOf(window->document(), window->Text1);
+    QCOMPARE(contents.state.text, now.text);
+    QCOMPARE(contents.state.breaks, now.breaks);
+    QCOMPARE(contents.state.path, window->document().path());
+    QCOMPARE(contents.state.format, window->document().format());
+
+    frmNotePad *reopened = RecoveryJournal::reopen(contents.state);
+    QCOMPARE(reopened->Text1->Text(), window->Text1->Text());
+    QCOMPARE(savedText(reopened), savedText(window));
+    QVERIFY(reopened->document().isModified());
+    QCOMPARE(reopened->document().path(), window->document().path());
+}
+
+void tst_Journal::replaysEveryEdit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("seed");
+    QByteArray mixed;
+    for (int i = 0; i < 60; ++i)
+        mixed += QByteArray("line ") + QByteArray::number(i)
+            + (i % 3        ? "\r\n"
+                    : i % 2 ? "\n"
+                            : "\r");
+    QTest::newRow("mixed breaks") << mixed << 1u;
+    QTest::newRow("long lines") << QByteArray(4000, 'a') + "\nb\n" + QByteArray(2500, 'c') << 2u;
+    QTest::newRow("empty") << QByteArray() << 3u;
+}
+
+// Random edits of every kind, written after each few: the journal read back is always the text.
+void tst_Journal::replaysEveryEdit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, seed);
+    frmNotePad *window = openFile(bytes);
+    QVERIFY(focusText(window));
+    TextBox *text = window->Text1;
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 120; ++round) {
+        const int length = text->textLength();
+        const int at = length ? int(random.bounded(length + 1)) : 0;
+        text->setSelStart(at);
+        switch (random.bounded(7)) {
+        case 0:
+            QTest::keyClicks(text, u"xy z"_s);
+            break;
+        case 1:
+            QTest::keyClick(text, Qt::Key_Return);
+            break;
+        case 2:
+            QTest::keyClick(text, Qt::Key_Backspace);
+            break;
+        case 3:
+            QTest::keyClick(text, Qt::Key_Delete);
+            break;
+        case 4:
+            text->setSelLength(int(random.bounded(200)));
+            text->setSelText(QString());
+            break;
+        case 5:
+            text->setSelText(QString(1500, u'p') + u"\n\u2029q"_s);
+            break;
+        default:
+            text->undo();
+            break;
+        }
+        if (round % 3 == 0)
+            window->journal()->flush();
+        if (round % 9 == 0) {
+            const JournalFile::Contents contents = readJournal(window->journal());
+            QVERIFY(contents.complete);
+            const JournalFile::State now = RecoveryJournal::stateOf(window->document(), text);
+            QCOMPARE(contents.state.text.size(), now.text.size());
+            QCOMPARE(contents.state.text, now.text);
+            QCOMPARE(contents.state.breaks, now.breaks);
+        }
+        if (round % 9 == 8)
+            window->journal()->flush();
+    }
+}
+
+// A format chosen while the document has changes (its encoding, its break kind) is kept too, and
+// breaks that follow the typed kind follow it after recovery.
+void tst_Journal::followsFormatChanges()
+{
+    frmNotePad *window = openFile("one\r\ntwo\nthree\r\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClick(window->Text1, Qt::Key_Return);
+    window->journal()->flush();
+    TextFile::Format format = window->document().format();
+    format.lineBreak = TextFile::LineBreak::Lf;
+    format.encoding = TextFile::Encoding::Utf16BE;
+    format.byteOrderMark = true;
+    window->document().setFormat(format);
+    window->journal()->flush();
+    const JournalFile::Contents contents = readJournal(window->journal());
+    QVERIFY(contents.complete);
+    QCOMPARE(contents.state.format, format);
+    frmNotePad *reopened = RecoveryJournal::reopen(contents.state);
+    QCOMPARE(reopened->document().format(), format);
+    QCOMPARE(savedText(reopened), savedText(window));
+    QCOMPARE(savedText(reopened), u"\none\ntwo\nthree\n"_s);
+}
+
+// A journal cut anywhere, or with a damaged record, gives back every whole record before it.
+void tst_Journal::readsAsFarAsWhole()
+{
+    frmNotePad *window = openFile("first\r\nsecond\r\n"_ba);
+    QVERIFY(focusText(window));
+    QList<qsizetype> ends;
+    QList<QString> texts;
+    for (const QString &typed : {u"a"_s, u"bc"_s, u"def"_s}) {
+        QTest::keyClicks(window->Text1, typed);
+        window->journal()->flush();
+        ends << QFileInfo(window->journal()->fileName()).size();
+        texts << window->Text1->Text();
+    }
+    const QByteArray whole = readFile(window->journal()->fileName());
+    QCOMPARE(whole.size(), ends.last());
+    for (qsizetype cut = ends.first() - 1; cut < whole.size(); ++cut) {
+        const std::optional<JournalFile::Contents> contents = JournalFile::read(whole.left(cut));
+        if (cut < ends.first()) {
+            QVERIFY(!contents);
+            continue;
+        }
+        QVERIFY(contents);
+        const qsizetype whole_records = std::count_if(
+            ends.cbegin(), ends.cend(), [cut](qsizetype end) { return end <= cut; });
+        QCOMPARE(contents->state.text, texts.at(whole_records - 1));
+        QCOMPARE(contents->complete, ends.contains(cut));
+    }
+    QByteArray damaged = whole;
+    damaged[ends.at(1) - 3] = char(damaged[ends.at(1) - 3] ^ 0x20);
+    const std::optional<JournalFile::Contents> contents = JournalFile::read(damaged);
+    QVERIFY(contents);
+    QVERIFY(!contents->complete);
+    QCOMPARE(contents->state.text, texts.first());
+    QVERIFY(!JournalFile::read(QByteArray("PJR1 not a journal")));
+}
+
+void tst_Journal::isPrivate()
+{
+    frmNotePad *window = openFile("text\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClicks(window->Text1, u"x"_s);
+    window->journal()->flush();
+    const QFileInfo journal(window->journal()->fileName());
+    QVERIFY(journal.isFile());
+    QVERIFY(journal.absoluteFilePath().startsWith(RecoveryFolder::root()));
+    QVERIFY(RecoveryFolder::root().startsWith(program.settingsFolder()));
+    QCOMPARE(journal.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+        QFile::ReadOwner | QFile::WriteOwner);
+#ifdef Q_OS_UNIX
+    const QFileInfo folder(journal.absolutePath());
+    const QFileInfo root(RecoveryFolder::root());
+    for (const QFileInfo &dir : {folder, root}) {
+        QCOMPARE(dir.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+#endif
+}
+
+void tst_Journal::goesWhenNothingIsLeft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("saved") << u"save"_s;
+    QTest::newRow("closed without saving") << u"close"_s;
+    QTest::newRow("typed back to as read, then saved") << u"undo"_s;
+    QTest::newRow("normal exit") << u"exit"_s;
+}
+
+void tst_Journal::goesWhenNothingIsLeft()
+{
+    QFETCH(QString, how);
+    frmNotePad *window = openFile("text\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClicks(window->Text1, u"typed"_s);
+    window->journal()->flush();
+    const QString journal = window->journal()->fileName();
+    QVERIFY(QFileInfo::exists(journal));
+    if (how == u"save") {
+        window->mnuFSave->trigger();
+    } else if (how == u"undo") {
+        window->Text1->undo();
+        window->journal()->flush();
+        window->mnuFSave->trigger();
+    } else if (how == u"close") {
+        program.messageAnswers << MessageBoxes::No;
+        QVERIFY(window->closeWindow());
+    } else {
+        program.messageAnswers << MessageBoxes::No;
+        program.frame()->close();
+        QVERIFY(!QFileInfo::exists(RecoveryFolder::root() + u"/x"_s)
+            && QDir(RecoveryFolder::root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+    QVERIFY(!program.unexpectedDialog);
+}
+
+// Typing goes on: the journal is written within two seconds however long typing lasts.
+void tst_Journal::writesSoonAfterTyping()
+{
+    frmNotePad *window = openFile("text\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClick(window->Text1, Qt::Key_A);
+    window->journal()->flush();
+    const QString journal = window->journal()->fileName();
+    const qint64 snapshot = QFileInfo(journal).size();
+    auto written = [&] { return QFileInfo(journal).size() > snapshot; };
+    // Never a pause of a second: only the longest wait makes it write.
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 3000 && !written()) {
+        QTest::keyClick(window->Text1, Qt::Key_A);
+        QTest::qWait(100);
+    }
+    QVERIFY(written());
+}
+
+// The cache taken away under the running frame: the user is told once, and typing goes on.
+void tst_Journal::tellsOnceWhenItCantWrite()
+{
+    const QString folder = RecoveryFolder::Own::running()->path();
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder, "a file where the folder was");
+    FileCommands::NewDocument();
+    frmNotePad *window = program.activeDocument();
+    QVERIFY(focusText(window));
+    program.messageAnswers << MessageBoxes::Ok;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClicks(window->Text1, u"more"_s);
+        window->journal()->flush();
+    }
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.first().prompt.contains(u"can't be kept for recovery"_s));
+    QVERIFY(program.messages.first().prompt.contains(QDir::toNativeSeparators(folder)));
+    QCOMPARE(window->Text1->Text(), u"moremoremoremore"_s);
+    QFile::remove(folder);
+}
+
+QTEST_MAIN(tst_Journal)
+#include "tst_journal.moc"
