@@ -129,10 +129,11 @@ void frmMDI::createMenus()
     mnuOptions = Menus::addMenu(m_menus, this, tr("&Options"));
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
     mnuOToolbar->setCheckable(true);
+    mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
     // The status bar stays, empty, without documents, so its switch applies here too.
+    Menus::addItem(mnuOptions, QStringLiteral("-"));
     mnuOStatusBar = Menus::addItem(mnuOptions, tr("&Status Bar"));
     mnuOStatusBar->setCheckable(true);
-    mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
 
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab = Menus::addItem(H, tr("About"));

@@ -207,8 +207,8 @@ void frmNotePad::createOptionsMenu()
     mnuOToolbar->setCheckable(true);
     mnuFont = mnuOptions->addMenu(tr("&Font"));
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
-    createViewItems();
     mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
+    createViewItems();
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
     Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });

@@ -134,7 +134,7 @@ void tst_App::frameMenusHaveTheirDesignItems()
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
     QCOMPARE(visibleCaptions(frame->mnuOptions),
-        (QStringList {"&Toolbar", "&Status Bar", "-", "&Reopen Documents at Start"}));
+        (QStringList {"&Toolbar", "-", "&Reopen Documents at Start", "-", "&Status Bar"}));
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
     QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});
@@ -158,8 +158,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
         (QStringList {"&Find", "Find &Next", "Find &Previous", "&Replace...", "&Go To..."}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
-        (QStringList {"&Toolbar", "&Font", "-", "&Status Bar", "&Word Wrap", "Line &Numbers",
-            "T&ab Width", "&Zoom", "-", "&Reopen Documents at Start", "-", "&Encoding",
+        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Status Bar",
+            "&Word Wrap", "Line &Numbers", "T&ab Width", "&Zoom", "-", "&Encoding",
             "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
