@@ -67,8 +67,8 @@ void showFile(Document &document, TextBox *text, const QString &path, const Read
     document.setFormat(file.content.format);
     document.setMixedLineBreaks(TextFile::mixesLineBreaks(file.content.breaks));
     document.setDiskState(file.diskState);
-    text->setText(file.content.text);
-    LineBreakMarks::SetLineBreaks(text, file.content.breaks, file.content.format.lineBreak);
+    LineBreakMarks::SetText(
+        text, file.content.text, file.content.breaks, file.content.format.lineBreak);
     document.setModified(false);
 }
 

@@ -1,7 +1,6 @@
 #include "documents/LineBreakMarks.h"
 
 #include "platform/text/BlockProperties.h"
-#include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 
 #include <QTextBlock>
@@ -9,70 +8,264 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <cstring>
 
 using TextFile::LineBreak;
 
 namespace {
 
-// A line that still follows the break it was read with carries that break's kind and number in
-// its block format, which the document keeps through edits, undo and redo. Code that splits a line
-// through Qt's own calls copies its format to the new second part, so a line carrying the same
-// number as the line before it follows a typed break, as does a line carrying none. (The text
-// box's display-only breaks use a property of their own.)
+// A line that still follows the break it was read with carries that break's kind in its block
+// format, unless it is the typed kind; a line carrying none follows a typed break. The text box
+// splits lines with plain formats and keeps the marks of the lines it joins, so one format per
+// kind serves every line. (The text box's display-only breaks use a property of their own.)
 
-// The line break before `block`, or nothing where the text box only shows a long line in pieces.
-// Every decision between the text box's blocks and a file's line breaks goes through here.
-std::optional<LineBreak> breakBefore(const QTextBlock &block, LineBreak typed)
+constexpr std::array AllBreaks {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr,
+    LineBreak::ParagraphSeparator, LineBreak::FrameStart, LineBreak::FrameEnd};
+
+QTextBlockFormat markOf(LineBreak kind)
 {
-    if (LinePieces::startsInsideLine(block))
-        return std::nullopt;
-    return LineBreakMarks::OwnBreak(block).value_or(typed);
+    QTextBlockFormat format;
+    format.setProperty(BlockProperty::BreakKind, int(kind));
+    return format;
+}
+
+// What the break before a block is in the file.
+enum class Before : quint8 { Nothing, CrLf, Lf, Cr, ParagraphSeparator, FrameStart, FrameEnd };
+
+Before before(LineBreak kind)
+{
+    return Before(int(kind) + 1);
+}
+
+LineBreak kindOf(Before before)
+{
+    return LineBreak(int(before) - 1);
+}
+
+// What the break before a block of each of the document's formats is: most documents have a
+// handful of formats, so this is looked up by the block's format index.
+QList<Before> breaksByFormat(const QTextDocument *document, LineBreak typed)
+{
+    QList<Before> breaks;
+    const QList<QTextFormat> formats = document->allFormats();
+    breaks.reserve(formats.size());
+    for (const QTextFormat &format : formats) {
+        if (format.boolProperty(BlockProperty::DisplayBreak))
+            breaks << Before::Nothing;
+        else if (format.hasProperty(BlockProperty::BreakKind))
+            breaks << before(LineBreak(format.intProperty(BlockProperty::BreakKind)));
+        else
+            breaks << before(typed);
+    }
+    return breaks;
+}
+
+// The break before each block but the first, in order: the typed kind for all of them when no
+// block carries a mark, which spares most files a walk through their blocks. A lone CR break
+// that would meet an LF break, with no text between them, would read back as one CR LF; it is
+// written in the typed kind instead (CR LF where that is CR too), so both lines come back.
+// How a lone CR break is written where an LF break follows it.
+Before crInstead(LineBreak typed)
+{
+    return before(typed == LineBreak::Cr ? LineBreak::CrLf : typed);
+}
+
+struct BlockBreaks
+{
+    bool marked = false;
+    QByteArray breaks;
+    // CR breaks at the end with nothing but CR breaks after them, from the first to the last of
+    // them, or -1.
+    qsizetype bareCrsFrom = -1;
+    qsizetype bareCrsTo = -1;
+
+    // The CR breaks from `from` to `to` meet an LF break. Written as LF breaks, they would each
+    // meet the one before them too.
+    void keepApart(qsizetype from, qsizetype to, LineBreak typed)
+    {
+        const Before instead = crInstead(typed);
+        for (qsizetype i = instead == Before::Lf ? from : to; i <= to; ++i) {
+            if (Before(breaks.at(i)) == Before::Cr)
+                breaks[i] = char(instead);
+        }
+    }
+};
+
+BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
+{
+    BlockBreaks result;
+    const QList<Before> byFormat = breaksByFormat(document, typed);
+    result.marked = std::any_of(
+        byFormat.cbegin(), byFormat.cend(), [typed](Before b) { return b != before(typed); });
+    if (!result.marked)
+        return result;
+    QByteArray &breaks = result.breaks;
+    breaks.fill(char(Before::Nothing), document->blockCount() - 1);
+    // The last CR breaks with nothing written after them yet, the first and the last of them.
+    qsizetype firstCr = -1;
+    qsizetype lastCr = -1;
+    qsizetype i = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
+        const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
+        breaks[i] = char(b);
+        if (b == Before::Lf && lastCr >= 0)
+            result.keepApart(firstCr, lastCr, typed);
+        if (b == Before::Cr) {
+            if (lastCr < 0)
+                firstCr = i;
+            lastCr = i;
+        } else if (b != Before::Nothing) {
+            lastCr = -1;
+        }
+        if (block.length() > 1)
+            lastCr = -1;
+    }
+    if (lastCr >= 0) {
+        result.bareCrsFrom = firstCr;
+        result.bareCrsTo = lastCr;
+    }
+    return result;
+}
+
+// The characters each break between two blocks is written as, in order (none for a display-only
+// break), and what they add to the length of the text.
+class FileBreaks
+{
+public:
+    FileBreaks(const QTextDocument *document, LineBreak typed)
+        : m_breaks(blockBreaks(document, typed))
+        , m_typed(typed)
+        , m_count(document->blockCount() - 1)
+    {
+        for (LineBreak kind : AllBreaks)
+            m_characters[size_t(before(kind))] = TextFile::breakCharacters(kind);
+        const Before last = m_count > 0 ? kindAt(m_count - 1) : Before::Nothing;
+        m_endsWithBreak = document->lastBlock().length() == 1 && last != Before::Nothing
+            && TextFile::endsLine(kindOf(last));
+        // The final break may meet a CR break too.
+        if (!m_endsWithBreak && typed == LineBreak::Lf && m_breaks.bareCrsTo >= 0)
+            m_breaks.keepApart(m_breaks.bareCrsFrom, m_breaks.bareCrsTo, typed);
+        for (qsizetype i = 0; i < m_count && m_breaks.marked; ++i) {
+            const qsizetype added = at(i).size() - 1;
+            m_growth += added;
+            m_shrinks = m_shrinks || added < 0;
+            m_grows = m_grows || added > 0;
+        }
+        if (!m_breaks.marked) {
+            m_growth = m_count * (m_characters[size_t(before(typed))].size() - 1);
+            m_grows = m_growth > 0;
+        }
+    }
+
+    qsizetype count() const { return m_count; }
+    const QString &at(qsizetype i) const { return m_characters[size_t(kindAt(i))]; }
+    // The break that ends the file, or nothing where the text ends with one already.
+    QString finalBreak() const
+    {
+        return m_endsWithBreak ? QString() : m_characters[size_t(before(m_typed))];
+    }
+    qsizetype growth() const { return m_growth; }
+    bool grows() const { return m_grows; }
+    bool shrinks() const { return m_shrinks; }
+
+private:
+    Before kindAt(qsizetype i) const
+    {
+        return m_breaks.marked ? Before(m_breaks.breaks.at(i)) : before(m_typed);
+    }
+
+    BlockBreaks m_breaks;
+    LineBreak m_typed;
+    qsizetype m_count;
+    std::array<QString, AllBreaks.size() + 1> m_characters;
+    bool m_endsWithBreak = false;
+    qsizetype m_growth = 0;
+    bool m_grows = false;
+    bool m_shrinks = false;
+};
+
+// The breaks written over the separators of the document's raw text, where none takes more
+// than one character: the text only moves forward, past the display breaks left out.
+void writeShrinking(QString &text, const FileBreaks &breaks)
+{
+    QChar *data = text.data();
+    qsizetype out = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < breaks.count(); ++i) {
+        const qsizetype end = QStringView(text).indexOf(QChar::ParagraphSeparator, from);
+        std::memmove(data + out, data + from, size_t(end - from) * sizeof(QChar));
+        out += end - from;
+        if (const QString &written = breaks.at(i); !written.isEmpty())
+            data[out++] = written.front();
+        from = end + 1;
+    }
+    std::memmove(data + out, data + from, size_t(text.size() - from) * sizeof(QChar));
+    text.truncate(out + text.size() - from);
+}
+
+// The same where every break takes one character or more: each block moves back by the breaks
+// before it, the last block first. The final break is written too.
+void writeGrowing(QString &text, const FileBreaks &breaks)
+{
+    QList<qsizetype> separators;
+    separators.reserve(breaks.count());
+    for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = text.indexOf(QChar::ParagraphSeparator, at + 1))
+        separators << at;
+    const QString finalBreak = breaks.finalBreak();
+    qsizetype in = text.size();
+    qsizetype out = in + breaks.growth();
+    text.resize(out + finalBreak.size());
+    QChar *data = text.data();
+    std::memcpy(data + out, finalBreak.constData(), size_t(finalBreak.size()) * sizeof(QChar));
+    for (qsizetype i = breaks.count() - 1; i >= 0; --i) {
+        const qsizetype start = separators.at(i) + 1;
+        out -= in - start;
+        std::memmove(data + out, data + start, size_t(in - start) * sizeof(QChar));
+        const QString &written = breaks.at(i);
+        out -= written.size();
+        std::memcpy(data + out, written.constData(), size_t(written.size()) * sizeof(QChar));
+        in = separators.at(i);
+    }
+}
+
+// The text gathered block by block, which is quicker than moving the whole text where the
+// blocks are long (lines shown in pieces), and does both where the text would grow in some
+// places and shrink in others.
+QString gatherBlocks(const QTextDocument *document, const FileBreaks &breaks)
+{
+    QString text;
+    text.reserve(document->characterCount() + breaks.growth() + breaks.finalBreak().size());
+    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
+    text += document->begin().text();
+    qsizetype i = 0;
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
+        text += breaks.at(i++);
+        text += block.text();
+    }
+    return text;
 }
 
 } // namespace
 
-std::optional<LineBreak> LineBreakMarks::OwnBreak(const QTextBlock &block)
-{
-    const QTextBlockFormat format = block.blockFormat();
-    if (!format.hasProperty(BlockProperty::BreakNumber))
-        return std::nullopt;
-    const QTextBlockFormat previous = block.previous().blockFormat();
-    if (previous.hasProperty(BlockProperty::BreakNumber)
-        && previous.intProperty(BlockProperty::BreakNumber)
-            == format.intProperty(BlockProperty::BreakNumber))
-        return std::nullopt;
-    return LineBreak(format.intProperty(BlockProperty::BreakKind));
-}
-
-void LineBreakMarks::SetLineBreaks(TextBox *box, const QList<LineBreak> &breaks, LineBreak typed)
+void LineBreakMarks::SetText(
+    TextBox *box, const QString &text, const QList<LineBreak> &breaks, LineBreak typed)
 {
     // Lines that follow a typed kind of break need no mark, which spares most files any work.
-    if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; }))
+    if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; })) {
+        box->setText(text);
         return;
-    QTextDocument *document = box->wholeDocument();
-    // The marks are part of the file as read, not an edit the user could undo.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    int number = 0;
-    for (QTextBlock block = document->begin().next(); block.isValid() && number < breaks.size();
-         block = block.next()) {
-        if (LinePieces::startsInsideLine(block))
-            continue;
-        const LineBreak lineBreak = breaks.at(number);
-        if (lineBreak != typed) {
-            QTextBlockFormat format = block.blockFormat();
-            format.setProperty(BlockProperty::BreakKind, int(lineBreak));
-            format.setProperty(BlockProperty::BreakNumber, number);
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
-        }
-        ++number;
     }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undo);
+    std::array<QTextBlockFormat, AllBreaks.size()> marks;
+    for (LineBreak kind : AllBreaks) {
+        if (kind != typed)
+            marks[size_t(kind)] = markOf(kind);
+    }
+    box->setText(text, [breaks, marks](qsizetype line) {
+        return line == 0 || line > breaks.size() ? QTextBlockFormat()
+                                                 : marks[size_t(breaks.at(line - 1))];
+    });
 }
 
 bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
@@ -94,7 +287,6 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
     for (const QTextBlock &block : std::as_const(marked)) {
         QTextBlockFormat format = block.blockFormat();
         format.clearProperty(BlockProperty::BreakKind);
-        format.clearProperty(BlockProperty::BreakNumber);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);
     }
@@ -106,21 +298,40 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();
-    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
-    const QTextBlock first = document->begin();
-    QString text;
-    text.reserve(document->characterCount() + document->blockCount());
-    text += first.text();
-    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
-        if (const std::optional<LineBreak> lineBreak = breakBefore(block, typed))
-            text += TextFile::breakCharacters(*lineBreak);
-        text += block.text();
+    const FileBreaks breaks(document, typed);
+    constexpr int LongBlock = TextBox::MaxBlockLength / 2;
+    if ((breaks.shrinks() && breaks.grows())
+        || (breaks.shrinks() && document->characterCount() / document->blockCount() > LongBlock)) {
+        QString text = gatherBlocks(document, breaks);
+        text += breaks.finalBreak();
+        return text;
     }
-    const QTextBlock last = document->lastBlock();
-    const std::optional<LineBreak> lastBreak = breakBefore(last, typed);
-    const bool endsWithBreak
-        = last != first && last.length() == 1 && lastBreak && TextFile::endsLine(*lastBreak);
-    if (!endsWithBreak)
-        text += TextFile::breakCharacters(typed);
+
+    // The document's own text in one piece, each block break a paragraph separator, not
+    // toPlainText(), which would turn no-break spaces into spaces.
+    QString text = document->toRawText();
+    if (breaks.grows()) {
+        writeGrowing(text, breaks);
+        return text;
+    }
+    if (breaks.shrinks()) {
+        writeShrinking(text, breaks);
+    } else {
+        // Each break one character, in the place of its separator.
+        QChar *data = text.data();
+        for (qsizetype i = 0, at = -1; i < breaks.count(); ++i) {
+            at = QStringView(text).indexOf(QChar::ParagraphSeparator, at + 1);
+            data[at] = breaks.at(i).front();
+        }
+    }
+    text += breaks.finalBreak();
     return text;
+}
+
+std::optional<LineBreak> LineBreakMarks::OwnBreak(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(BlockProperty::BreakKind))
+        return std::nullopt;
+    return LineBreak(format.intProperty(BlockProperty::BreakKind));
 }

@@ -14,10 +14,11 @@ class TextBox;
 // the file is written back with the same breaks.
 namespace LineBreakMarks {
 
-// Gives the text box's lines the line breaks they were read with (`breaks`, in order). Lines
-// split or joined later keep the breaks that remain; a break typed later is a `typed` one.
-void SetLineBreaks(
-    TextBox *box, const QList<TextFile::LineBreak> &breaks, TextFile::LineBreak typed);
+// Gives the text box `text`, each line marked with the line break it was read with (`breaks`,
+// in order), also the lines that come in later. Lines split or joined later keep the breaks that
+// remain; a break typed later is a `typed` one.
+void SetText(TextBox *box, const QString &text, const QList<TextFile::LineBreak> &breaks,
+    TextFile::LineBreak typed);
 
 // Makes every CR LF, LF and CR break of the text box one that follows the typed kind, so all of
 // them are written as that. Returns whether any line had a kind of its own. (Undo can't bring the

@@ -312,13 +312,12 @@ frmNotePad *RecoveryJournal::reopen(const JournalFile::State &state)
     document.setPath(state.path);
     document.setFormat(state.format);
     document.setDiskState(state.diskState);
-    window->Text1->setText(state.text);
     QList<TextFile::LineBreak> breaks;
     breaks.reserve(state.breaks.size());
     for (const char kind : state.breaks)
         breaks << (kind == JournalFile::TypedBreak ? state.format.lineBreak
                                                    : TextFile::LineBreak(kind));
-    LineBreakMarks::SetLineBreaks(window->Text1, breaks, state.format.lineBreak);
+    LineBreakMarks::SetText(window->Text1, state.text, breaks, state.format.lineBreak);
     document.setMixedLineBreaks(TextFile::mixesLineBreaks(breaks));
     document.setModified(true);
     return window;

@@ -94,14 +94,52 @@ std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &f
     return std::nullopt;
 }
 
+// UTF-16 or UTF-32 by hand, for a text that holds half a surrogate pair: Qt's encoders would
+// put a replacement character in its place. Each half goes out as the code unit it is.
+QByteArray encodeUnits(QStringView text, Encoding encoding)
+{
+    const bool wide = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
+    const bool bigEndian = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
+    const int width = wide ? 4 : 2;
+    QByteArray bytes;
+    bytes.reserve(text.size() * width);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t unit = text.at(i).unicode();
+        if (wide && QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate())
+            unit = QChar::surrogateToUcs4(char16_t(unit), text.at(++i).unicode());
+        for (int byte = 0; byte < width; ++byte) {
+            const int shift = 8 * (bigEndian ? width - 1 - byte : byte);
+            bytes.append(char((unit >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// Whether `text` holds a byte kept from a file read as UTF-8.
+bool holdsStrayByte(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (TextFile::isStrayByte(text, i))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QByteArray> encodeMarked(const QString &text, const TextFile::Format &format)
 {
     const MarkedEncoding *marked = markedEncoding(format.encoding);
-    // Half a surrogate pair, a stray byte among them, has no place in these encodings.
-    if (!marked || !QStringView(text).isValidUtf16())
+    if (!marked)
         return std::nullopt;
+    const QByteArray mark = format.byteOrderMark ? marked->mark : QByteArray();
+    if (!QStringView(text).isValidUtf16()) {
+        // A stray byte has no place in these encodings; half a pair goes out as it is.
+        if (holdsStrayByte(text))
+            return std::nullopt;
+        return mark + encodeUnits(text, format.encoding);
+    }
     QStringEncoder encoder(marked->converter);
-    QByteArray bytes = (format.byteOrderMark ? marked->mark : QByteArray()) + encoder.encode(text);
+    QByteArray bytes = mark + encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
     return bytes;

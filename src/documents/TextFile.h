@@ -89,8 +89,9 @@ QString breakCharacters(LineBreak kind);
 bool endsLine(LineBreak kind);
 
 // Encodes `text`, whose line breaks are written out already, as `format` says. Text that an
-// 8-bit code page cannot hold, or that holds half a surrogate pair or a stray byte where UTF-16
-// or UTF-32 can't, is written as UTF-8 instead, and `format` then says so.
+// 8-bit code page cannot hold, or that holds a stray byte where UTF-16 or UTF-32 can't, is
+// written as UTF-8 instead, and `format` then says so. UTF-16 and UTF-32 write half a surrogate
+// pair that is no stray byte as the code unit it is.
 QByteArray encode(const QString &text, Format &format);
 
 } // namespace TextFile

@@ -20,13 +20,21 @@ TextBox *activeText()
     return activeTextSource ? activeTextSource() : nullptr;
 }
 
-// Where the needle starts in the haystack, searching from `start` in the chosen direction, or -1.
-qsizetype findFrom(QStringView haystack, QStringView needle, int start)
+// Where the search text starts in the box's text, searching from `start` in the chosen
+// direction, or -1.
+qsizetype findFrom(TextBox *box, int start)
 {
-    if (Search::SearchDirection == Search::Down)
-        return TextFinder::indexOf(haystack, needle, start);
-    // Upward the first candidate starts two characters before `start`.
-    return TextFinder::lastIndexOf(haystack, needle, qsizetype(start) - 2);
+    SearchableText *text = SearchableText::of(box);
+    if (Search::SearchMatchCase != 0) {
+        return Search::SearchDirection == Search::Down
+            ? text->indexOf(Search::SearchText, start, Qt::CaseSensitive)
+            // Upward the first candidate starts two characters before `start`.
+            : text->lastIndexOf(Search::SearchText, qsizetype(start) - 2, Qt::CaseSensitive);
+    }
+    const QString needle = TextFinder::upperCased(Search::SearchText);
+    return Search::SearchDirection == Search::Down
+        ? text->indexOf(needle, start, Qt::CaseInsensitive)
+        : text->lastIndexOf(needle, qsizetype(start) - 2, Qt::CaseInsensitive);
 }
 
 // The search text as the Cannot find message shows it: a text of many lines or characters is
@@ -72,15 +80,10 @@ void Search::RunSearch()
     const int offset = (sel == LastMatchStart && !SearchFromCaret) ? 1 : 0;
     const int start = sel + offset;
 
-    SearchableText *searchable = SearchableText::of(box);
-    const bool matchCase = SearchMatchCase != 0;
-    const QString needle = matchCase ? SearchText : TextFinder::upperCased(SearchText);
-    const QStringView haystack = matchCase ? searchable->text() : searchable->upperCased();
-
-    const qsizetype found = findFrom(haystack, needle, start);
+    const qsizetype found = findFrom(box, start);
     if (found >= 0) {
         box->setSelStart(int(found));
-        box->setSelLength(int(needle.size()));
+        box->setSelLength(int(SearchText.size()));
     } else {
         MessageBox(QStringLiteral("Cannot find \"") + shownInMessage(SearchText) + QLatin1Char('"'),
             MessageBoxes::OkOnly);

@@ -3,22 +3,18 @@
 #include "platform/text/TextBox.h"
 #include "search/TextFinder.h"
 
-#include <QTextCursor>
 #include <QTextDocument>
-
-namespace {
-
-// Beyond these, patching the kept text would cost more than building it again.
-constexpr qsizetype MostChanges = 16;
-constexpr qsizetype MostAddedCharacters = 1 << 16;
-
-} // namespace
 
 SearchableText::SearchableText(TextBox *box)
     : QObject(box)
     , m_box(box)
 {
-    connect(box->document(), &QTextDocument::contentsChange, this, &SearchableText::noteChange);
+    // Patching the kept text would keep a copy of the whole text for as long as the document
+    // lives; the next search builds it again instead.
+    connect(box->document(), &QTextDocument::contentsChange, this, [this] {
+        m_text = QString();
+        m_hasText = false;
+    });
 }
 
 SearchableText *SearchableText::of(TextBox *box)
@@ -29,7 +25,6 @@ SearchableText *SearchableText::of(TextBox *box)
 
 QStringView SearchableText::text()
 {
-    applyChanges();
     if (!m_hasText) {
         m_text = m_box->Text();
         m_hasText = true;
@@ -37,54 +32,19 @@ QStringView SearchableText::text()
     return m_text;
 }
 
-QStringView SearchableText::upperCased()
+QString SearchableText::upperCased()
 {
-    text();
-    if (!m_hasUpper) {
-        TextFinder::upperCaseInto(m_text, m_upper);
-        m_hasUpper = true;
-    }
-    return m_upper;
+    return TextFinder::upperCased(text());
 }
 
-void SearchableText::noteChange(int position, int removed, int added)
+qsizetype SearchableText::indexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    if (!m_hasText)
-        return;
-    // Document positions are text positions only while no long line is shown in pieces.
-    const QTextDocument *document = m_box->document();
-    if (m_box->showsPieces() || m_changes.size() >= MostChanges || added > MostAddedCharacters
-        || position + added > document->characterCount() - 1) {
-        forget();
-        return;
-    }
-    QTextCursor cursor(m_box->document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    m_changes.append({position, removed, withLineFeeds(cursor.selectedText())});
+    return cs == Qt::CaseSensitive ? TextFinder::indexOf(text(), needle, from)
+                                   : TextFinder::indexOfIgnoringCase(text(), needle, from);
 }
 
-void SearchableText::applyChanges()
+qsizetype SearchableText::lastIndexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    for (const Change &change : std::as_const(m_changes)) {
-        if (change.position + change.removed > m_text.size()) {
-            forget();
-            return;
-        }
-        m_text.replace(change.position, change.removed, change.added);
-        if (m_hasUpper)
-            m_upper.replace(change.position, change.removed, TextFinder::upperCased(change.added));
-    }
-    m_changes.clear();
-    if (m_hasText && m_text.size() != m_box->textLength())
-        forget();
-}
-
-void SearchableText::forget()
-{
-    // The upper-cased copy keeps its memory for the next search.
-    m_text.clear();
-    m_hasText = false;
-    m_hasUpper = false;
-    m_changes.clear();
+    return cs == Qt::CaseSensitive ? TextFinder::lastIndexOf(text(), needle, from)
+                                   : TextFinder::lastIndexOfIgnoringCase(text(), needle, from);
 }

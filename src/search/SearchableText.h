@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
 class TextBox;
 
-// The text of one text box as the search reads it, kept between searches: building it from the
-// document, and upper-casing it, costs far more than searching it. A few small edits since the
-// last search are patched in; anything bigger builds the text afresh.
+// The text of one text box as the search reads it, kept while the text stays as it is: building
+// it from the document costs far more than searching it. It goes at the first change, and case
+// is ignored while comparing, so no second, upper-cased copy is ever made.
 class SearchableText : public QObject
 {
     Q_OBJECT
@@ -20,26 +19,19 @@ public:
 
     // The box's text, line breaks as line feeds.
     QStringView text();
-    // The same text upper-cased one code point to one, so positions stay those of text().
-    QStringView upperCased();
+    // The same text upper-cased one code point to one, as a search that ignores case sees it.
+    QString upperCased();
+
+    // The first occurrence of `needle` that starts at or after `from`, or -1; ignoring case,
+    // `needle` is upper-cased already (TextFinder::upperCased).
+    qsizetype indexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs);
+    // The last occurrence that starts at or before `from` and ends within the text, or -1.
+    qsizetype lastIndexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs);
 
 private:
-    struct Change
-    {
-        int position;
-        int removed;
-        QString added;
-    };
-
     explicit SearchableText(TextBox *box);
-    void noteChange(int position, int removed, int added);
-    void applyChanges();
-    void forget();
 
     TextBox *m_box;
     QString m_text;
-    QString m_upper;
     bool m_hasText = false;
-    bool m_hasUpper = false;
-    QList<Change> m_changes;
 };

@@ -1,10 +1,13 @@
 #include "search/TextFinder.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -76,6 +79,119 @@ bool upperCaseAscii(const char16_t *in, char16_t *out)
 }
 #endif
 
+// The character at h[at] of the upper-cased text: a surrogate pair's halves are upper-cased
+// together, as upperCaseInto() does.
+char16_t upperAt(const char16_t *h, qsizetype size, qsizetype at)
+{
+    const char16_t c = h[at];
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+    char16_t out[2];
+    if (QChar::isLowSurrogate(c) && at > 0 && QChar::isHighSurrogate(h[at - 1])) {
+        upperCaseCharacter(h + at - 1, 2, out);
+        return out[1];
+    }
+    upperCaseCharacter(h + at, size - at, out);
+    return out[0];
+}
+
+// Whether the upper-cased needle's characters between its first and its last match at `at`.
+bool middleMatchesIgnoringCase(
+    const char16_t *h, qsizetype size, qsizetype at, const char16_t *needle, qsizetype length)
+{
+    for (qsizetype i = 1; i < length - 1; ++i) {
+        if (upperAt(h, size, at + i) != needle[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether the upper-cased needle matches at `at`.
+bool matchesIgnoringCase(
+    const char16_t *h, qsizetype size, qsizetype at, const char16_t *needle, qsizetype length)
+{
+    return upperAt(h, size, at) == needle[0]
+        && upperAt(h, size, at + length - 1) == needle[length - 1]
+        && middleMatchesIgnoringCase(h, size, at, needle, length);
+}
+
+#ifdef PELWICK_FIND_SSE2
+// The characters that upper-case to one character of an upper-cased needle ('i', 'I' and the
+// dotless i for 'I'), to find the candidates eight at a time; none where that character is half of
+// a surrogate pair or has more than a few of them.
+class Variants
+{
+public:
+    explicit Variants(char16_t upper)
+    {
+        if (QChar::isSurrogate(upper))
+            return;
+        QList<char16_t> units {upper};
+        const std::vector<std::pair<char16_t, char16_t>> &cased = casedCharacters();
+        auto it = std::lower_bound(cased.begin(), cased.end(), std::pair(upper, char16_t(0)));
+        for (; it != cased.end() && it->first == upper; ++it)
+            units << it->second;
+        // An ASCII letter: both cases at once, the one bit between them set.
+        const char16_t lower = char16_t(upper | 0x20);
+        m_letter = upper >= u'A' && upper <= u'Z' && units.removeAll(lower) == 1;
+        if (m_letter)
+            units.front() = lower;
+        m_usable = units.size() <= (m_letter ? 2 : MostVariants);
+        for (int i = 0; m_usable && i < MostVariants; ++i)
+            m_values[i] = _mm_set1_epi16(short(units.value(i, units.front())));
+    }
+    bool usable() const { return m_usable; }
+
+    // Two mask bits per position of chars whose character is one of these. Unused places hold
+    // the first one again, so there is no loop.
+    __m128i matches(__m128i chars) const
+    {
+        static_assert(MostVariants == 4);
+        if (m_letter) {
+            const __m128i folded = _mm_or_si128(chars, _mm_set1_epi16(0x20));
+            return _mm_or_si128(
+                _mm_cmpeq_epi16(folded, m_values[0]), _mm_cmpeq_epi16(chars, m_values[1]));
+        }
+        return _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chars, m_values[0]), _mm_cmpeq_epi16(chars, m_values[1])),
+            _mm_or_si128(_mm_cmpeq_epi16(chars, m_values[2]), _mm_cmpeq_epi16(chars, m_values[3])));
+    }
+
+private:
+    static constexpr int MostVariants = 4;
+
+    // Each character of the Basic Multilingual Plane that upper-cases to another, after that
+    // other, sorted: a few hundred, found once.
+    static const std::vector<std::pair<char16_t, char16_t>> &casedCharacters()
+    {
+        static const std::vector<std::pair<char16_t, char16_t>> cased = [] {
+            std::vector<std::pair<char16_t, char16_t>> found;
+            for (char32_t c = 0; c <= 0xFFFF; ++c) {
+                const char16_t unit = char16_t(c);
+                const char16_t upper = QChar::isSurrogate(unit) ? unit : upperAt(&unit, 1, 0);
+                if (upper != unit)
+                    found.emplace_back(upper, unit);
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        }();
+        return cased;
+    }
+
+    __m128i m_values[MostVariants] {};
+    bool m_letter = false;
+    bool m_usable = false;
+};
+
+unsigned candidatesIgnoringCase(
+    const char16_t *h, qsizetype distance, const Variants &first, const Variants &last)
+{
+    const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h));
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + distance));
+    return unsigned(_mm_movemask_epi8(_mm_and_si128(first.matches(starts), last.matches(ends))));
+}
+#endif
+
 } // namespace
 
 qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetype from)
@@ -143,6 +259,76 @@ qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsiz
 #endif
     for (; i >= 0; --i) {
         if (h[i] == first && h[i + length - 1] == last && middleMatches(h + i, n, length))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TextFinder::indexOfIgnoringCase(
+    QStringView haystack, QStringView upperNeedle, qsizetype from)
+{
+    const qsizetype length = upperNeedle.size();
+    const qsizetype size = haystack.size();
+    const qsizetype lastStart = size - length;
+    from = std::max<qsizetype>(from, 0);
+    if (from > lastStart)
+        return -1;
+    if (length == 0)
+        return from;
+
+    const char16_t *h = haystack.utf16();
+    const char16_t *n = upperNeedle.utf16();
+    qsizetype i = from;
+#ifdef PELWICK_FIND_SSE2
+    const Variants firsts(n[0]);
+    const Variants lasts(n[length - 1]);
+    for (; firsts.usable() && lasts.usable() && i + Lanes - 1 <= lastStart; i += Lanes) {
+        unsigned mask = candidatesIgnoringCase(h + i, length - 1, firsts, lasts);
+        while (mask != 0) {
+            const qsizetype at = i + std::countr_zero(mask) / 2;
+            if (middleMatchesIgnoringCase(h, size, at, n, length))
+                return at;
+            mask &= ~(3u << ((at - i) * 2));
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i) {
+        if (matchesIgnoringCase(h, size, i, n, length))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TextFinder::lastIndexOfIgnoringCase(
+    QStringView haystack, QStringView upperNeedle, qsizetype from)
+{
+    const qsizetype length = upperNeedle.size();
+    const qsizetype size = haystack.size();
+    const qsizetype lastStart = size - length;
+    if (from < 0 || lastStart < 0)
+        return -1;
+    qsizetype i = std::min(from, lastStart);
+    if (length == 0)
+        return i;
+
+    const char16_t *h = haystack.utf16();
+    const char16_t *n = upperNeedle.utf16();
+#ifdef PELWICK_FIND_SSE2
+    const Variants firsts(n[0]);
+    const Variants lasts(n[length - 1]);
+    for (; firsts.usable() && lasts.usable() && i >= Lanes - 1; i -= Lanes) {
+        const qsizetype base = i - (Lanes - 1);
+        unsigned mask = candidatesIgnoringCase(h + base, length - 1, firsts, lasts);
+        while (mask != 0) {
+            const qsizetype lane = (31 - std::countl_zero(mask)) / 2;
+            if (middleMatchesIgnoringCase(h, size, base + lane, n, length))
+                return base + lane;
+            mask &= ~(3u << (lane * 2));
+        }
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (matchesIgnoringCase(h, size, i, n, length))
             return i;
     }
     return -1;

@@ -1,7 +1,11 @@
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
 
+#include "FileBytes.h"
+
 #include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/frmNotePad.h"
@@ -22,6 +26,33 @@ namespace {
 void press(QKeyCombination key)
 {
     QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+}
+
+// Opens `bytes` as a file and gives its text box the focus.
+frmNotePad *opened(ProgramFixture &program, const QByteArray &bytes)
+{
+    const QString path = program.tempPath(QStringLiteral("edited.txt"));
+    writeFile(path, bytes);
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    if (!document || document->document().path() != path || !focusText(document))
+        return nullptr;
+    return document;
+}
+
+QByteArray saved(ProgramFixture &program, frmNotePad *document)
+{
+    const QString path = program.tempPath(QStringLiteral("saved.txt"));
+    if (!DocumentFiles::WriteDocument(document->document(), document->Text1, path))
+        return "(not saved)";
+    return readFile(path);
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return bytes;
 }
 
 } // namespace
@@ -46,6 +77,10 @@ private slots:
     void commandsWithNoDocumentDoNothing();
     void undoAndRedoAreEnabledOnlyWithSomethingToDo();
     void itemsShowTheirKeys();
+    void typingDuringALoadLandsWhereItShows_data();
+    void typingDuringALoadLandsWhereItShows();
+    void editsKeepCharactersAndBreaksWhole_data();
+    void editsKeepCharactersAndBreaksWhole();
 
 private:
     ProgramFixture program;
@@ -378,6 +413,131 @@ void tst_Edit::itemsShowTheirKeys()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(DocStates[slot].Closed);
     QVERIFY(!DocStates[document->slot()].Closed);
+}
+
+void tst_Edit::typingDuringALoadLandsWhereItShows_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<QString>("where");
+
+    const QKeyCombination ctrlEnd(Qt::ControlModifier, Qt::Key_End);
+    const QKeyCombination ctrlA(Qt::ControlModifier, Qt::Key_A);
+    QTest::newRow("Ctrl+End") << QList {ctrlEnd} << "end";
+    QTest::newRow("Ctrl+End twice") << QList {ctrlEnd, ctrlEnd} << "end";
+    QTest::newRow("Ctrl+A, Right") << QList {ctrlA, QKeyCombination(Qt::Key_Right)} << "end";
+    QTest::newRow("Page Down past the part shown first")
+        << QList<QKeyCombination>(600, QKeyCombination(Qt::Key_PageDown)) << "beyond";
+    QTest::newRow("at the start") << QList<QKeyCombination> {} << "start";
+}
+
+void tst_Edit::typingDuringALoadLandsWhereItShows()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QString, where);
+
+    program.start();
+    QByteArray bytes;
+    for (int line = 0; bytes.size() <= 2 * TextBox::LoadInStepsAbove; ++line)
+        bytes += "line " + QByteArray::number(line) + " of a file that loads in steps\n";
+    frmNotePad *document = opened(program, bytes);
+    QVERIFY(document);
+    QVERIFY(document->Text1->isLoading());
+
+    for (QKeyCombination key : keys)
+        press(key);
+    QTest::keyClicks(document->Text1, QStringLiteral("ZZ"));
+
+    // The text lands where the caret shows it, in the file as it is on disk.
+    const int caret = document->Text1->SelStart() - 2;
+    if (where == "end")
+        QCOMPARE(caret, bytes.size());
+    else if (where == "start")
+        QCOMPARE(caret, 0);
+    else
+        QVERIFY2(caret > TextBox::LoadStep + 1000, qPrintable(QString::number(caret)));
+    // The end of the file is after its last line break: typing there adds a line.
+    const QByteArray written
+        = caret == bytes.size() ? bytes + "ZZ\n" : bytes.left(caret) + "ZZ" + bytes.mid(caret);
+    QCOMPARE(saved(program, document), written);
+}
+
+void tst_Edit::editsKeepCharactersAndBreaksWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QByteArray>("written");
+
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString smileys = smiley.repeated(700);
+    const int secondPiece = TextBox::MaxBlockLength;
+    QTest::newRow("Backspace at the start of a piece")
+        << utf16(smileys + "\n") << secondPiece << 0 << "backspace"
+        << "" << utf16(smiley.repeated(699) + "\n");
+    QTest::newRow("Delete at the end of a piece")
+        << utf16(smileys + "\n") << secondPiece - 2 << 0 << "delete"
+        << "" << utf16(smiley.repeated(699) + "\n");
+    QTest::newRow("typing inside a pair") << utf16(smiley + "\n") << 1 << 0 << "type"
+                                          << "x" << utf16(smiley + "x\n");
+    QTest::newRow("cutting half a pair") << utf16("a" + smiley + "b\n") << 0 << 2 << "cut"
+                                         << "" << utf16("b\n");
+    QTest::newRow("pasting over half a pair") << utf16("a" + smiley + "b\n") << 2 << 2 << "paste"
+                                              << "x" << utf16("ax\n");
+    QTest::newRow("deleting the line between a CR and an LF break")
+        << QByteArray("a\rb\nc\n") << 2 << 1 << "backspace"
+        << "" << QByteArray("a\r\n\nc\n");
+    QTest::newRow("Return after a CR break in an LF file")
+        << QByteArray("a\nb\rc\n") << 4 << 0 << "return"
+        << "" << QByteArray("a\nb\n\nc\n");
+    QTest::newRow("emptying the last line after a CR break")
+        << QByteArray("a\nb\rc") << 4 << 1 << "backspace"
+        << "" << QByteArray("a\nb\r");
+    const QByteArray longLine = "a\n" + QByteArray(3000, 'x') + "\n";
+    for (const char16_t c : {u'\x2029', u'\xFDD0', u'\xFDD1'}) {
+        QTest::addRow("U+%04X pasted inside a piece", unsigned(c))
+            << longLine << 2000 << 0 << "paste"
+            << QStringLiteral("p") + QChar(c) + QStringLiteral("q")
+            << "a\n" + QByteArray(1998, 'x') + "p\nq" + QByteArray(1002, 'x') + "\n";
+    }
+}
+
+void tst_Edit::editsKeepCharactersAndBreaksWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, edit);
+    QFETCH(QString, given);
+    QFETCH(QByteArray, written);
+
+    program.start();
+    frmNotePad *document = opened(program, bytes);
+    QVERIFY(document);
+    TextBox *box = document->Text1;
+    box->setSelStart(selStart);
+    box->setSelLength(selLength);
+    if (edit == "backspace") {
+        press(Qt::Key_Backspace);
+    } else if (edit == "delete") {
+        // The text box's own Delete, as in a text box that has no Edit menu around it.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(box, &key);
+    } else if (edit == "return") {
+        press(Qt::Key_Return);
+    } else if (edit == "type") {
+        QTest::keyClicks(box, given);
+    } else if (edit == "cut") {
+        press(QKeyCombination(Qt::ControlModifier, Qt::Key_X));
+    } else if (edit == "paste") {
+        Clipboard::SetText(given);
+        press(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no edit named \"%1\"").arg(edit)));
+    }
+    QVERIFY(QStringView(box->Text()).isValidUtf16());
+    QCOMPARE(saved(program, document), written);
 }
 
 QTEST_MAIN(tst_Edit)

@@ -6,12 +6,67 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/frmNotePad.h"
+#include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
+
+// The text positions where the text box shows a long line in pieces, and where lines start.
+struct Starts
+{
+    QList<int> pieces;
+    QList<int> lines;
+};
+
+Starts startsIn(TextBox *box)
+{
+    Starts starts;
+    int position = 0;
+    for (QTextBlock block = box->wholeDocument()->begin(); block.isValid(); block = block.next()) {
+        if (block != box->document()->begin()) {
+            if (LinePieces::startsInsideLine(block)) {
+                starts.pieces << position;
+            } else {
+                ++position;
+                starts.lines << position;
+            }
+        }
+        position += block.length() - 1;
+    }
+    return starts;
+}
+
+// An edit where the text box's blocks are not the file's lines: at the start of a piece of a long
+// line, or one that brings two line breaks together (a lone CR followed by an LF).
+void editAtABreak(TextBox *box, GeneratedFiles &random)
+{
+    const Starts starts = startsIn(box);
+    const bool piece = !starts.pieces.isEmpty() && random.bounded(2) == 0;
+    const QList<int> &at = piece ? starts.pieces : starts.lines;
+    if (at.isEmpty())
+        return;
+    const qsizetype i = random.bounded(int(at.size()));
+    box->setSelStart(at.at(i));
+    switch (random.bounded(3)) {
+    case 0:
+        QTest::keyClick(box, Qt::Key_Backspace);
+        break;
+    case 1:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    default:
+        // Empties the line, so the breaks before and after it meet.
+        if (!piece && i + 1 < at.size()) {
+            box->setSelLength(at.at(i + 1) - 1 - at.at(i));
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        break;
+    }
+}
 
 // One edit of the kinds a user makes, somewhere in the text.
 void editSomewhere(TextBox *box, GeneratedFiles &random)
@@ -69,6 +124,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void everyFileComesBackAfterAnUndoneEdit();
+    void everyEditedTextComesBack();
 
 private:
     ProgramFixture program;
@@ -105,6 +161,7 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
         QVERIFY(document && document->document().path() == in);
         document->Text1->setFocus();
         editSomewhere(document->Text1, files);
+        editAtABreak(document->Text1, files);
         undoEverything(document->Text1);
         QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, out));
         const QByteArray expected = expectedAfterSaving(bytes);
@@ -113,6 +170,45 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
         QCOMPARE(readFile(out), expected);
         QVERIFY(document->closeWindow());
         // Closed windows go only when deferred deletions run; thousands left over slow it down.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_RoundTrip::everyEditedTextComesBack()
+{
+    // Whatever the edits, the saved file reads back as the text that was saved: no two breaks
+    // that met become one, no character is cut in half.
+    program.start();
+    GeneratedFiles files(2718);
+    const QString path = program.tempPath("edited.txt");
+    for (int i = 0; i < 600; ++i) {
+        writeFile(path, files.next());
+        DocumentFiles::LoadDocument(path);
+        frmNotePad *document = program.activeDocument();
+        QVERIFY(document && document->document().path() == path);
+        document->Text1->setFocus();
+        editSomewhere(document->Text1, files);
+        editAtABreak(document->Text1, files);
+        const QString text = document->Text1->Text();
+        QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+        const TextFile::Encoding encoding = document->document().format().encoding;
+        QVERIFY(document->closeWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        DocumentFiles::LoadDocument(path);
+        document = program.activeDocument();
+        QVERIFY(document && document->document().path() == path);
+        // An edit can leave bytes that read as another encoding too (Windows-1252 text that
+        // is valid UTF-8, say): the file is read back in the encoding it was written in.
+        if (document->document().format().encoding != encoding)
+            QVERIFY(DocumentFiles::ReopenDocument(document->document(), document->Text1, encoding));
+        const QString back = document->Text1->Text();
+        // Saving ends the text with a line break when it has none.
+        if (back != text && back != text + QLatin1Char('\n'))
+            qWarning("file %d: %s", i, readFile(path).toHex(' ').constData());
+        QVERIFY(back == text || back == text + QLatin1Char('\n'));
+        QVERIFY(document->closeWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QVERIFY(program.messages.isEmpty());

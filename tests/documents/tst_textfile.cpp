@@ -317,10 +317,22 @@ void tst_TextFile::encodeWritesTheFileEncoding_data()
     QTest::newRow("second half of a pair is no stray byte")
         << fromUcs4({0x1F480}) << Encoding::Utf8 << false << QByteArray("\xF0\x9F\x92\x80")
         << Encoding::Utf8;
-    // No file read in could hold one; it goes out as UTF-8 text does, a question mark.
-    QTest::newRow("half a surrogate pair can't be UTF-16")
-        << fromUcs4({'a', 0xD800}) << Encoding::Utf16LE << true << QByteArray("a?")
-        << Encoding::Utf8;
+    // Half a pair stays what it is, in the file's own encoding.
+    QTest::newRow("half a surrogate pair in UTF-16 LE")
+        << fromUcs4({'a', 0xD800}) << Encoding::Utf16LE << true
+        << QByteArray("\xFF\xFE"
+                      "a\0\0\xD8",
+               6)
+        << Encoding::Utf16LE;
+    QTest::newRow("half a surrogate pair in UTF-16 BE")
+        << fromUcs4({0xDE00, 'a'}) << Encoding::Utf16BE << true
+        << QByteArray("\xFE\xFF\xDE\0\0a", 6) << Encoding::Utf16BE;
+    QTest::newRow("half a surrogate pair in UTF-32 LE, a whole one beside it")
+        << QString(QChar(0xD800)) + fromUcs4({0x1F600}) << Encoding::Utf32LE << true
+        << QByteArray("\xFF\xFE\0\0\0\xD8\0\0\0\xF6\x01\0", 12) << Encoding::Utf32LE;
+    QTest::newRow("half a surrogate pair in UTF-32 BE")
+        << QString(QChar(0xDC00)) << Encoding::Utf32BE << true
+        << QByteArray("\0\0\xFE\xFF\0\0\xDC\0", 8) << Encoding::Utf32BE;
 }
 
 void tst_TextFile::encodeWritesTheFileEncoding()

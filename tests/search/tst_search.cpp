@@ -113,6 +113,7 @@ private slots:
 
     void findersAgreeWithQt();
     void keptTextFollowsEveryEdit();
+    void ignoringCaseAgreesWithTheUpperCasedText();
     void upperCasingKeepsEveryPosition_data();
     void upperCasingKeepsEveryPosition();
 
@@ -267,6 +268,15 @@ void tst_Search::searchSteps_data()
     QTest::newRow("up from beyond 16-bit positions")
         << "needle" + linesOf(5000) + "needle" << 400012 << "needle" << false << true
         << QStringList {"400006+6", "0+6"};
+    // Far apart in a big text.
+    const int stretch = 1 << 20;
+    const QString stretchOfA(stretch - 3, QLatin1Char('a'));
+    QTest::newRow("beyond a million characters")
+        << stretchOfA + "needle" + stretchOfA << 0 << "NEEDLE" << false << false
+        << QStringList {QStringLiteral("%1+6").arg(stretch - 3), CannotFind};
+    QTest::newRow("up beyond a million characters")
+        << "needle" + stretchOfA + "needle" + stretchOfA << 2 * stretch + 6 << "needle" << true
+        << true << QStringList {QStringLiteral("%1+6").arg(stretch + 3), "0+6"};
 }
 
 void tst_Search::searchSteps()
@@ -934,6 +944,35 @@ void tst_Search::keptTextFollowsEveryEdit()
             continue; // several edits between two searches
         QCOMPARE(kept->text(), box->Text());
         QCOMPARE(kept->upperCased(), TextFinder::upperCased(box->Text()));
+    }
+}
+
+void tst_Search::ignoringCaseAgreesWithTheUpperCasedText()
+{
+    // Ignoring case compares the text as its upper-cased copy would, without making the copy.
+    // U+10428 upper-cases to U+10400, both halves of its pair changed; lone halves, the dotless
+    // i and the long s (both upper-casing to ASCII) and letters whose upper case is another
+    // length are there too.
+    const QStringList alphabet {"a", "A", "b", "\u0131", "I", "i", "\u017F", "s", "S",
+        QString::fromUcs4(U"\U00010428"), QString::fromUcs4(U"\U00010400"), QString(QChar(0xD801)),
+        QString(QChar(0xDC28)), "\u00DF", "\u00E9", "\u00C9"};
+    QRandomGenerator random(1618);
+    for (int round = 0; round < 600; ++round) {
+        auto randomText = [&](int pieces) {
+            QString text;
+            for (int i = 0; i < pieces; ++i)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            return text;
+        };
+        const QString haystack = randomText(random.bounded(60));
+        const QString needle = TextFinder::upperCased(randomText(1 + random.bounded(4)));
+        const QString upper = TextFinder::upperCased(haystack);
+        for (qsizetype from = -2; from <= haystack.size() + 2; ++from) {
+            QCOMPARE(TextFinder::indexOfIgnoringCase(haystack, needle, from),
+                TextFinder::indexOf(upper, needle, from));
+            QCOMPARE(TextFinder::lastIndexOfIgnoringCase(haystack, needle, from),
+                TextFinder::lastIndexOf(upper, needle, from));
+        }
     }
 }
 

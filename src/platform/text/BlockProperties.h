@@ -10,9 +10,9 @@ namespace BlockProperty {
 enum : int {
     // The break before the block is display-only: the block continues a long line.
     DisplayBreak = QTextFormat::UserProperty + 1,
-    // The kind and number of the line break the block's line was read with.
+    // The kind of the line break the block's line was read with, where it is not the kind the
+    // user types.
     BreakKind,
-    BreakNumber,
 };
 
 } // namespace BlockProperty

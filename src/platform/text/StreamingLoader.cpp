@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimerEvent>
 
+#include <cstring>
+
 StreamingLoader::StreamingLoader(TakeIn takeIn, QObject *parent)
     : QObject(parent)
     , m_takeIn(std::move(takeIn))
@@ -49,6 +51,23 @@ void StreamingLoader::loadMore(qsizetype atLeast)
     m_pendingFrom = end;
     if (m_pendingFrom >= m_pending.size())
         stop();
+    else
+        releaseTakenIn();
+}
+
+void StreamingLoader::releaseTakenIn()
+{
+    // The document holds what is taken in, so the text need not hold it too. Moving the rest to
+    // the front lets its memory shrink in place; doing so each time half of it is in keeps the
+    // copying to about the text's length.
+    if (m_pendingFrom < m_pending.size() / 2 || !m_pending.isDetached())
+        return;
+    const qsizetype rest = m_pending.size() - m_pendingFrom;
+    QChar *text = m_pending.data();
+    std::memmove(text, text + m_pendingFrom, size_t(rest) * sizeof(QChar));
+    m_pending.truncate(rest);
+    m_pending.squeeze();
+    m_pendingFrom = 0;
 }
 
 void StreamingLoader::timerEvent(QTimerEvent *event)

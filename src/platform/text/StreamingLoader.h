@@ -39,9 +39,11 @@ protected:
 
 private:
     void loadMore(qsizetype atLeast);
+    void releaseTakenIn();
 
     TakeIn m_takeIn;
-    // The text still to take in starts at the line break at m_pendingFrom.
+    // The text still to take in starts at the line break at m_pendingFrom; what is taken in is
+    // let go as the loading goes on.
     QString m_pending;
     qsizetype m_pendingFrom = 0;
     QBasicTimer m_timer;

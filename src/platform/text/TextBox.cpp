@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -15,6 +16,17 @@
 
 using LinePieces::startsInsideLine;
 
+namespace {
+
+// The characters Qt's document takes for block breaks, each of them one line break here.
+bool isBlockBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+        || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+} // namespace
+
 TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_pieces(document())
@@ -26,12 +38,16 @@ TextBox::TextBox(QWidget *parent)
     keepSelectionVisibleWithoutFocus();
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         m_pieces.documentChanged();
-        if ((removed != 0 || added != 0) && !m_replacingText)
+        if ((removed != 0 || added != 0) && !m_replacingText) {
+            ++m_edits;
             emit changed();
+        }
     });
     // Undo starts from the whole text: the steps that took it in are no edits of the user's.
-    connect(m_loader, &StreamingLoader::finished, this,
-        [this] { document()->setUndoRedoEnabled(true); });
+    connect(m_loader, &StreamingLoader::finished, this, [this] {
+        document()->setUndoRedoEnabled(true);
+        m_lineFormat = nullptr;
+    });
 }
 
 QString TextBox::Text() const
@@ -51,19 +67,30 @@ QString TextBox::Text() const
 
 void TextBox::setText(const QString &text)
 {
+    setText(text, nullptr);
+}
+
+void TextBox::setText(const QString &text, LineFormat lineFormat)
+{
     m_loader->stop();
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
     m_pieces.setHasDisplayBreaks(false);
+    m_lineFormat = std::move(lineFormat);
+    m_nextLine = 0;
     const qsizetype firstCut = StreamingLoader::firstCut(text);
     const QString shown = firstCut < 0 ? text : text.left(firstCut);
     if (LinePieces::hasLongLine(shown))
         setTextInPieces(shown);
     else
         setPlainText(shown);
+    if (m_lineFormat)
+        formatLinesFrom(document()->begin());
     if (firstCut >= 0) {
         document()->setUndoRedoEnabled(false);
         m_loader->start(text, firstCut);
+    } else {
+        m_lineFormat = nullptr;
     }
     m_replacingText = false;
     emit changed();
@@ -94,18 +121,62 @@ const QTextDocument *TextBox::wholeDocument() const
 void TextBox::takeIn(QStringView lines)
 {
     // Each run of lines continues after a line break of the text.
-    const QString text = lines.toString();
     m_replacingText = true;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    cursor.insertBlock(QTextBlockFormat());
-    if (LinePieces::hasLongLine(text))
-        insertText(cursor, text);
-    else
-        cursor.insertText(text);
+    if (LinePieces::hasLongLine(lines)) {
+        const int firstBlock = document()->blockCount();
+        cursor.insertBlock(QTextBlockFormat());
+        insertText(cursor, lines.toString());
+        if (m_lineFormat)
+            formatLinesFrom(document()->findBlockByNumber(firstBlock));
+    } else if (m_lineFormat) {
+        takeInFormatted(cursor, lines);
+    } else {
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.insertText(lines.toString());
+    }
     cursor.endEditBlock();
     m_replacingText = false;
+}
+
+void TextBox::takeInFormatted(QTextCursor &cursor, QStringView lines)
+{
+    // Qt gives the lines of an inserted text the format of the block they go into, so each run of
+    // lines in one format goes in at once.
+    QTextBlockFormat format = m_lineFormat(m_nextLine++);
+    cursor.insertBlock(format);
+    qsizetype from = 0;
+    for (qsizetype end = lines.indexOf(QLatin1Char('\n')); end >= 0;
+         end = lines.indexOf(QLatin1Char('\n'), end + 1)) {
+        QTextBlockFormat next = m_lineFormat(m_nextLine++);
+        if (next == format)
+            continue;
+        cursor.insertText(lines.sliced(from, end - from).toString());
+        cursor.insertBlock(next);
+        format = std::move(next);
+        from = end + 1;
+    }
+    cursor.insertText(lines.sliced(from).toString());
+}
+
+void TextBox::formatLinesFrom(QTextBlock block)
+{
+    // The formats come with the text: they are no edit to undo.
+    const bool undo = document()->isUndoRedoEnabled();
+    if (undo)
+        document()->setUndoRedoEnabled(false);
+    const QTextBlockFormat plain;
+    for (; block.isValid(); block = block.next()) {
+        if (startsInsideLine(block))
+            continue;
+        const QTextBlockFormat format = m_lineFormat(m_nextLine++);
+        if (format != plain)
+            QTextCursor(block).setBlockFormat(format);
+    }
+    if (undo)
+        document()->setUndoRedoEnabled(true);
 }
 
 void TextBox::setTextInPieces(const QString &text)
@@ -168,34 +239,51 @@ void TextBox::setSelText(const QString &text)
     setTextCursor(cursor);
 }
 
+void TextBox::insertPlainText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    insertText(cursor, text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 void TextBox::insertText(QTextCursor &cursor, const QString &given)
 {
-    // Whatever the text's breaks are (CR LF from another program's clipboard, say), each is one
-    // line break here.
-    QString text = withLineFeeds(given);
+    // Whatever the text's breaks are (CR LF from another program's clipboard, or a character
+    // Qt's document takes for a break of its own), each is one line break here.
+    QString text = given;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QChar &c : text) {
+        if (isBlockBreak(c))
+            c = QLatin1Char('\n');
+    }
 
     // Breaks are inserted with a plain block format: a new block must not inherit the mark of a
     // display break (or any other mark) from the block it was split from.
     cursor.beginEditBlock();
     removeSelected(cursor);
+    keepPairsWhole(cursor);
     bool firstLine = true;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         if (!firstLine)
             cursor.insertBlock(QTextBlockFormat());
         firstLine = false;
-        for (qsizetype from = 0; from < line.size();) {
-            const qsizetype end = LinePieces::pieceEnd(line, from);
-            if (from > 0) {
-                cursor.insertBlock(LinePieces::displayBreakFormat());
-                m_pieces.setHasDisplayBreaks(true);
-            }
-            cursor.insertText(line.mid(from, end - from).toString());
-            from = end;
-        }
+        insertPieces(cursor, line);
     }
     cursor.endEditBlock();
+}
+
+void TextBox::insertPieces(QTextCursor &cursor, QStringView line)
+{
+    for (qsizetype from = 0; from < line.size();) {
+        const qsizetype end = LinePieces::pieceEnd(line, from);
+        if (from > 0) {
+            cursor.insertBlock(LinePieces::displayBreakFormat());
+            m_pieces.setHasDisplayBreaks(true);
+        }
+        cursor.insertText(line.mid(from, end - from).toString());
+        from = end;
+    }
 }
 
 int TextBox::textLength() const
@@ -243,7 +331,64 @@ bool TextBox::event(QEvent *event)
             return true;
         }
     }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && isLoading())
+        return handleWhileLoading(event, [this, event] { return QPlainTextEdit::event(event); });
     return QPlainTextEdit::event(event);
+}
+
+bool TextBox::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Drop:
+        if (isLoading()) {
+            return handleWhileLoading(
+                event, [this, event] { return QPlainTextEdit::viewportEvent(event); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+bool TextBox::handleWhileLoading(QEvent *event, const std::function<bool()> &handle)
+{
+    // The part taken in so far ends inside the text, at the end of a line that the rest follows:
+    // an edit there would end up before the rest, wherever the user meant it to go. So whatever
+    // reaches that line takes in the rest first.
+    const QTextCursor before = textCursor();
+    const quint64 edits = m_edits;
+    const bool handled = handle();
+    if (!isLoading() || !reachesLoadedEnd())
+        return handled;
+    if (event->type() == QEvent::KeyPress && m_edits == edits) {
+        // A move to the end or towards it (Ctrl+End, Page Down, Down, Ctrl+A): the same move over
+        // the whole text.
+        setTextCursor(before);
+        finishLoading();
+        return handle();
+    }
+    // A click or an edit there stays where it is in the text.
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    finishLoading();
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    return handled;
+}
+
+bool TextBox::reachesLoadedEnd() const
+{
+    // The last line so far: Page Down or Down stop there while more is to come.
+    const int lastLine = document()->lastBlock().position();
+    const QTextCursor cursor = textCursor();
+    return cursor.position() >= lastLine || cursor.anchor() >= lastLine;
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
@@ -279,6 +424,10 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const bool typesText = plain && !event->text().isEmpty()
         && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
+    if ((typesText || backspace || del) && !cursor.hasSelection()) {
+        keepPairsWhole(cursor);
+        setTextCursor(cursor);
+    }
     const bool joinsLines = !cursor.hasSelection()
         && ((backspace && cursor.atBlockStart() && !cursor.atStart())
             || (del && cursor.atBlockEnd() && !cursor.atEnd()));
@@ -300,8 +449,23 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     ensureCursorVisible();
 }
 
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Committed text goes in as pasted text does: its breaks are line breaks, its pairs whole.
+    if (event->preeditString().isEmpty() && event->replacementLength() == 0
+        && !event->commitString().isEmpty()) {
+        QTextCursor cursor = textCursor();
+        insertText(cursor, event->commitString());
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
 void TextBox::removeSelected(QTextCursor &cursor)
 {
+    keepPairsWhole(cursor);
     // When a removal empties the line it starts in, Qt keeps the line where it ends, with that
     // line's block format, so the marks of the break before the removal would be lost.
     const int start = cursor.selectionStart();
@@ -325,12 +489,48 @@ bool TextBox::removeAcrossDisplayBreak(bool backward)
     if (!backward && !(cursor.atBlockEnd() && startsInsideLine(block.next())))
         return false;
     const int text = toText(cursor.position());
-    const int character = toDocument(backward ? text - 1 : text);
-    cursor.setPosition(character);
-    cursor.setPosition(character + 1, QTextCursor::KeepAnchor);
+    int from = backward ? text - 1 : text;
+    int to = from + 1;
+    // A character beyond the Basic Multilingual Plane goes whole.
+    if (characterAtText(from).isLowSurrogate() && characterAtText(from - 1).isHighSurrogate())
+        --from;
+    else if (characterAtText(from).isHighSurrogate() && characterAtText(to).isLowSurrogate())
+        ++to;
+    cursor.setPosition(toDocument(from));
+    cursor.setPosition(toDocument(to - 1) + 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     setTextCursor(cursor);
     return true;
+}
+
+QChar TextBox::characterAtText(int textPosition) const
+{
+    return textPosition < 0 ? QChar() : document()->characterAt(toDocument(textPosition));
+}
+
+void TextBox::keepPairsWhole(QTextCursor &cursor) const
+{
+    // Edits begin and end between characters, never between the halves of a surrogate pair.
+    const auto insidePair = [this](int position) {
+        return document()->characterAt(position - 1).isHighSurrogate()
+            && document()->characterAt(position).isLowSurrogate();
+    };
+    if (!cursor.hasSelection()) {
+        if (insidePair(cursor.position()))
+            cursor.setPosition(cursor.position() + 1);
+        return;
+    }
+    const bool forward = cursor.anchor() < cursor.position();
+    int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    if (!insidePair(start) && !insidePair(end))
+        return;
+    if (insidePair(start))
+        --start;
+    if (insidePair(end))
+        ++end;
+    cursor.setPosition(forward ? start : end);
+    cursor.setPosition(forward ? end : start, QTextCursor::KeepAnchor);
 }
 
 void TextBox::contextMenuEvent(QContextMenuEvent *event)
@@ -339,6 +539,15 @@ void TextBox::contextMenuEvent(QContextMenuEvent *event)
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
+        if (action->objectName() == QLatin1String("select-all")) {
+            // All of the text, also the part still to come in.
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] {
+                finishLoading();
+                selectAll();
+            });
+            continue;
+        }
         const bool cut = action->objectName() == QLatin1String("edit-cut");
         if (!cut && action->objectName() != QLatin1String("edit-delete"))
             continue;

@@ -7,7 +7,11 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextBlockFormat>
 
+#include <functional>
+
+class QTextBlock;
 class QTextCursor;
 
 // The multi-line text box of the document windows. Inside the program a line break is one line
@@ -33,6 +37,11 @@ public:
 
     QString Text() const;
     void setText(const QString &text);
+    // The block format of a line of a text given to setText(), by line number (0 for the first
+    // line): lines that share a format share one format of the document.
+    using LineFormat = std::function<QTextBlockFormat(qsizetype line)>;
+    // The text with its lines in their formats, also the lines that come in later.
+    void setText(const QString &text, LineFormat lineFormat);
 
     int SelStart() const;
     int SelLength() const;
@@ -43,6 +52,9 @@ public:
     void setSelLength(int length);
     // Replaces the selection; the caret ends after the inserted text.
     void setSelText(const QString &text);
+    // As QPlainTextEdit's, with the breaks of setSelText(): Qt's own would give the new lines
+    // the marks of the line they are inserted in.
+    void insertPlainText(const QString &text);
 
     int textLength() const;
 
@@ -63,7 +75,7 @@ public:
 
     // A big text given to setText() shows its beginning at once and takes in the rest from the
     // event loop. Every function of this class that reads or changes the text takes in the rest
-    // first.
+    // first, and so does every key, click or drop that reaches the last line taken in so far.
     bool isLoading() const;
     void finishLoading();
 
@@ -92,18 +104,27 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
     void keepSelectionVisibleWithoutFocus();
+    bool handleWhileLoading(QEvent *event, const std::function<bool()> &handle);
+    bool reachesLoadedEnd() const;
     void insertText(QTextCursor &cursor, const QString &given);
+    void insertPieces(QTextCursor &cursor, QStringView line);
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
+    void keepPairsWhole(QTextCursor &cursor) const;
+    QChar characterAtText(int textPosition) const;
     void setTextInPieces(const QString &text);
     void takeIn(QStringView lines);
+    void takeInFormatted(QTextCursor &cursor, QStringView lines);
+    void formatLinesFrom(QTextBlock block);
     // Reading functions take in the rest first: that changes what the document holds so far,
     // not the text this box holds.
     void finishLoadingBeforeReading() const { m_loader->finish(); }
@@ -115,6 +136,11 @@ private:
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
     int m_zoomWheel = 0; // the wheel's turn with Ctrl not yet a whole notch
+    // Counts the user's edits, so an input event can tell whether it changed the text.
+    quint64 m_edits = 0;
+    // The formats of the lines still to come in, and the number of the next one.
+    LineFormat m_lineFormat;
+    qsizetype m_nextLine = 0;
     PieceIndex m_pieces;
     StreamingLoader *m_loader;
 };

@@ -1,4 +1,5 @@
 #include "platform/desktop/Screen.h"
+#include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Menus.h"
@@ -36,6 +37,8 @@ private slots:
     void longLineEditsNeverLoseABreak();
     void bigTextsComeInSteps_data();
     void bigTextsComeInSteps();
+    void linesComeInWithTheirFormats_data();
+    void linesComeInWithTheirFormats();
     void removalsKeepTheMarksOfTheirFirstLine_data();
     void removalsKeepTheMarksOfTheirFirstLine();
 };
@@ -288,6 +291,60 @@ void tst_TextBox::bigTextsComeInSteps()
     box.setText(QStringLiteral("short"));
     QCOMPARE(box.Text(), QStringLiteral("short"));
     QVERIFY(!box.isLoading());
+}
+
+void tst_TextBox::linesComeInWithTheirFormats_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("longLines");
+    QTest::addColumn<bool>("waitForTheEventLoop");
+    QTest::newRow("a small text") << 300 << false << false;
+    QTest::newRow("a small text with long lines") << 300 << true << false;
+    QTest::newRow("a big text, taken in at once") << 60000 << false << false;
+    QTest::newRow("a big text, from the event loop") << 60000 << false << true;
+    QTest::newRow("a big text with long lines, from the event loop") << 60000 << true << true;
+}
+
+void tst_TextBox::linesComeInWithTheirFormats()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, longLines);
+    QFETCH(bool, waitForTheEventLoop);
+    constexpr int Kind = QTextFormat::UserProperty + 100;
+    // Runs of lines in one format, and lines alone in theirs.
+    const auto kindOf = [](qsizetype line) { return line % 7 < 3 ? 0 : int(line % 3); };
+    QString text;
+    for (int line = 0; line < lines; ++line) {
+        const bool isLong = longLines && line % 1000 == 500;
+        text += (isLong ? longLine(3000, line % 2000 == 500)
+                        : QString::number(line).rightJustified(40, QLatin1Char('.')))
+            + '\n';
+    }
+    TextBox box;
+    box.show();
+    box.setText(text, [kindOf](qsizetype line) {
+        QTextBlockFormat format;
+        if (kindOf(line) != 0)
+            format.setProperty(Kind, kindOf(line));
+        return format;
+    });
+    if (waitForTheEventLoop) {
+        QVERIFY(box.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!box.isLoading(), 30000);
+    }
+    QCOMPARE(box.Text(), text);
+
+    qsizetype line = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (LinePieces::startsInsideLine(block))
+            continue;
+        QCOMPARE(format.intProperty(Kind), kindOf(line));
+        ++line;
+    }
+    QCOMPARE(line, lines + 1);
+    // Each kind is one format of the document, however many lines have it.
+    QVERIFY(box.document()->allFormats().size() < 20);
 }
 
 void tst_TextBox::removalsKeepTheMarksOfTheirFirstLine_data()
