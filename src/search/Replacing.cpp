@@ -61,21 +61,23 @@ Replacing::Pattern::Pattern(const QString &findWhat, const Options &options)
     }
 }
 
-Replacing::Match Replacing::Pattern::find(
-    QStringView text, QStringView upper, qsizetype from, qsizetype end) const
+Replacing::Match Replacing::Pattern::find(QStringView text, qsizetype from, qsizetype end) const
 {
     if (!isValid() || from > end)
         return {};
     return m_options.regularExpression ? findExpression(text, from, end)
-                                       : findPlain(text, upper, from, end);
+                                       : findPlain(text, from, end);
 }
 
 Replacing::Match Replacing::Pattern::findPlain(
-    QStringView text, QStringView upper, qsizetype from, qsizetype end) const
+    QStringView text, qsizetype from, qsizetype end) const
 {
-    const QStringView haystack = (m_options.matchCase ? text : upper).first(end);
-    for (qsizetype at = TextFinder::indexOf(haystack, m_needle, from); at >= 0;
-         at = TextFinder::indexOf(haystack, m_needle, at + 1)) {
+    const QStringView haystack = text.first(end);
+    const auto next = [this, haystack](qsizetype at) {
+        return m_options.matchCase ? TextFinder::indexOf(haystack, m_needle, at)
+                                   : TextFinder::indexOfIgnoringCase(haystack, m_needle, at);
+    };
+    for (qsizetype at = next(from); at >= 0; at = next(at + 1)) {
         if (!m_options.wholeWord || isWholeWord(text, at, m_needle.size()))
             return {at, m_needle.size(), {}};
     }
@@ -127,12 +129,11 @@ int Replacing::ReplaceAll(
 {
     SearchableText *searchable = SearchableText::of(box);
     const QStringView text = searchable->text();
-    const QStringView upper = pattern.matchesCase() ? text : searchable->upperCased();
     QList<TextBox::Range> ranges;
     QStringList texts;
     // After an empty match the next starts one further on, never at the same place.
-    for (Match match = pattern.find(text, upper, start, end); match.found();
-         match = pattern.find(text, upper, match.start + qMax(qsizetype(1), match.length), end)) {
+    for (Match match = pattern.find(text, start, end); match.found();
+         match = pattern.find(text, match.start + qMax(qsizetype(1), match.length), end)) {
         ranges.append({int(match.start), int(match.length)});
         texts.append(pattern.replacement(match, with));
     }

@@ -40,19 +40,16 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
-    // The first match that starts at or after `from` and ends at or before `end`. `upper` is the
-    // text upper-cased (TextFinder::upperCased), used for plain text without case.
-    Match find(QStringView text, QStringView upper, qsizetype from, qsizetype end) const;
+    // The first match that starts at or after `from` and ends at or before `end`.
+    Match find(QStringView text, qsizetype from, qsizetype end) const;
 
     // What a match is replaced by: `with` as it is for plain text; for a regular expression
     // "\1" to "\9" stand for its groups, "\0" for the whole match, "\n" and "\t" for a line
     // break and a tab, "\\" for a backslash.
     QString replacement(const Match &match, const QString &with) const;
 
-    bool matchesCase() const { return m_options.matchCase; }
-
 private:
-    Match findPlain(QStringView text, QStringView upper, qsizetype from, qsizetype end) const;
+    Match findPlain(QStringView text, qsizetype from, qsizetype end) const;
     Match findExpression(QStringView text, qsizetype from, qsizetype end) const;
 
     QString m_needle;

@@ -128,14 +128,13 @@ bool frmReplace::findNext(TextBox *box, const Replacing::Pattern &pattern)
 {
     SearchableText *searchable = SearchableText::of(box);
     const QStringView text = searchable->text();
-    const QStringView upper = pattern.matchesCase() ? text : searchable->upperCased();
     const qsizetype caret = box->SelStart() + box->SelLength();
     // An empty match at the caret itself would be found again and again.
-    Replacing::Match match = pattern.find(text, upper, caret, text.size());
+    Replacing::Match match = pattern.find(text, caret, text.size());
     if (match.found() && match.length == 0 && match.start == caret && box->SelLength() == 0)
-        match = pattern.find(text, upper, caret + 1, text.size());
+        match = pattern.find(text, caret + 1, text.size());
     if (!match.found() && chkWrap->isChecked())
-        match = pattern.find(text, upper, 0, text.size());
+        match = pattern.find(text, 0, text.size());
     if (!match.found()) {
         report(tr("Cannot find \"%1\".").arg(txtFind->text()));
         return false;
@@ -163,10 +162,9 @@ void frmReplace::cmdReplace_Click()
     // The selection is replaced only when it is a match itself; then the next one is found.
     SearchableText *searchable = SearchableText::of(box);
     const QStringView text = searchable->text();
-    const QStringView upper = pattern->matchesCase() ? text : searchable->upperCased();
     const int start = box->SelStart();
     const int end = start + box->SelLength();
-    const Replacing::Match match = pattern->find(text, upper, start, end);
+    const Replacing::Match match = pattern->find(text, start, end);
     if (match.found() && match.start == start && match.length == end - start) {
         const QString replacement = pattern->replacement(match, txtReplace->text());
         box->replaceRanges({{start, end - start}}, {replacement});
