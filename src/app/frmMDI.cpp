@@ -9,6 +9,7 @@
 #include "documents/FileChanges.h"
 #include "documents/FileCommands.h"
 #include "documents/ReopenOption.h"
+#include "documents/StatusBar.h"
 #include "documents/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
@@ -62,6 +63,8 @@ frmMDI::frmMDI(QWidget *parent)
     Workspace::setUp(m_area);
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
+    StatusBar1 = new StatusBar(this);
+    setStatusBar(StatusBar1);
     FileDrops::Accept(this, FileCommands::OpenDroppedFiles);
     FileDrops::Accept(m_area->viewport(), FileCommands::OpenDroppedFiles);
 
@@ -127,6 +130,10 @@ void frmMDI::createMenus()
     mnuOToolbar = Menus::addItem(mnuOptions, tr("&Toolbar"));
     mnuOToolbar->setCheckable(true);
     mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
+    // The status bar stays, empty, without documents, so its switch applies here too.
+    Menus::addItem(mnuOptions, QStringLiteral("-"));
+    mnuOStatusBar = Menus::addItem(mnuOptions, tr("&Status Bar"));
+    mnuOStatusBar->setCheckable(true);
 
     H = Menus::addMenu(m_menus, this, tr("Help"));
     Ab = Menus::addItem(H, tr("About"));
@@ -136,6 +143,8 @@ void frmMDI::createMenus()
     connect(mnuFExit, &QAction::triggered, this, &frmMDI::mnuFExit_Click);
     Menus::onClick(mnuOptions, this, [this] { mnuOptions_Click(); });
     connect(mnuOToolbar, &QAction::triggered, this, &frmMDI::mnuOToolbar_Click);
+    connect(
+        mnuOStatusBar, &QAction::triggered, this, [](bool shown) { StatusBar::SetShown(shown); });
     connect(Ab, &QAction::triggered, this, &frmMDI::Ab_Click);
 }
 
@@ -143,8 +152,10 @@ void frmMDI::placeOnScreen()
 {
     // The design size is the client area: below the menu bar, toolbar strip included. The design
     // position is the outer top-left, window frame included.
+    // The status bar, when shown, adds its height below, so the workspace keeps its size.
     const QSize client = Twips::size(5520, 3495);
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    const int statusBar = StatusBar::IsShown() ? StatusBar1->sizeHint().height() : 0;
+    resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar);
     move(Twips::point(2625, 2430));
 }
 
@@ -198,7 +209,14 @@ void frmMDI::checkActiveFile()
 void frmMDI::updateMenuBar()
 {
     frmNotePad *document = activeDocument();
-    m_menuHost->show(document && !document->isUnloaded() ? document->menus() : m_menus);
+    const bool loaded = document && !document->isUnloaded();
+    m_menuHost->show(loaded ? document->menus() : m_menus);
+    if (loaded) {
+        StatusBar1->follow(&document->document(), document->Text1, document->mnuOEncoding,
+            document->mnuOLineBreaks);
+    } else {
+        StatusBar1->follow(nullptr, nullptr);
+    }
     fitMenuBar();
 }
 
@@ -277,6 +295,7 @@ void frmMDI::mnuRecentFile_Click(int index)
 void frmMDI::mnuOptions_Click()
 {
     Toolbar::OptionsMenuOpened(mnuOToolbar);
+    mnuOStatusBar->setChecked(StatusBar::IsShown());
 }
 
 void frmMDI::mnuOToolbar_Click()

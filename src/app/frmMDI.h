@@ -14,6 +14,7 @@
 class QFrame;
 class QMdiArea;
 class QMdiSubWindow;
+class StatusBar;
 class frmNotePad;
 
 // The program's frame: holds every document window, the toolbar strip and the file dialog, shows
@@ -42,6 +43,7 @@ public:
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
+    StatusBar *StatusBar1 = nullptr;
     FileDialog CMDialog1;
 
     QMenu *mnuFile = nullptr;
@@ -52,6 +54,7 @@ public:
     RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
+    QAction *mnuOStatusBar = nullptr;
     QAction *mnuOReopenAtStart = nullptr;
     QMenu *H = nullptr;
     QAction *Ab = nullptr;

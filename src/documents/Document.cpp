@@ -51,6 +51,14 @@ void Document::setModified(bool modified)
     emit modifiedChanged(modified);
 }
 
+void Document::setView(const View &view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    emit viewChanged();
+}
+
 void Document::startAfresh()
 {
     setCaption(QString());

@@ -49,6 +49,20 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 
+    // How the document's window shows it. Zoom is the document's own and starts at 100 %; the
+    // other fields start as the user last chose them (ViewOptions).
+    struct View
+    {
+        int zoom = 100; // percent of the window's font size
+        bool wordWrap = true;
+        bool lineNumbers = false;
+        int tabWidth = 8; // in characters of the document's font
+
+        friend bool operator==(const View &, const View &) = default;
+    };
+    const View &view() const { return m_view; }
+    void setView(const View &view);
+
     // A slot's document begins again for a new window: no file, the default format. Whether it
     // was modified stays until the caller says otherwise, as the slot's record always did.
     void startAfresh();
@@ -58,6 +72,7 @@ signals:
     void pathChanged(const QString &path);
     void formatChanged();
     void modifiedChanged(bool modified);
+    void viewChanged();
 
 private:
     QString m_caption;
@@ -66,4 +81,5 @@ private:
     bool m_mixedLineBreaks = false;
     FileChanges::DiskState m_diskState;
     bool m_modified = false;
+    View m_view;
 };

@@ -2,28 +2,39 @@
 
 #include "about/About.h"
 #include "documents/Document.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/EditCommands.h"
 #include "documents/EncodingCommands.h"
 #include "documents/FileCommands.h"
+#include "documents/Printing.h"
 #include "documents/RecoveryJournal.h"
 #include "documents/ReopenOption.h"
+#include "documents/StatusBar.h"
 #include "documents/StrayByteMarks.h"
+#include "documents/ViewOptions.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Screen.h"
+#include "platform/text/LineNumberArea.h"
 #include "platform/text/TextBox.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowArrange.h"
 #include "recent/RecentFiles.h"
 #include "search/FindCommands.h"
+#include "search/GoToLine.h"
 #include "toolbar/Toolbar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 
 frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     : QWidget(parent)
@@ -37,6 +48,9 @@ frmNotePad::frmNotePad(const QString &tag, QWidget *parent)
     m_journal = new RecoveryJournal(document(), Text1, this);
     createMenus();
     Form_Load();
+    document().setView(ViewOptions::ForNewDocument());
+    connect(&document(), &Document::viewChanged, this, &frmNotePad::showView);
+    showView();
 }
 
 Document &frmNotePad::document() const
@@ -72,6 +86,8 @@ void frmNotePad::createText1()
     setFocusProxy(Text1);
     new StrayByteMarks(Text1);
     FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
+    m_lineNumbers = new LineNumberArea(Text1);
+    connect(Text1, &TextBox::zoomRequested, this, &frmNotePad::zoomBy);
 }
 
 void frmNotePad::createMenus()
@@ -84,12 +100,15 @@ void frmNotePad::createMenus()
     createWindowMenu();
     createHelpMenu();
 
-    // The text box leaves the menus' own shortcuts to the menus.
+    // The text box leaves the menus' own shortcuts to the menus, those of submenus too.
     QList<QKeySequence> shortcuts;
-    for (QMenu *menu : std::as_const(m_menus)) {
-        const QList<QAction *> items = menu->actions();
+    QList<QMenu *> menus = m_menus;
+    while (!menus.isEmpty()) {
+        const QList<QAction *> items = menus.takeFirst()->actions();
         for (QAction *item : items) {
             shortcuts << item->shortcuts();
+            if (item->menu())
+                menus << item->menu();
         }
     }
     Text1->setReservedShortcuts(shortcuts);
@@ -101,9 +120,14 @@ void frmNotePad::createFileMenu()
     mnuFNew = Menus::addItem(mnuFile, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuFOpen = Menus::addItem(mnuFile, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFClose = Menus::addItem(mnuFile, tr("&Close"));
+    mnuFClose->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
     mnuFSave = Menus::addItem(mnuFile, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFSaveAs = Menus::addItem(
         mnuFile, tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mnuFSepPrint = Menus::addItem(mnuFile, QStringLiteral("-"));
+    mnuFReload = Menus::addItem(mnuFile, tr("&Reload"));
+    mnuFPrint = Menus::addItem(mnuFile, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     RecentFiles::AddMenuItems(mnuFile, mnuRecentFile, RecentFiles::Owner::Document);
@@ -115,6 +139,10 @@ void frmNotePad::createFileMenu()
     connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(document(), Text1); });
     connect(
         mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(document(), Text1); });
+    connect(mnuFReload, &QAction::triggered, this, [this] { mnuFReload_Click(); });
+    connect(mnuFPrint, &QAction::triggered, this, [this] { mnuFPrint_Click(); });
+    // Only a document with a file has something to reload.
+    Menus::onClick(mnuFile, this, [this] { mnuFReload->setEnabled(!document().path().isEmpty()); });
     connect(mnuFExit, &QAction::triggered, this, [this] { mnuFExit_Click(); });
     for (int i = 1; i < int(mnuRecentFile.size()); ++i)
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
@@ -123,6 +151,10 @@ void frmNotePad::createFileMenu()
 void frmNotePad::createEditMenu()
 {
     mnuEdit = Menus::addMenu(m_menus, this, tr("&Edit"));
+    mnuEUndo = Menus::addItem(mnuEdit, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuERedo = Menus::addItem(mnuEdit, tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuERedo->setShortcuts({mnuERedo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuESep0 = Menus::addItem(mnuEdit, QStringLiteral("-"));
     mnuECut = Menus::addItem(mnuEdit, tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
     // Shift+Delete is the platform's other Cut key, beside Ctrl+Insert and Shift+Insert, which
     // the text box takes as Copy and Paste itself.
@@ -131,9 +163,15 @@ void frmNotePad::createEditMenu()
     mnuEPaste = Menus::addItem(mnuEdit, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuEDelete = Menus::addItem(mnuEdit, tr("De&lete"), QKeySequence(Qt::Key_Delete));
     mnuESep1 = Menus::addItem(mnuEdit, QStringLiteral("-"));
-    mnuESelectAll = Menus::addItem(mnuEdit, tr("Select &All"));
+    mnuESelectAll = Menus::addItem(mnuEdit, tr("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuETime = Menus::addItem(mnuEdit, tr("Time/&Date"));
 
+    mnuEUndo->setEnabled(false);
+    mnuERedo->setEnabled(false);
+    connect(Text1, &QPlainTextEdit::undoAvailable, mnuEUndo, &QAction::setEnabled);
+    connect(Text1, &QPlainTextEdit::redoAvailable, mnuERedo, &QAction::setEnabled);
+    connect(mnuEUndo, &QAction::triggered, Text1, &QPlainTextEdit::undo);
+    connect(mnuERedo, &QAction::triggered, Text1, &QPlainTextEdit::redo);
     connect(mnuECut, &QAction::triggered, this, [] { EditCommands::CutSelection(); });
     connect(mnuECopy, &QAction::triggered, this, [] { EditCommands::CopySelection(); });
     connect(mnuEPaste, &QAction::triggered, this, [] { EditCommands::PasteClipboard(); });
@@ -147,10 +185,19 @@ void frmNotePad::createSearchMenu()
     mnuSearch = Menus::addMenu(m_menus, this, tr("&Search"));
     mnuSFind = Menus::addItem(mnuSearch, tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuSFindNext = Menus::addItem(mnuSearch, tr("Find &Next"), QKeySequence(Qt::Key_F3));
+    mnuSFindPrevious
+        = Menus::addItem(mnuSearch, tr("Find &Previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    mnuSReplace = Menus::addItem(mnuSearch, tr("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuSGoTo = Menus::addItem(mnuSearch, tr("&Go To..."), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     connect(mnuSFind, &QAction::triggered, this, [this] { FindCommands::ShowFind(loadedText()); });
     connect(
         mnuSFindNext, &QAction::triggered, this, [this] { FindCommands::FindNext(loadedText()); });
+    connect(mnuSFindPrevious, &QAction::triggered, this,
+        [this] { FindCommands::FindPrevious(loadedText()); });
+    connect(mnuSReplace, &QAction::triggered, this,
+        [this] { FindCommands::ShowReplace(loadedText()); });
+    connect(mnuSGoTo, &QAction::triggered, this, [this] { GoToLine::Ask(loadedText()); });
 }
 
 void frmNotePad::createOptionsMenu()
@@ -161,12 +208,68 @@ void frmNotePad::createOptionsMenu()
     mnuFont = mnuOptions->addMenu(tr("&Font"));
     mnuFontName.append(Menus::addItem(mnuFont, QStringLiteral("FontName")));
     mnuOReopenAtStart = ReopenOption::AddMenuItem(mnuOptions);
+    createViewItems();
 
     Menus::onClick(mnuOptions, this, [this] { Toolbar::OptionsMenuOpened(mnuOToolbar); });
     Menus::onClick(mnuFont, this, [this] { markCurrentFont(); });
     connect(
         mnuOToolbar, &QAction::triggered, this, [this] { Toolbar::ToggleToolbar(mnuOToolbar); });
     connect(mnuFontName[0], &QAction::triggered, this, [this] { mnuFontName_Click(0); });
+}
+
+void frmNotePad::createViewItems()
+{
+    mnuOSepView = Menus::addItem(mnuOptions, QStringLiteral("-"));
+    mnuOStatusBar = Menus::addItem(mnuOptions, tr("&Status Bar"));
+    mnuOWordWrap = Menus::addItem(mnuOptions, tr("&Word Wrap"));
+    mnuOLineNumbers = Menus::addItem(mnuOptions, tr("Line &Numbers"));
+    for (QAction *item : {mnuOStatusBar, mnuOWordWrap, mnuOLineNumbers})
+        item->setCheckable(true);
+    mnuOTabWidth = mnuOptions->addMenu(tr("T&ab Width"));
+    auto *widths = new QActionGroup(mnuOTabWidth);
+    for (int width : ViewOptions::TabWidths) {
+        QAction *item = Menus::addItem(mnuOTabWidth, tr("&%1 Characters").arg(width));
+        item->setCheckable(true);
+        item->setData(width);
+        widths->addAction(item);
+        mnuOTabWidthItem.append(item);
+        connect(item, &QAction::triggered, this, [this, width] {
+            changeView([width](Document::View &view) { view.tabWidth = width; });
+        });
+    }
+    createZoomMenu();
+
+    Menus::onClick(mnuOptions, this, [this] { markViewItems(); });
+    connect(
+        mnuOStatusBar, &QAction::triggered, this, [](bool shown) { StatusBar::SetShown(shown); });
+    connect(mnuOWordWrap, &QAction::triggered, this,
+        [this](bool on) { changeView([on](Document::View &view) { view.wordWrap = on; }); });
+    connect(mnuOLineNumbers, &QAction::triggered, this,
+        [this](bool on) { changeView([on](Document::View &view) { view.lineNumbers = on; }); });
+}
+
+void frmNotePad::createZoomMenu()
+{
+    // The keypad's keys zoom too; with Ctrl they never type.
+    mnuOZoom = mnuOptions->addMenu(tr("&Zoom"));
+    mnuOZoomIn = Menus::addItem(mnuOZoom, tr("Zoom &In"));
+    mnuOZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+            QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)});
+    mnuOZoomOut = Menus::addItem(mnuOZoom, tr("Zoom &Out"));
+    mnuOZoomOut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)});
+    mnuOZoomReset = Menus::addItem(mnuOZoom, tr("&Normal Size"));
+    mnuOZoomReset->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_0),
+        QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)});
+
+    connect(mnuOZoomIn, &QAction::triggered, this, [this] { zoomBy(1); });
+    connect(mnuOZoomOut, &QAction::triggered, this, [this] { zoomBy(-1); });
+    connect(mnuOZoomReset, &QAction::triggered, this, [this] {
+        Document::View view = document().view();
+        view.zoom = ViewOptions::NormalZoom;
+        document().setView(view);
+    });
 }
 
 void frmNotePad::createEncodingMenus()
@@ -282,6 +385,8 @@ void frmNotePad::mnuFontName_Click(int index)
     QFont font = Text1->font();
     font.setFamily(mnuFontName.at(index)->data().toString());
     Text1->setFont(font);
+    // Tab stops are measured in the new font's characters.
+    showView();
 }
 
 // Checks the font the text box shows: the one chosen, or the one the design font resolved to.
@@ -296,6 +401,79 @@ void frmNotePad::markCurrentFont()
             current = item;
     }
     Menus::checkOnly(mnuFontName, current);
+}
+
+void frmNotePad::changeView(const std::function<void(Document::View &)> &change)
+{
+    Document::View view = document().view();
+    change(view);
+    document().setView(view);
+    ViewOptions::Remember(view);
+}
+
+void frmNotePad::markViewItems()
+{
+    const Document::View &view = document().view();
+    mnuOStatusBar->setChecked(StatusBar::IsShown());
+    mnuOWordWrap->setChecked(view.wordWrap);
+    mnuOLineNumbers->setChecked(view.lineNumbers);
+    for (QAction *item : std::as_const(mnuOTabWidthItem))
+        item->setChecked(item->data().toInt() == view.tabWidth);
+}
+
+void frmNotePad::zoomBy(int steps)
+{
+    Document::View view = document().view();
+    for (; steps > 0; --steps)
+        view.zoom = ViewOptions::ZoomedIn(view.zoom);
+    for (; steps < 0; ++steps)
+        view.zoom = ViewOptions::ZoomedOut(view.zoom);
+    document().setView(view);
+}
+
+void frmNotePad::showView()
+{
+    const Document::View &view = document().view();
+    // The zoom scales the window's font size; the Font menu changes only the family.
+    QFont shown = Text1->font();
+    shown.setPointSizeF(font().pointSizeF() * view.zoom / ViewOptions::NormalZoom);
+    Text1->setFont(shown);
+    Text1->setLineWrapMode(view.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(
+        view.wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Text1->setTabStopDistance(
+        QFontMetricsF(shown).horizontalAdvance(QLatin1Char(' ')) * view.tabWidth);
+    m_lineNumbers->setShown(view.lineNumbers);
+}
+
+void frmNotePad::mnuFReload_Click()
+{
+    if (document().path().isEmpty())
+        return;
+    if (document().isModified()
+        && MessageBox(tr("%1 has changes that are not saved.\nReload it from its file and lose "
+                         "them?")
+                          .arg(document().path()),
+               MessageBoxes::YesNoExclamation)
+            != MessageBoxes::Yes)
+        return;
+    DocumentFiles::ReloadDocument(document(), Text1);
+}
+
+void frmNotePad::mnuFPrint_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Printed in the document's font at its own size, whatever the zoom.
+    QFont font = Text1->font();
+    font.setPointSizeF(this->font().pointSizeF());
+    const QString title
+        = document().path().isEmpty() ? Caption() : QFileInfo(document().path()).fileName();
+    if (!Printing::PrintText(printer, Text1->Text(), font, title, document().view().tabWidth))
+        MessageBox(tr("Can't print %1.").arg(title), MessageBoxes::OkExclamation);
 }
 
 void frmNotePad::mnuFExit_Click()

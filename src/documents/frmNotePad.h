@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/Document.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/WindowArrange.h"
 #include "recent/RecentFiles.h"
@@ -8,8 +9,9 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
-class Document;
+class LineNumberArea;
 class QMdiSubWindow;
 class RecoveryJournal;
 class TextBox;
@@ -59,10 +61,16 @@ public:
     QAction *mnuFClose = nullptr;
     QAction *mnuFSave = nullptr;
     QAction *mnuFSaveAs = nullptr;
+    QAction *mnuFSepPrint = nullptr;
+    QAction *mnuFReload = nullptr;
+    QAction *mnuFPrint = nullptr;
     QAction *mnuFSep = nullptr;
     QAction *mnuFExit = nullptr;
     RecentFiles::MenuItems mnuRecentFile {};
     QMenu *mnuEdit = nullptr;
+    QAction *mnuEUndo = nullptr;
+    QAction *mnuERedo = nullptr;
+    QAction *mnuESep0 = nullptr;
     QAction *mnuECut = nullptr;
     QAction *mnuECopy = nullptr;
     QAction *mnuEPaste = nullptr;
@@ -73,10 +81,23 @@ public:
     QMenu *mnuSearch = nullptr;
     QAction *mnuSFind = nullptr;
     QAction *mnuSFindNext = nullptr;
+    QAction *mnuSFindPrevious = nullptr;
+    QAction *mnuSReplace = nullptr;
+    QAction *mnuSGoTo = nullptr;
     QMenu *mnuOptions = nullptr;
     QAction *mnuOToolbar = nullptr;
     QMenu *mnuFont = nullptr;
     QList<QAction *> mnuFontName;
+    QAction *mnuOSepView = nullptr;
+    QAction *mnuOStatusBar = nullptr;
+    QAction *mnuOWordWrap = nullptr;
+    QAction *mnuOLineNumbers = nullptr;
+    QMenu *mnuOTabWidth = nullptr;
+    QList<QAction *> mnuOTabWidthItem;
+    QMenu *mnuOZoom = nullptr;
+    QAction *mnuOZoomIn = nullptr;
+    QAction *mnuOZoomOut = nullptr;
+    QAction *mnuOZoomReset = nullptr;
     // How the document goes into its file: the encoding and line breaks of the next save, and
     // reading it again in another encoding.
     QMenu *mnuOEncoding = nullptr;
@@ -104,6 +125,8 @@ private:
     void createEditMenu();
     void createSearchMenu();
     void createOptionsMenu();
+    void createViewItems();
+    void createZoomMenu();
     void createEncodingMenus();
     void markCurrentEncoding();
     void markCurrentLineBreaks();
@@ -119,6 +142,15 @@ private:
     void mnuFontName_Click(int index);
     void markCurrentFont();
 
+    void mnuFReload_Click();
+    void mnuFPrint_Click();
+    // The view items: each changes this document's view and is remembered for new documents.
+    void changeView(const std::function<void(Document::View &)> &change);
+    void markViewItems();
+    void zoomBy(int steps);
+    // Shows the text as the document's view says.
+    void showView();
+
     // The Window menu's commands, on the workspace this window sits in.
     void arrange(WindowArrange::Mode mode);
     // Text1 while the window is loaded, otherwise nullptr.
@@ -126,6 +158,7 @@ private:
 
     QString m_tag;
     QList<QMenu *> m_menus;
+    LineNumberArea *m_lineNumbers = nullptr;
     bool m_closeAgreed = false;
     bool m_unloaded = false;
     RecoveryJournal *m_journal = nullptr;

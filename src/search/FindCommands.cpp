@@ -3,9 +3,11 @@
 #include "platform/text/TextBox.h"
 #include "search/Search.h"
 #include "search/frmFind.h"
+#include "search/frmReplace.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -18,6 +20,8 @@ frmFind *loadDialog(const TextBox *text)
     // F3 in the dialog repeats the search as it does from the document's text.
     QObject::connect(dialog, &frmFind::FindNextKey, dialog,
         [] { FindCommands::FindNext(Search::ActiveText()); });
+    QObject::connect(dialog, &frmFind::FindPreviousKey, dialog,
+        [] { FindCommands::FindPrevious(Search::ActiveText()); });
     return dialog;
 }
 
@@ -47,11 +51,40 @@ void FindCommands::FindNext(const TextBox *text)
         ShowFind(text);
 }
 
+void FindCommands::FindPrevious(const TextBox *text)
+{
+    if (Search::SearchText.isEmpty()) {
+        ShowFind(text);
+        return;
+    }
+    const QScopedValueRollback direction(Search::SearchDirection,
+        Search::SearchDirection == Search::Down ? Search::Up : Search::Down);
+    Search::RunSearch();
+}
+
+void FindCommands::ShowReplace(const TextBox *text)
+{
+    if (!text)
+        return;
+    frmReplace *dialog = frmReplace::load(text->window());
+    // A selection of one line is what the user most likely wants to replace.
+    const QString selected = text->SelText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+        dialog->txtFind->setText(selected);
+    dialog->txtFind->selectAll();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->txtFind->setFocus();
+}
+
 void FindCommands::DocumentTextFocused()
 {
     frmFind *dialog = frmFind::loaded();
     if (dialog && dialog->isVisible())
         dialog->raise();
+    if (frmReplace *replace = frmReplace::loaded(); replace && replace->isVisible())
+        replace->raise();
 }
 
 frmFind *FindCommands::FindDialog()

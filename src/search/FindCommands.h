@@ -11,6 +11,10 @@ namespace FindCommands {
 void ShowFind(const TextBox *text);
 // Search > Find Next (F3).
 void FindNext(const TextBox *text);
+// Search > Find Previous (Shift+F3): Find Next the other way.
+void FindPrevious(const TextBox *text);
+// Search > Replace: the Replace dialog, proposing the selection as the text to find.
+void ShowReplace(const TextBox *text);
 // Focus arriving in a document's text: keeps a visible Find dialog on top.
 void DocumentTextFocused();
 

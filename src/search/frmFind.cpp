@@ -116,6 +116,8 @@ void frmFind::connectHandlers()
     }
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
         &frmFind::FindNextKey);
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
+        &frmFind::FindPreviousKey);
     connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
     connect(cmdcancel, &QPushButton::clicked, this, &frmFind::cmdcancel_Click);
 }

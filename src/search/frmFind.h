@@ -44,6 +44,8 @@ public:
 signals:
     // F3 pressed in the dialog.
     void FindNextKey();
+    // Shift+F3 pressed in the dialog.
+    void FindPreviousKey();
 
 public slots:
     // Esc presses the Cancel button.

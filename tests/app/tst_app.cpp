@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -94,7 +95,7 @@ void tst_App::frameHasItsDesignValues()
     frmMDI *frame = program.start();
     QCOMPARE(frame->frameGeometry().topLeft(), QPoint(175, 162));
     QCOMPARE(frame->width(), 368);
-    QCOMPARE(frame->height() - frame->menuBar()->height(), 233);
+    QCOMPARE(frame->height() - frame->menuBar()->height() - frame->statusBar()->height(), 233);
     QCOMPARE(frame->picToolbar->height(), 27);
     QCOMPARE(frame->picToolbar->width(), frame->width());
     QCOMPARE(frame->picToolbar->mapTo(frame, QPoint(0, 0)).y(), frame->menuBar()->height());
@@ -133,7 +134,7 @@ void tst_App::frameMenusHaveTheirDesignItems()
     }
     QCOMPARE(frame->mnuOptions->title(), QStringLiteral("&Options"));
     QCOMPARE(visibleCaptions(frame->mnuOptions),
-        (QStringList {"&Toolbar", "-", "&Reopen Documents at Start"}));
+        (QStringList {"&Toolbar", "-", "&Reopen Documents at Start", "-", "&Status Bar"}));
     QVERIFY(!frame->mnuOToolbar->isChecked());
     QCOMPARE(frame->H->title(), QStringLiteral("Help"));
     QCOMPARE(visibleCaptions(frame->H), QStringList {"About"});
@@ -144,17 +145,21 @@ void tst_App::documentMenusHaveTheirDesignItems()
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(visibleCaptions(document->mnuFile),
-        (QStringList {"&New", "&Open...", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
+        (QStringList {"&New", "&Open...", "&Close", "&Save", "Save &As...", "-", "&Reload",
+            "&Print...", "-", "E&xit"}));
     QCOMPARE(visibleCaptions(document->mnuEdit),
-        (QStringList {"Cu&t", "&Copy", "&Paste", "De&lete", "-", "Select &All", "Time/&Date"}));
+        (QStringList {"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "De&lete", "-",
+            "Select &All", "Time/&Date"}));
     QCOMPARE(document->mnuECut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     QCOMPARE(document->mnuECopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     QCOMPARE(document->mnuEPaste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     QCOMPARE(document->mnuEDelete->shortcut(), QKeySequence(Qt::Key_Delete));
-    QCOMPARE(visibleCaptions(document->mnuSearch), (QStringList {"&Find", "Find &Next"}));
+    QCOMPARE(visibleCaptions(document->mnuSearch),
+        (QStringList {"&Find", "Find &Next", "Find &Previous", "&Replace...", "&Go To..."}));
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
-        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Encoding",
+        (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Status Bar",
+            "&Word Wrap", "Line &Numbers", "T&ab Width", "&Zoom", "-", "&Encoding",
             "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
@@ -173,15 +178,15 @@ void tst_App::fileMenuListsOpenWindowsAtItsEnd()
 
     dropDown(third->mnuFile);
     const QList<QAction *> items = third->mnuFile->actions();
-    QCOMPARE(items.size(), 12 + 1 + 3);
-    QVERIFY(items.at(12)->isSeparator());
-    QCOMPARE(items.at(13)->text(), QStringLiteral("&1 Untitled"));
-    QCOMPARE(items.at(14)->text(), QStringLiteral("&2 Untitled:2"));
-    QCOMPARE(items.at(15)->text(), QStringLiteral("&3 Untitled:3"));
-    QVERIFY(!items.at(13)->isChecked());
-    QVERIFY(items.at(15)->isChecked());
+    QCOMPARE(items.size(), 15 + 1 + 3);
+    QVERIFY(items.at(15)->isSeparator());
+    QCOMPARE(items.at(16)->text(), QStringLiteral("&1 Untitled"));
+    QCOMPARE(items.at(17)->text(), QStringLiteral("&2 Untitled:2"));
+    QCOMPARE(items.at(18)->text(), QStringLiteral("&3 Untitled:3"));
+    QVERIFY(!items.at(16)->isChecked());
+    QVERIFY(items.at(18)->isChecked());
 
-    items.at(13)->trigger();
+    items.at(16)->trigger();
     QTRY_COMPARE(program.activeDocument(), DocWindows[1].data());
 }
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <poll.h>
@@ -273,8 +274,12 @@ void tst_Instance::hostileRequestsLeaveTheFrameReachable()
         const int fd = connectTo(name);
         QVERIFY2(fd >= 0, qPrintable(QString::number(i)));
         fds << fd;
-        if (!sent.isEmpty())
-            QCOMPARE(::send(fd, sent.constData(), size_t(sent.size()), MSG_NOSIGNAL), sent.size());
+        if (sent.isEmpty())
+            continue;
+        // A connection past the frame's cap may be closed by the frame before anything is sent.
+        const ssize_t written = ::send(fd, sent.constData(), size_t(sent.size()), MSG_NOSIGNAL);
+        QVERIFY2(written == sent.size() || (written < 0 && (errno == EPIPE || errno == ECONNRESET)),
+            qPrintable(QString::number(i)));
     }
     const qint64 memoryDuring = frame.memory();
     // Nothing is answered, and what is never finished is dropped after the time limit.

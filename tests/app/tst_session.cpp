@@ -66,7 +66,9 @@ void tst_Session::optionItemInBothMenus()
     QVERIFY(document);
     const QStringList frameItems = visibleCaptions(frame->mnuOptions);
     const QStringList documentItems = visibleCaptions(document->mnuOptions);
-    QCOMPARE(frameItems, (QStringList {u"&Toolbar"_s, u"-"_s, u"&Reopen Documents at Start"_s}));
+    QCOMPARE(frameItems,
+        (QStringList {
+            u"&Toolbar"_s, u"-"_s, u"&Reopen Documents at Start"_s, u"-"_s, u"&Status Bar"_s}));
     // Right after the design items, Toolbar and Font.
     QCOMPARE(documentItems.mid(2, 2), (QStringList {u"-"_s, u"&Reopen Documents at Start"_s}));
     dropDown(frame->mnuOptions);

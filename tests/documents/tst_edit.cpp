@@ -75,6 +75,8 @@ private slots:
     void timeDateReplacesTheSelection_data();
     void timeDateReplacesTheSelection();
     void commandsWithNoDocumentDoNothing();
+    void undoAndRedoAreEnabledOnlyWithSomethingToDo();
+    void itemsShowTheirKeys();
     void typingDuringALoadLandsWhereItShows_data();
     void typingDuringALoadLandsWhereItShows();
     void editsKeepCharactersAndBreaksWhole_data();
@@ -353,6 +355,64 @@ void tst_Edit::commandsWithNoDocumentDoNothing()
     EditCommands::InsertTimeDate(nullptr);
 
     QCOMPARE(Clipboard::GetText(), QStringLiteral("kept"));
+}
+
+void tst_Edit::undoAndRedoAreEnabledOnlyWithSomethingToDo()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(focusText(document));
+    QVERIFY(!document->mnuEUndo->isEnabled());
+    QVERIFY(!document->mnuERedo->isEnabled());
+    QTest::keyClicks(document->Text1, "abc");
+    QVERIFY(document->mnuEUndo->isEnabled());
+    QVERIFY(!document->mnuERedo->isEnabled());
+
+    press(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(document->Text1->Text(), QString());
+    QVERIFY(!document->mnuEUndo->isEnabled());
+    QVERIFY(document->mnuERedo->isEnabled());
+    press(Qt::CTRL | Qt::Key_Y);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("abc"));
+    document->mnuEUndo->trigger();
+    QCOMPARE(document->Text1->Text(), QString());
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("abc"));
+    QVERIFY(!document->mnuERedo->isEnabled());
+
+    // A text read in is no edit to undo.
+    setText(document, "loaded", 0);
+    QVERIFY(!document->mnuEUndo->isEnabled());
+    QVERIFY(!document->mnuERedo->isEnabled());
+}
+
+void tst_Edit::itemsShowTheirKeys()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QCOMPARE(document->mnuEUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(document->mnuERedo->shortcuts(),
+        (QList<QKeySequence> {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}));
+    QCOMPARE(document->mnuESelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QCOMPARE(document->mnuFClose->shortcuts(),
+        (QList<QKeySequence> {Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_F4}));
+    QCOMPARE(document->mnuFPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(document->mnuSFindPrevious->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QCOMPARE(document->mnuSReplace->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    QCOMPARE(document->mnuSGoTo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    // Ctrl+A selects all through the menu; Ctrl+W closes the document.
+    setText(document, "ab\ncd", 1);
+    QVERIFY(focusText(document));
+    press(Qt::CTRL | Qt::Key_A);
+    QCOMPARE(document->Text1->SelLength(), 5);
+    frmNotePad *second = openSlot();
+    const int slot = second->slot();
+    QVERIFY(focusText(second));
+    press(Qt::CTRL | Qt::Key_W);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(DocStates[slot].Closed);
+    QVERIFY(!DocStates[document->slot()].Closed);
 }
 
 void tst_Edit::typingDuringALoadLandsWhereItShows_data()

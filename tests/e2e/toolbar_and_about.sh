@@ -65,6 +65,8 @@ BLACK=0,0,0
 DARK_GREY=128,128,128
 CYAN=0,255,255
 
+# The status bar off, so that the frame is the design's client area below its menu bar.
+printf '[View]\nStatusBar=0\n' >"$XDG_CONFIG_HOME/Pelwick.conf"
 start_editor
 xdotool windowactivate --sync "$FRAME" 2>/dev/null || xdotool windowfocus --sync "$FRAME"
 eval "$(xdotool getwindowgeometry --shell "$FRAME")"

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -292,6 +293,28 @@ int TextBox::textLength() const
     return toText(document()->characterCount() - 1);
 }
 
+void TextBox::replaceRanges(const QList<Range> &ranges, const QStringList &texts)
+{
+    finishLoading();
+    // Document positions are taken before any edit; editing from the last range backwards
+    // leaves those of the earlier ranges as they were.
+    QList<Range> inDocument;
+    inDocument.reserve(ranges.size());
+    for (const Range &range : ranges) {
+        const int start = toDocument(range.start);
+        inDocument.append({start, toDocument(range.start + range.length) - start});
+    }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = inDocument.size() - 1; i >= 0; --i) {
+        cursor.setPosition(inDocument.at(i).start);
+        cursor.setPosition(
+            inDocument.at(i).start + inDocument.at(i).length, QTextCursor::KeepAnchor);
+        insertText(cursor, texts.at(i));
+    }
+    cursor.endEditBlock();
+}
+
 void TextBox::setReservedShortcuts(const QList<QKeySequence> &shortcuts)
 {
     m_reserved = shortcuts;
@@ -375,6 +398,12 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     if (pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
         || pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
         redo();
+        return;
+    }
+    // With Ctrl a keypad key is a command, never text; Qt's own handling would type it.
+    if (pressed.keyboardModifiers().testFlags(Qt::ControlModifier | Qt::KeypadModifier)
+        && !event->text().isEmpty() && event->text().front().isPrint()) {
+        event->ignore();
         return;
     }
     const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
@@ -536,6 +565,22 @@ void TextBox::contextMenuEvent(QContextMenuEvent *event)
         });
     }
     menu->exec(event->globalPos());
+}
+
+void TextBox::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QPlainTextEdit::wheelEvent(event);
+        return;
+    }
+    // A fine-grained wheel or touchpad sends parts of a notch; a whole notch is one step.
+    constexpr int Notch = 120;
+    m_zoomWheel += event->angleDelta().y();
+    const int steps = m_zoomWheel / Notch;
+    m_zoomWheel -= steps * Notch;
+    if (steps != 0)
+        emit zoomRequested(steps);
+    event->accept();
 }
 
 void TextBox::focusInEvent(QFocusEvent *event)

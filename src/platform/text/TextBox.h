@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextBlockFormat>
 
 #include <functional>
@@ -57,6 +58,19 @@ public:
 
     int textLength() const;
 
+    // Replaces each range of the text (start and length, in order, not overlapping) with the
+    // text of the same index, as one step to undo. The caret stays where it was in the text
+    // around the ranges.
+    struct Range
+    {
+        int start;
+        int length;
+    };
+    void replaceRanges(const QList<Range> &ranges, const QStringList &texts);
+
+    // The text position of a position in document(), whose display breaks count.
+    int textPosition(int documentPosition) const { return toText(documentPosition); }
+
     void setReservedShortcuts(const QList<QKeySequence> &shortcuts);
 
     // A big text given to setText() shows its beginning at once and takes in the rest from the
@@ -79,9 +93,14 @@ public:
     // positions may not be text positions.
     bool showsPieces() const { return m_pieces.hasDisplayBreaks(); }
 
+    // Room left of the text, for a margin such as line numbers.
+    void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+
 signals:
     void changed();
     void focusReceived();
+    // Ctrl with the mouse wheel: a step in (positive) or out (negative) for each notch.
+    void zoomRequested(int steps);
 
 protected:
     bool event(QEvent *event) override;
@@ -90,6 +109,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void keepSelectionVisibleWithoutFocus();
@@ -115,6 +135,7 @@ private:
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
+    int m_zoomWheel = 0; // the wheel's turn with Ctrl not yet a whole notch
     // Counts the user's edits, so an input event can tell whether it changed the text.
     quint64 m_edits = 0;
     // The formats of the lines still to come in, and the number of the next one.

@@ -32,20 +32,17 @@ QPoint nextPosition(const QMdiArea *area, const QMdiSubWindow *window)
     return next;
 }
 
-// Ctrl+F4 closes a child window in MDI programs; Qt binds it to the window's Close item only on
-// some platforms. It joins the Close item's keys, so it never competes with them.
-void addCloseKey(QMdiSubWindow *window)
+// The program's own menus carry the keys that close a child window (Ctrl+F4, Ctrl+W), whatever
+// the platform's standard; the same keys on the window's Close item would make them ambiguous.
+void leaveCloseKeysToMenus(QMdiSubWindow *window)
 {
-    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
     const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Close);
-    if (!window->systemMenu() || standard.isEmpty() || standard.contains(ctrlF4))
+    if (!window->systemMenu() || standard.isEmpty())
         return;
     const QList<QAction *> items = window->systemMenu()->actions();
     for (QAction *item : items) {
-        if (item->shortcuts() == standard) {
-            item->setShortcuts(standard + QList<QKeySequence> {ctrlF4});
-            return;
-        }
+        if (item->shortcuts() == standard)
+            item->setShortcuts({});
     }
 }
 
@@ -118,7 +115,7 @@ QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
     // The size given is the client area; the child window adds its own title bar and border.
     window->resize(client.grownBy(window->contentsMargins()));
     window->move(nextPosition(area, window));
-    addCloseKey(window);
+    leaveCloseKeysToMenus(window);
     activateAnotherWhenMinimised(area, window);
     return window;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+class QPrinter;
+
+// Printing a document's text, page by page, each page headed by the document's name and the
+// page's number. A PDF printer needs no printer device, so the same code writes PDF files.
+namespace Printing {
+
+// Prints `text` in `font`, tabs `tabWidth` characters wide, on the pages the printer was told
+// (all by default). Returns false when the printer would not start, a file it can't write say.
+bool PrintText(
+    QPrinter &printer, const QString &text, const QFont &font, const QString &title, int tabWidth);
+
+} // namespace Printing

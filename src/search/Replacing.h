@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class TextBox;
+
+// Finding and replacing for the Replace dialog: plain text or a regular expression, with or
+// without case, whole words only or anywhere. Positions count UTF-16 code units of the text box's
+// text, as every position of the text box does.
+namespace Replacing {
+
+struct Options
+{
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool regularExpression = false;
+};
+
+struct Match
+{
+    qsizetype start = -1;
+    qsizetype length = 0;
+    // The text of each group of a regular expression, the whole match first.
+    QStringList groups;
+
+    bool found() const { return start >= 0; }
+};
+
+// What the user asked to find, ready to search with.
+class Pattern
+{
+public:
+    Pattern(const QString &findWhat, const Options &options);
+
+    // An empty text, or a regular expression that does not compile, finds nothing; the error
+    // says why, for the user.
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    // The first match that starts at or after `from` and ends at or before `end`.
+    Match find(QStringView text, qsizetype from, qsizetype end) const;
+
+    // What a match is replaced by: `with` as it is for plain text; for a regular expression
+    // "\1" to "\9" stand for its groups, "\0" for the whole match, "\n" and "\t" for a line
+    // break and a tab, "\\" for a backslash.
+    QString replacement(const Match &match, const QString &with) const;
+
+private:
+    Match findPlain(QStringView text, qsizetype from, qsizetype end) const;
+    Match findExpression(QStringView text, qsizetype from, qsizetype end) const;
+
+    QString m_needle;
+    Options m_options;
+    QRegularExpression m_expression;
+    QString m_error;
+};
+
+// Replaces every match between `start` and `end` of the box's text, as one step to undo, and
+// returns how many it replaced.
+int ReplaceAll(TextBox *box, const Pattern &pattern, const QString &with, int start, int end);
+
+} // namespace Replacing

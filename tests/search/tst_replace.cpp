@@ -1,0 +1,416 @@
+#include "DocumentHelpers.h"
+#include "ProgramFixture.h"
+
+#include "app/frmMDI.h"
+#include "documents/Document.h"
+#include "documents/frmNotePad.h"
+#include "platform/text/TextBox.h"
+#include "platform/text/TextLines.h"
+#include "search/FindCommands.h"
+#include "search/GoToLine.h"
+#include "search/Search.h"
+#include "search/frmFind.h"
+#include "search/frmReplace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+struct Boxes
+{
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool regex = false;
+    bool inSelection = false;
+    bool wrap = true;
+};
+
+void toggle(QCheckBox *box)
+{
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+}
+
+// Opens Replace with Ctrl+H in the document and fills it in as a user would, by keyboard.
+frmReplace *openReplace(
+    frmNotePad *document, const QString &find, const QString &with, const Boxes &boxes = {})
+{
+    QTest::keyClick(document->Text1, Qt::Key_H, Qt::ControlModifier);
+    frmReplace *dialog = frmReplace::loaded();
+    if (!dialog || !dialog->isVisible() || !QTest::qWaitForWindowActive(dialog))
+        return nullptr;
+    dialog->txtFind->clear();
+    QTest::keyClicks(dialog->txtFind, find);
+    dialog->txtReplace->clear();
+    QTest::keyClicks(dialog->txtReplace, with);
+    // Each box as the keyboard reaches it: focused, then Space.
+    const QList<std::pair<QCheckBox *, bool>> wanted {{dialog->chkCase, boxes.matchCase},
+        {dialog->chkWord, boxes.wholeWord}, {dialog->chkRegex, boxes.regex},
+        {dialog->chkSelection, boxes.inSelection}, {dialog->chkWrap, boxes.wrap}};
+    for (const auto &[box, on] : wanted) {
+        if (box->isChecked() != on)
+            toggle(box);
+    }
+    return dialog;
+}
+
+void click(QPushButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString longLine(int pieces)
+{
+    return QString(TextBox::MaxBlockLength * pieces + 10, QLatin1Char('x'));
+}
+
+} // namespace
+
+class tst_Replace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void replaceAllFollowsTheOptions_data();
+    void replaceAllFollowsTheOptions();
+    void replaceAllIsOneUndoStep();
+    void replaceAllInSelectionKeepsOutsideAlone();
+    void replaceReplacesTheMatchAndFindsTheNext();
+    void findNextWrapsOnlyWhenAsked();
+    void invalidPatternIsReportedAndChangesNothing();
+    void dialogIsReachedByKeyboard();
+    void findPreviousSearchesTheOtherWay();
+    void findPreviousWithoutSearchTextOpensFind();
+    void goToCountsFileLines_data();
+    void goToCountsFileLines();
+
+private:
+    ProgramFixture program;
+};
+
+void tst_Replace::cleanup()
+{
+    program.end();
+    QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
+}
+
+void tst_Replace::replaceAllFollowsTheOptions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("any case") << "Cat cat CAT"
+                              << "cat"
+                              << "dog" << false << false << false << "dog dog dog"
+                              << "Replaced 3 occurrences.";
+    QTest::newRow("match case") << "Cat cat CAT"
+                                << "cat"
+                                << "dog" << true << false << false << "Cat dog CAT"
+                                << "Replaced 1 occurrence.";
+    QTest::newRow("whole word") << "cat concat cat_ cat."
+                                << "cat"
+                                << "dog" << false << true << false << "dog concat cat_ dog."
+                                << "Replaced 2 occurrences.";
+    QTest::newRow("regex groups") << "a=1\nbb=22"
+                                  << "^(\\w+)=(\\d+)$"
+                                  << "\\2:\\1" << false << false << true << "1:a\n22:bb"
+                                  << "Replaced 2 occurrences.";
+    QTest::newRow("regex whole match and break") << "x1 y2"
+                                                 << "[a-z]\\d"
+                                                 << "<\\0>\\n"
+                                                 << false << false << true << "<x1>\n <y2>\n"
+                                                 << "Replaced 2 occurrences.";
+    QTest::newRow("regex without case") << "ABC abc"
+                                        << "b"
+                                        << "-" << false << false << true << "A-C a-c"
+                                        << "Replaced 2 occurrences.";
+    QTest::newRow("regex whole word") << "ab abc"
+                                      << "ab"
+                                      << "X" << false << true << true << "X abc"
+                                      << "Replaced 1 occurrence.";
+    QTest::newRow("regex empty matches") << "ab\ncd"
+                                         << "^"
+                                         << "> " << false << false << true << "> ab\n> cd"
+                                         << "Replaced 2 occurrences.";
+    QTest::newRow("text with regex characters, plain") << "a.b a+b"
+                                                       << "a.b"
+                                                       << "!" << false << false << false << "! a+b"
+                                                       << "Replaced 1 occurrence.";
+    QTest::newRow("nothing found") << "abc"
+                                   << "z"
+                                   << "y" << false << false << false << "abc"
+                                   << "Cannot find \"z\".";
+    QTest::newRow("across a long line's pieces")
+        << longLine(2) + "\nxx"
+        << "xx"
+        << "y" << true << false << false
+        << QString(TextBox::MaxBlockLength + 5, QLatin1Char('y')) + "\ny"
+        << QStringLiteral("Replaced %1 occurrences.").arg(TextBox::MaxBlockLength + 6);
+}
+
+void tst_Replace::replaceAllFollowsTheOptions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, regex);
+    QFETCH(QString, expected);
+    QFETCH(QString, report);
+
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, find, with, {matchCase, wholeWord, regex});
+    QVERIFY(dialog);
+    click(dialog->cmdReplaceAll);
+    QCOMPARE(document->Text1->Text(), expected);
+    QCOMPARE(dialog->lblResult->text(), report);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Replace::replaceAllIsOneUndoStep()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    const QString text = QStringLiteral("one two one\r\nthree one\n").repeated(50);
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "start ");
+    const QString typed = document->Text1->Text();
+    frmReplace *dialog = openReplace(document, "one", "1");
+    click(dialog->cmdReplaceAll);
+    QCOMPARE(dialog->lblResult->text(), QStringLiteral("Replaced 150 occurrences."));
+    QVERIFY(!document->Text1->Text().contains("one"));
+
+    // Edit > Undo takes back the whole Replace All, and nothing typed before it.
+    QVERIFY(document->mnuEUndo->isEnabled());
+    document->mnuEUndo->trigger();
+    QCOMPARE(document->Text1->Text(), typed);
+    QVERIFY(document->mnuERedo->isEnabled());
+    document->mnuERedo->trigger();
+    QVERIFY(!document->Text1->Text().contains("one"));
+    QCOMPARE(document->Text1->Text().count("1"), 150);
+}
+
+void tst_Replace::replaceAllInSelectionKeepsOutsideAlone()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "a a | a a | a a", 4, 7);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "a", "bb", {.inSelection = true});
+    click(dialog->cmdReplaceAll);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("a a | bb bb | a a"));
+    QCOMPARE(dialog->lblResult->text(), QStringLiteral("Replaced 2 occurrences."));
+    // The selection covers the replaced text.
+    QCOMPARE(document->Text1->SelText(), QStringLiteral("| bb bb |"));
+
+    document->Text1->setSelStart(0);
+    click(dialog->cmdReplaceAll);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("a a | bb bb | a a"));
+    QCOMPARE(dialog->lblResult->text(), QStringLiteral("Select the text to replace in first."));
+}
+
+void tst_Replace::replaceReplacesTheMatchAndFindsTheNext()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "key=1 key=2 key=3", 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "key=(\\d)", "k\\1", {.regex = true});
+    // The first Replace only finds: nothing was selected that matches.
+    click(dialog->cmdReplace);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("key=1 key=2 key=3"));
+    QCOMPARE(document->Text1->SelText(), QStringLiteral("key=1"));
+    click(dialog->cmdReplace);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("k1 key=2 key=3"));
+    QCOMPARE(document->Text1->SelStart(), 3);
+    QCOMPARE(document->Text1->SelText(), QStringLiteral("key=2"));
+    click(dialog->cmdFindNext);
+    QCOMPARE(document->Text1->SelText(), QStringLiteral("key=3"));
+    click(dialog->cmdReplace);
+    QCOMPARE(document->Text1->Text(), QStringLiteral("k1 key=2 k3"));
+    // Wrapped round to the one left.
+    QCOMPARE(document->Text1->SelStart(), 3);
+}
+
+void tst_Replace::findNextWrapsOnlyWhenAsked()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "cat dog cat", 5);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "cat", "", {.wrap = false});
+    click(dialog->cmdFindNext);
+    QCOMPARE(document->Text1->SelStart(), 8);
+    click(dialog->cmdFindNext);
+    QCOMPARE(document->Text1->SelStart(), 8);
+    QCOMPARE(dialog->lblResult->text(), QStringLiteral("Cannot find \"cat\"."));
+
+    toggle(dialog->chkWrap);
+    QVERIFY(dialog->chkWrap->isChecked());
+    click(dialog->cmdFindNext);
+    QCOMPARE(document->Text1->SelStart(), 0);
+    QCOMPARE(document->Text1->SelLength(), 3);
+    QCOMPARE(dialog->lblResult->text(), QString());
+}
+
+void tst_Replace::invalidPatternIsReportedAndChangesNothing()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "a(b", 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "a(b", "x", {.regex = true});
+    for (QPushButton *button : {dialog->cmdReplaceAll, dialog->cmdReplace, dialog->cmdFindNext}) {
+        click(button);
+        QCOMPARE(document->Text1->Text(), QStringLiteral("a(b"));
+        QVERIFY2(dialog->lblResult->text().startsWith("Invalid regular expression: "),
+            qPrintable(dialog->lblResult->text()));
+        QVERIFY(dialog->lblResult->text().endsWith(" at character 4."));
+        QVERIFY(dialog->lblResult->isVisible());
+    }
+    QVERIFY(!document->document().isModified());
+}
+
+void tst_Replace::dialogIsReachedByKeyboard()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "red green red", 0, 3);
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_H, Qt::ControlModifier);
+    frmReplace *dialog = frmReplace::loaded();
+    QVERIFY(dialog && dialog->isVisible());
+    // The selection is proposed as the text to find.
+    QCOMPARE(dialog->txtFind->text(), QStringLiteral("red"));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->txtFind);
+    QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), dialog->txtReplace);
+    QTest::keyClicks(dialog->txtReplace, "blue");
+    QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(document->Text1->Text(), QStringLiteral("blue green blue"));
+    QCOMPARE(dialog->lblResult->accessibleName(), QStringLiteral("Result"));
+    const QRect screen = dialog->screen()->availableGeometry();
+    QVERIFY(screen.contains(dialog->frameGeometry()));
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        QVERIFY(button->width() >= button->sizeHint().width());
+    // Esc unloads it.
+    QTest::keyClick(dialog->txtReplace, Qt::Key_Escape);
+    QTRY_VERIFY(!frmReplace::loaded());
+}
+
+void tst_Replace::findPreviousSearchesTheOtherWay()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    // Upward the search starts two characters before the caret, as Find's does.
+    setText(document, "ab ab ab ab", 8);
+    QVERIFY(focusText(document));
+    Search::SearchText = QStringLiteral("ab");
+    QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 6);
+    QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 3);
+    // Find Next goes on downward from there; the remembered direction is unchanged.
+    QTest::keyClick(document->Text1, Qt::Key_F3);
+    QCOMPARE(document->Text1->SelStart(), 6);
+    QCOMPARE(Search::SearchDirection, Search::Down);
+    // With the direction upward, Find Previous searches downward.
+    Search::SearchDirection = Search::Up;
+    QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 9);
+    program.messageAnswers.enqueue(MessageBoxes::Ok);
+    QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages.at(0).prompt, QStringLiteral("Cannot find \"ab\""));
+}
+
+void tst_Replace::findPreviousWithoutSearchTextOpensFind()
+{
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "xy xy xy", 8);
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    frmFind *dialog = FindCommands::FindDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    // In the dialog Shift+F3 is Find Previous too, F3 Find Next.
+    QTest::keyClicks(dialog->Text1, "xy");
+    Search::SearchText = QStringLiteral("xy");
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 6);
+    QTest::keyClick(dialog->Text1, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(document->Text1->SelStart(), 3);
+    QTest::keyClick(dialog->Text1, Qt::Key_F3);
+    QCOMPARE(document->Text1->SelStart(), 6);
+}
+
+void tst_Replace::goToCountsFileLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("expected");
+
+    const QString one = longLine(3);
+    const int oneSize = int(one.size());
+    QTest::newRow("second line") << "ab\ncd\nef" << 2 << 1 << 3;
+    QTest::newRow("column") << "ab\ncdef\ngh" << 2 << 3 << 5;
+    QTest::newRow("column past the end") << "ab\ncd\nef" << 1 << 40 << 2;
+    QTest::newRow("last line") << "ab\ncd\nef" << 3 << 2 << 7;
+    QTest::newRow("after a long line") << one + "\nsecond\nthird" << 2 << 1 << oneSize + 1;
+    QTest::newRow("third after a long line") << one + "\nsecond\nthird" << 3 << 3 << oneSize + 10;
+    QTest::newRow("far into a long line") << "a\n" + one << 2 << 3000 << 2 + 2999;
+    QTest::newRow("after two long lines")
+        << one + "\n" + one + "\nend" << 3 << 2 << 2 * oneSize + 3;
+}
+
+void tst_Replace::goToCountsFileLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, expected);
+
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_G, Qt::ControlModifier);
+    auto *dialog = qobject_cast<frmGoTo *>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->spnLine->maximum(), int(text.count(QLatin1Char('\n'))) + 1);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->spnLine);
+    QTest::keyClicks(dialog->spnLine, QString::number(line));
+    QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(dialog->spnColumn, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->spnColumn, QString::number(column));
+    QTest::keyClick(dialog->spnColumn, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(document->Text1->SelStart(), expected);
+    QCOMPARE(document->Text1->SelLength(), 0);
+    const TextLines::Place place = TextLines::caretPlace(document->Text1);
+    QCOMPARE(place.line, line);
+}
+
+QTEST_MAIN(tst_Replace)
+#include "tst_replace.moc"
