@@ -86,7 +86,7 @@ char16_t upperAt(const char16_t *h, qsizetype size, qsizetype at)
     const char16_t c = h[at];
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-    char16_t out[2];
+    char16_t out[2] = {c, c};
     if (QChar::isLowSurrogate(c) && at > 0 && QChar::isHighSurrogate(h[at - 1])) {
         upperCaseCharacter(h + at - 1, 2, out);
         return out[1];

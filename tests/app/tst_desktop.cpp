@@ -730,8 +730,8 @@ void tst_Desktop::shortcutsReachTheFocusedDocument()
     QCOMPARE(itemOf(second)->shortcut(), key);
     QSignalSpy firstSpy(itemOf(first), &QAction::triggered);
     QSignalSpy secondSpy(itemOf(second), &QAction::triggered);
-    // The dialogs that the commands open are cancelled.
-    program.fileAnswers.enqueue(std::nullopt);
+    // The dialogs that the commands open are cancelled (an empty answer, made in place).
+    program.fileAnswers.emplaceBack();
 
     // Reopened after the keys of the other window: the same key reaches this one.
     QVERIFY(focusText(first));
