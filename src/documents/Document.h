@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentView.h"
 #include "documents/FileChanges.h"
 #include "documents/TextFile.h"
 
@@ -51,15 +52,7 @@ public:
 
     // How the document's window shows it. Zoom is the document's own and starts at 100 %; the
     // other fields start as the user last chose them (ViewOptions).
-    struct View
-    {
-        int zoom = 100; // percent of the window's font size
-        bool wordWrap = true;
-        bool lineNumbers = false;
-        int tabWidth = 8; // in characters of the document's font
-
-        friend bool operator==(const View &, const View &) = default;
-    };
+    using View = DocumentView;
     const View &view() const { return m_view; }
     void setView(const View &view);
 

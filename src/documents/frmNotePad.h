@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/Document.h"
+#include "documents/DocumentView.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/WindowArrange.h"
 #include "recent/RecentFiles.h"
@@ -12,6 +12,7 @@
 #include <functional>
 
 class LineNumberArea;
+class Document;
 class QMdiSubWindow;
 class RecoveryJournal;
 class TextBox;
@@ -145,7 +146,7 @@ private:
     void mnuFReload_Click();
     void mnuFPrint_Click();
     // The view items: each changes this document's view and is remembered for new documents.
-    void changeView(const std::function<void(Document::View &)> &change);
+    void changeView(const std::function<void(DocumentView &)> &change);
     void markViewItems();
     void zoomBy(int steps);
     // Shows the text as the document's view says.
