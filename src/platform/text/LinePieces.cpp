@@ -93,6 +93,30 @@ PieceIndex::PieceIndex(const QTextDocument *document)
     : m_document(document)
 { }
 
+void PieceIndex::documentChanged(int position, int removed, int added)
+{
+    if (!m_known)
+        return;
+    // Typing into a line of megabytes must not walk its thousands of pieces at every key: an edit
+    // that leaves every block break where it was (the same number of blocks, none among what came
+    // in, so none among what went) only moves the breaks after it.
+    // A change that names no characters (a format) may have made or unmade a display break.
+    bool sameBlocks = m_document->blockCount() == m_blockCount && (removed != 0 || added != 0);
+    for (int at = position; sameBlocks && at < position + added; ++at)
+        sameBlocks = m_document->characterAt(at) != QChar::ParagraphSeparator;
+    if (!sameBlocks) {
+        m_known = false;
+        return;
+    }
+    const int moved = added - removed;
+    if (moved == 0)
+        return;
+    for (int &at : m_breaks) {
+        if (at >= position)
+            at += moved;
+    }
+}
+
 const QList<int> &PieceIndex::displayBreaks() const
 {
     if (!m_known) {
@@ -101,6 +125,7 @@ const QList<int> &PieceIndex::displayBreaks() const
             if (LinePieces::startsInsideLine(block))
                 m_breaks << block.position() - 1;
         }
+        m_blockCount = m_document->blockCount();
         m_known = true;
     }
     return m_breaks;

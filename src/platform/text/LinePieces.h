@@ -51,8 +51,9 @@ public:
     // Whether some line may be in pieces; while none is, positions convert at no cost.
     bool hasDisplayBreaks() const { return m_hasDisplayBreaks; }
     void setHasDisplayBreaks(bool has) { m_hasDisplayBreaks = has; }
-    // Called on every change of the document.
-    void documentChanged() { m_known = false; }
+    // Called on every change of the document, with what changed. An edit inside one block only
+    // moves the breaks after it; anything else finds them again when they are next needed.
+    void documentChanged(int position, int removed, int added);
 
     int toText(int documentPosition) const;
     // A position on a display break maps to the start of the piece after it.
@@ -66,4 +67,6 @@ private:
     bool m_hasDisplayBreaks = false;
     mutable QList<int> m_breaks;
     mutable bool m_known = false;
+    // The document's block count when the breaks were last right.
+    mutable int m_blockCount = 0;
 };

@@ -36,13 +36,14 @@ TextBox::TextBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     keepSelectionVisibleWithoutFocus();
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        m_pieces.documentChanged();
-        if ((removed != 0 || added != 0) && !m_replacingText) {
-            ++m_edits;
-            emit changed();
-        }
-    });
+    connect(document(), &QTextDocument::contentsChange, this,
+        [this](int position, int removed, int added) {
+            m_pieces.documentChanged(position, removed, added);
+            if ((removed != 0 || added != 0) && !m_replacingText) {
+                ++m_edits;
+                emit changed();
+            }
+        });
     // Undo starts from the whole text: the steps that took it in are no edits of the user's.
     connect(m_loader, &StreamingLoader::finished, this, [this] {
         document()->setUndoRedoEnabled(true);

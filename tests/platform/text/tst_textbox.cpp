@@ -35,6 +35,7 @@ private slots:
     void longLineSelectionCountsOnlyText_data();
     void longLineSelectionCountsOnlyText();
     void longLineEditsNeverLoseABreak();
+    void positionsFollowTypingInALongLine();
     void bigTextsComeInSteps_data();
     void bigTextsComeInSteps();
     void linesComeInWithTheirFormats_data();
@@ -215,6 +216,46 @@ void tst_TextBox::longLineSelectionCountsOnlyText()
     box.setSelText(QStringLiteral("#"));
     QCOMPARE(box.Text(), text.left(start) + '#' + text.mid(start + length));
     QCOMPARE(box.SelStart(), start + 1);
+}
+
+void tst_TextBox::positionsFollowTypingInALongLine()
+{
+    // Keys typed, removed and pasted all over a line in pieces, each followed by a look at the
+    // positions, as the status bar looks: every position must still name the same character.
+    QString expected = longLine(5000, true) + QStringLiteral("\nshort\n") + longLine(3000, false);
+    TextBox box;
+    box.setText(expected);
+    QVERIFY(box.document()->blockCount() > 8);
+    box.setFocus();
+    const QList<int> places {4000, 10, 2500, 1023, 1024, 5003, 6000, 7500, 1, 4999};
+    for (int step = 0; step < places.size(); ++step) {
+        const int at = places.at(step);
+        box.setSelStart(at);
+        QCOMPARE(box.SelStart(), at);
+        switch (step % 3) {
+        case 0:
+            QTest::keyClicks(&box, QStringLiteral("xy"));
+            expected.insert(at, QStringLiteral("xy"));
+            break;
+        case 1:
+            QTest::keyClick(&box, Qt::Key_Delete);
+            expected.remove(at, 1);
+            break;
+        default:
+            box.setSelText(QStringLiteral("p\nq"));
+            expected.insert(at, QStringLiteral("p\nq"));
+            break;
+        }
+        QCOMPARE(box.Text(), expected);
+        // The document's own characters against the text at the converted positions: a check
+        // that does not go back through the same conversion.
+        const QTextDocument *document = box.document();
+        for (int place = 0; place < document->characterCount() - 1; ++place) {
+            const QChar shown = document->characterAt(place);
+            if (shown != QChar::ParagraphSeparator)
+                QCOMPARE(expected.at(box.textPosition(place)), shown);
+        }
+    }
 }
 
 void tst_TextBox::longLineEditsNeverLoseABreak()
