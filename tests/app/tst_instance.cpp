@@ -1,6 +1,7 @@
 // The instance socket against what another local user or a stalled frame can do, with real
 // second processes of the program.
 #include "FileBytes.h"
+#include "SecondUser.h"
 
 #include "platform/desktop/RunningInstance.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 // The display every start here is given; the offscreen platform does not use it.
 const QString TestDisplay = QStringLiteral(":242");
-
-// How a second user runs a program: setpriv, else runuser; nothing when neither is there.
-QStringList asNobody()
-{
-    if (!QStandardPaths::findExecutable("setpriv").isEmpty())
-        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    if (!QStandardPaths::findExecutable("runuser").isEmpty())
-        return {"runuser", "-u", "nobody", "--"};
-    return {};
-}
 
 // The environment of one start: its own settings store, the given socket folder (none: the
 // temporary folder's), a display name.

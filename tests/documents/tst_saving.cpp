@@ -3,6 +3,7 @@
 // with a bound. Mounting and giving files away need the superuser; without it those cases skip.
 #include "DocumentHelpers.h"
 #include "ProgramFixture.h"
+#include "SecondUser.h"
 
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
@@ -144,16 +145,6 @@ void leaveFree(const QString &folder, qint64 free)
 QByteArray letters(char letter, qint64 size)
 {
     return size > 0 ? QByteArray(size - 2, letter) + "\r\n" : QByteArray();
-}
-
-// How a second user runs a program: setpriv, else runuser; nothing when neither is there.
-QStringList asNobody()
-{
-    if (!QStandardPaths::findExecutable("setpriv").isEmpty())
-        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    if (!QStandardPaths::findExecutable("runuser").isEmpty())
-        return {"runuser", "-u", "nobody", "--"};
-    return {};
 }
 
 } // namespace
