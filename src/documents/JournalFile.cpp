@@ -12,7 +12,7 @@ namespace {
 
 enum class Kind : quint8 { Snapshot = 1, State = 2, Edit = 3 };
 
-constexpr quint32 RecordMark = 0x504a5231; // "PJR1"
+constexpr quint32 RecordMark = 0x504a5232; // "PJR2"
 constexpr qsizetype HeadSize = 4 + 1 + 4;
 // Against torn and damaged records, not against forgery: a quick digest.
 constexpr QCryptographicHash::Algorithm Digest = QCryptographicHash::Md5;
@@ -21,15 +21,16 @@ const qsizetype DigestSize = QCryptographicHash::hashLength(Digest);
 QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)
 {
     const FileIdentity &id = disk.identity;
-    return out << disk.known << id.isFile << id.size << id.modified << id.device << id.inode
-               << quint64(disk.digest);
+    return out << disk.known << id.exists << id.isLink << id.isFile << id.size << id.modified
+               << id.device << id.inode << quint64(disk.digest);
 }
 
 QDataStream &operator>>(QDataStream &in, FileChanges::DiskState &disk)
 {
     FileIdentity &id = disk.identity;
     quint64 digest = 0;
-    in >> disk.known >> id.isFile >> id.size >> id.modified >> id.device >> id.inode >> digest;
+    in >> disk.known >> id.exists >> id.isLink >> id.isFile >> id.size >> id.modified >> id.device
+        >> id.inode >> digest;
     disk.digest = size_t(digest);
     return in;
 }

@@ -26,6 +26,7 @@ class tst_Journal : public QObject
     Q_OBJECT
 
 private slots:
+    void keepsTheFileAsItWasSeen();
     void init();
     void cleanup();
     void keepsTextExactly_data();
@@ -70,6 +71,23 @@ QString savedText(frmNotePad *window)
 }
 
 } // namespace
+
+// The journal keeps the file's identity whole, so a later start compares the file with what the
+// document saw without reading it again (a digest of the bytes is no use in another process).
+void tst_Journal::keepsTheFileAsItWasSeen()
+{
+    const QString path = program.tempPath(QStringLiteral("seen.txt"));
+    writeFile(path, "seen\n");
+    JournalFile::State state;
+    state.path = path;
+    state.diskState = FileChanges::Describe(path, "seen\n");
+    QVERIFY(state.diskState.identity.exists && state.diskState.identity.isFile);
+    const std::optional<JournalFile::Contents> read
+        = JournalFile::read(JournalFile::snapshotRecord(state));
+    QVERIFY(read);
+    QCOMPARE(read->state.diskState.identity, state.diskState.identity);
+    QVERIFY(read->state.diskState.identity == FileIdentity::of(path));
+}
 
 void tst_Journal::init()
 {
