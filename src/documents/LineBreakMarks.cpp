@@ -92,8 +92,16 @@ struct BlockBreaks
     }
 };
 
-BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
+// The joiners inside `block`, which end lines of the typed kind.
+int joinersIn(const JoinerIndex &joiners, const QTextBlock &block)
 {
+    return joiners.before(block.position() + block.length() - 1) - joiners.before(block.position());
+}
+
+BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
+{
+    const QTextDocument *document = box->wholeDocument();
+    const JoinerIndex &joiners = box->joiners();
     BlockBreaks result;
     const QList<Before> byFormat = breaksByFormat(document, typed);
     result.marked = std::any_of(
@@ -101,11 +109,11 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
     if (!result.marked)
         return result;
     QByteArray &breaks = result.breaks;
-    breaks.fill(char(Before::Nothing), document->blockCount() - 1);
+    breaks.fill(char(before(typed)), document->blockCount() - 1 + joiners.count());
     // The last CR breaks with nothing written after them yet, the first and the last of them.
     qsizetype firstCr = -1;
     qsizetype lastCr = -1;
-    qsizetype i = 0;
+    qsizetype i = joinersIn(joiners, document->begin());
     for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
         const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
         breaks[i] = char(b);
@@ -120,6 +128,9 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
         }
         if (block.length() > 1)
             lastCr = -1;
+        // The block's joiners end lines of the typed kind: a document whose lines are joined has
+        // no marks of other kinds for them to meet.
+        i += joinersIn(joiners, block);
     }
     if (lastCr >= 0) {
         result.bareCrsFrom = firstCr;
@@ -133,16 +144,21 @@ BlockBreaks blockBreaks(const QTextDocument *document, LineBreak typed)
 class FileBreaks
 {
 public:
-    FileBreaks(const QTextDocument *document, LineBreak typed)
-        : m_breaks(blockBreaks(document, typed))
+    FileBreaks(const TextBox *box, LineBreak typed)
+        : m_breaks(blockBreaks(box, typed))
         , m_typed(typed)
-        , m_count(document->blockCount() - 1)
+        , m_count(box->wholeDocument()->blockCount() - 1 + box->joiners().count())
     {
+        const QTextDocument *document = box->wholeDocument();
         for (LineBreak kind : AllBreaks)
             m_characters[size_t(before(kind))] = TextFile::breakCharacters(kind);
         const Before last = m_count > 0 ? kindAt(m_count - 1) : Before::Nothing;
-        m_endsWithBreak = document->lastBlock().length() == 1 && last != Before::Nothing
-            && TextFile::endsLine(kindOf(last));
+        const int end = document->characterCount() - 1;
+        const JoinerIndex &joiners = box->joiners();
+        const bool endsWithJoiner
+            = joiners.count() > 0 && joiners.at(joiners.count() - 1) == end - 1;
+        m_endsWithBreak = (document->lastBlock().length() == 1 || endsWithJoiner)
+            && last != Before::Nothing && TextFile::endsLine(kindOf(last));
         // The final break may meet a CR break too.
         if (!m_endsWithBreak && typed == LineBreak::Lf && m_breaks.bareCrsTo >= 0)
             m_breaks.keepApart(m_breaks.bareCrsFrom, m_breaks.bareCrsTo, typed);
@@ -233,16 +249,28 @@ void writeGrowing(QString &text, const FileBreaks &breaks)
 // The text gathered block by block, which is quicker than moving the whole text where the
 // blocks are long (lines shown in pieces), and does both where the text would grow in some
 // places and shrink in others.
-QString gatherBlocks(const QTextDocument *document, const FileBreaks &breaks)
+QString gatherBlocks(const TextBox *box, const FileBreaks &breaks)
 {
+    const QTextDocument *document = box->wholeDocument();
+    const JoinerIndex &joiners = box->joiners();
     QString text;
     text.reserve(document->characterCount() + breaks.growth() + breaks.finalBreak().size());
-    // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
-    text += document->begin().text();
     qsizetype i = 0;
-    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next()) {
-        text += breaks.at(i++);
-        text += block.text();
+    int joiner = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            text += breaks.at(i++);
+        // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
+        const QString blockText = block.text();
+        qsizetype from = 0;
+        const int end = block.position() + block.length() - 1;
+        for (; joiner < joiners.count() && joiners.at(joiner) < end; ++joiner) {
+            const qsizetype at = joiners.at(joiner) - block.position();
+            text += QStringView(blockText).sliced(from, at - from);
+            text += breaks.at(i++);
+            from = at + 1;
+        }
+        text += QStringView(blockText).sliced(from);
     }
     return text;
 }
@@ -298,18 +326,22 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();
-    const FileBreaks breaks(document, typed);
+    const FileBreaks breaks(box, typed);
     constexpr int LongBlock = TextBox::MaxBlockLength / 2;
     if ((breaks.shrinks() && breaks.grows())
         || (breaks.shrinks() && document->characterCount() / document->blockCount() > LongBlock)) {
-        QString text = gatherBlocks(document, breaks);
+        QString text = gatherBlocks(box, breaks);
         text += breaks.finalBreak();
         return text;
     }
 
     // The document's own text in one piece, each block break a paragraph separator, not
-    // toPlainText(), which would turn no-break spaces into spaces.
+    // toPlainText(), which would turn no-break spaces into spaces. Joiners are breaks too.
     QString text = document->toRawText();
+    const JoinerIndex &joiners = box->joiners();
+    QChar *raw = text.data();
+    for (int i = 0; i < joiners.count(); ++i)
+        raw[joiners.at(i)] = QChar::ParagraphSeparator;
     if (breaks.grows()) {
         writeGrowing(text, breaks);
         return text;

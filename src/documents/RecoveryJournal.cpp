@@ -20,6 +20,13 @@ namespace {
 constexpr int MostRecords = 256;
 constexpr qsizetype LogBytesBeside = 1 << 20;
 
+// The joiners inside `block`, each a line break of the typed kind.
+int joinersIn(const TextBox *text, const QTextBlock &block)
+{
+    const JoinerIndex &joiners = text->joiners();
+    return joiners.before(block.position() + block.length() - 1) - joiners.before(block.position());
+}
+
 char breakCode(const QTextBlock &block)
 {
     const std::optional<TextFile::LineBreak> own = LineBreakMarks::OwnBreak(block);
@@ -189,6 +196,7 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
     int lastPrevious = -1;
     std::optional<char> code;
     int previous = blocks->begin().blockFormatIndex();
+    state.breaks.append(joinersIn(text, blocks->begin()), JournalFile::TypedBreak);
     for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
         const int format = block.blockFormatIndex();
         if (format != lastFormat || previous != lastPrevious) {
@@ -198,6 +206,7 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
         }
         if (code)
             state.breaks += *code;
+        state.breaks.append(joinersIn(text, block), JournalFile::TypedBreak);
         previous = format;
     }
     return state;
@@ -259,10 +268,22 @@ bool RecoveryJournal::appendEdit()
     };
     if (fromBreak)
         addBreak(first);
+    const JoinerIndex &joiners = m_text->joiners();
     for (QTextBlock block = first; block != next; block = block.next()) {
         if (block != first && !LinePieces::startsInsideLine(block))
             addBreak(block);
-        edit.text += block.text();
+        const QString blockText = block.text();
+        qsizetype from = 0;
+        const int blockEnd = block.position() + block.length() - 1;
+        for (int i = joiners.before(block.position());
+             i < joiners.count() && joiners.at(i) < blockEnd; ++i) {
+            const qsizetype at = joiners.at(i) - block.position();
+            edit.text += QStringView(blockText).sliced(from, at - from);
+            edit.text += QLatin1Char('\n');
+            edit.breaks += JournalFile::TypedBreak;
+            from = at + 1;
+        }
+        edit.text += QStringView(blockText).sliced(from);
     }
     if (next.isValid())
         addBreak(next);
@@ -270,10 +291,11 @@ bool RecoveryJournal::appendEdit()
     const PieceCounts pieces
         = m_text->showsPieces() ? countPieces(document, start, end) : PieceCounts {};
     const qsizetype textLength = length - pieces.total;
-    const qsizetype breakCount = document->blockCount() - 1 - pieces.total;
+    const qsizetype breakCount = document->blockCount() - 1 - pieces.total + joiners.count();
     edit.start = start - pieces.beforeStart;
     edit.end = m_textLength - (textLength - (end - pieces.beforeEnd));
-    const int linesBefore = first.blockNumber() - (fromBreak ? pieces.beforeStart : 0);
+    const int linesBefore = first.blockNumber() - (fromBreak ? pieces.beforeStart : 0)
+        + joiners.before(first.position());
     edit.breakStart = fromBreak ? linesBefore - 1 : 0;
     const qsizetype breaksAfter = breakCount - edit.breakStart - edit.breaks.size();
     edit.breakEnd = m_breakCount - breaksAfter;

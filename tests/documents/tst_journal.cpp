@@ -161,6 +161,10 @@ void tst_Journal::replaysEveryEdit_data()
     QTest::newRow("mixed breaks") << mixed << 1u;
     QTest::newRow("long lines") << QByteArray(4000, 'a') + "\nb\n" + QByteArray(2500, 'c') << 2u;
     QTest::newRow("empty") << QByteArray() << 3u;
+    QByteArray lines;
+    for (int i = 0; i < 80; ++i)
+        lines += "line " + QByteArray::number(i) + (i % 7 ? "\n" : "\n\n");
+    QTest::newRow("one kind of break") << lines << 4u;
 }
 
 // Random edits of every kind, written after each few: the journal read back is always the text.

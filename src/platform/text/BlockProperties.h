@@ -13,6 +13,9 @@ enum : int {
     // The kind of the line break the block's line was read with, where it is not the kind the
     // user types.
     BreakKind,
+    // Set in a character format: the line separator is part of the text, not a joiner of lines
+    // (see JoinedLines.h).
+    OwnLineSeparator,
 };
 
 } // namespace BlockProperty

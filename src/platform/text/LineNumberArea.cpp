@@ -36,8 +36,9 @@ void LineNumberArea::setShown(bool shown)
 
 int LineNumberArea::widthForNumbers() const
 {
-    // Block numbers bound line numbers, and are known without counting the lines.
-    const int digits = QString::number(qMax(1, m_box->blockCount())).size();
+    // Blocks and joiners bound line numbers, and are known without counting the lines.
+    const int digits
+        = QString::number(qMax(1, m_box->blockCount() + m_box->joiners().count())).size();
     return 2 * Padding + m_box->fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
@@ -78,13 +79,29 @@ void LineNumberArea::paintEvent(QPaintEvent *event)
     QTextBlock block = m_box->cursorForPosition(QPoint(0, 0)).block();
     int line = TextLines::lineOf(m_box, block);
     const int lineHeight = m_box->fontMetrics().height();
+    const int bottom = event->rect().bottom();
+    const JoinerIndex &joiners = m_box->joiners();
+    auto draw = [&](int top) {
+        painter.drawText(QRect(0, top, width() - Padding, lineHeight),
+            Qt::AlignRight | Qt::AlignTop, QString::number(line));
+    };
     while (block.isValid()) {
         const int top = m_box->cursorRect(QTextCursor(block)).top() + viewportTop;
-        if (top > event->rect().bottom())
+        if (top > bottom)
             break;
-        if (!LinePieces::startsInsideLine(block)) {
-            painter.drawText(QRect(0, top, width() - Padding, lineHeight),
-                Qt::AlignRight | Qt::AlignTop, QString::number(line));
+        if (!LinePieces::startsInsideLine(block))
+            draw(top);
+        // The lines that start after the block's joiners.
+        const int end = block.position() + block.length() - 1;
+        for (int i = joiners.before(block.position()); i < joiners.count() && joiners.at(i) < end;
+             ++i) {
+            ++line;
+            QTextCursor lineStart(block);
+            lineStart.setPosition(joiners.at(i) + 1);
+            const int lineTop = m_box->cursorRect(lineStart).top() + viewportTop;
+            if (lineTop > bottom)
+                return;
+            draw(lineTop);
         }
         block = block.next();
         if (block.isValid() && !LinePieces::startsInsideLine(block))

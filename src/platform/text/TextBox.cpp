@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,6 +32,7 @@ bool isBlockBreak(QChar c)
 TextBox::TextBox(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_pieces(document())
+    , m_joiners(document())
     , m_loader(new StreamingLoader([this](QStringView lines) { takeIn(lines); }, this))
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -39,6 +42,7 @@ TextBox::TextBox(QWidget *parent)
     connect(document(), &QTextDocument::contentsChange, this,
         [this](int position, int removed, int added) {
             m_pieces.documentChanged(position, removed, added);
+            m_joiners.documentChanged(position, removed, added);
             if ((removed != 0 || added != 0) && !m_replacingText) {
                 ++m_edits;
                 emit changed();
@@ -55,13 +59,29 @@ QString TextBox::Text() const
 {
     finishLoadingBeforeReading();
     if (!m_pieces.hasDisplayBreaks())
-        return withLineFeeds(document()->toRawText());
+        return withJoinersAsLineFeeds(withLineFeeds(document()->toRawText()), 0);
     QString text;
     text.reserve(document()->characterCount());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin() && !startsInsideLine(block))
             text += QLatin1Char('\n');
         text += block.text();
+    }
+    return withJoinersAsLineFeeds(text, 0);
+}
+
+QString TextBox::withJoinersAsLineFeeds(QString text, int documentStart) const
+{
+    // `text` is the document's from documentStart on, display breaks left out.
+    if (!m_joiners.isOn())
+        return text;
+    QChar *data = text.data();
+    const int textStart = toText(documentStart);
+    for (int i = m_joiners.before(documentStart); i < m_joiners.count(); ++i) {
+        const int at = toText(m_joiners.at(i)) - textStart;
+        if (at >= text.size())
+            break;
+        data[at] = QLatin1Char('\n');
     }
     return text;
 }
@@ -77,14 +97,17 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
     m_pieces.setHasDisplayBreaks(false);
+    m_joiners.setOn(false);
     m_lineFormat = std::move(lineFormat);
     m_nextLine = 0;
+    const bool joins = !m_lineFormat && JoinedLines::joins(text);
     const qsizetype firstCut = StreamingLoader::firstCut(text);
     const QString shown = firstCut < 0 ? text : text.left(firstCut);
     if (LinePieces::hasLongLine(shown))
         setTextInPieces(shown);
     else
-        setPlainText(shown);
+        setPlainText(joins ? JoinedLines::joined(shown) : shown);
+    m_joiners.setOn(joins);
     if (m_lineFormat)
         formatLinesFrom(document()->begin());
     if (firstCut >= 0) {
@@ -136,7 +159,7 @@ void TextBox::takeIn(QStringView lines)
         takeInFormatted(cursor, lines);
     } else {
         cursor.insertBlock(QTextBlockFormat());
-        cursor.insertText(lines.toString());
+        cursor.insertText(m_joiners.isOn() ? JoinedLines::joined(lines) : lines.toString());
     }
     cursor.endEditBlock();
     m_replacingText = false;
@@ -206,7 +229,8 @@ QString TextBox::SelText() const
     finishLoadingBeforeReading();
     if (m_pieces.hasDisplayBreaks())
         return Text().mid(SelStart(), SelLength());
-    return withLineFeeds(textCursor().selectedText());
+    const QTextCursor cursor = textCursor();
+    return withJoinersAsLineFeeds(withLineFeeds(cursor.selectedText()), cursor.selectionStart());
 }
 
 void TextBox::setSelStart(int start)
@@ -282,8 +306,31 @@ void TextBox::insertPieces(QTextCursor &cursor, QStringView line)
             cursor.insertBlock(LinePieces::displayBreakFormat());
             m_pieces.setHasDisplayBreaks(true);
         }
-        cursor.insertText(line.mid(from, end - from).toString());
+        insertLine(cursor, line.mid(from, end - from));
         from = end;
+    }
+}
+
+void TextBox::insertLine(QTextCursor &cursor, QStringView text)
+{
+    // Where lines are joined, a line separator of the text's own is told from the joiners by
+    // its format.
+    qsizetype separator = m_joiners.isOn() ? text.indexOf(QChar::LineSeparator) : -1;
+    if (separator < 0) {
+        cursor.insertText(text.toString());
+        return;
+    }
+    const QTextCharFormat format = cursor.charFormat();
+    const QTextCharFormat own = JoinedLines::ownSeparatorFormat(format);
+    for (qsizetype from = 0;;) {
+        if (separator < 0)
+            separator = text.size();
+        cursor.insertText(text.sliced(from, separator - from).toString(), format);
+        if (separator == text.size())
+            break;
+        cursor.insertText(QString(QChar::LineSeparator), own);
+        from = separator + 1;
+        separator = text.indexOf(QChar::LineSeparator, from);
     }
 }
 
@@ -425,6 +472,12 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     QTextCursor cursor = textCursor();
     const bool typesText = plain && !event->text().isEmpty()
         && (event->text().front().isPrint() || event->key() == Qt::Key_Tab);
+    if (typesText && event->text().contains(QChar::LineSeparator)) {
+        insertText(cursor, event->text());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
     if ((typesText || backspace || del) && !cursor.hasSelection()) {
         keepPairsWhole(cursor);
         setTextCursor(cursor);
@@ -582,6 +635,38 @@ void TextBox::wheelEvent(QWheelEvent *event)
     if (steps != 0)
         emit zoomRequested(steps);
     event->accept();
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    m_sinceDoubleClick.start();
+}
+
+void TextBox::mousePressEvent(QMouseEvent *event)
+{
+    const bool tripleClick = m_sinceDoubleClick.isValid()
+        && m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_sinceDoubleClick.invalidate();
+    QPlainTextEdit::mousePressEvent(event);
+    if (tripleClick && event->button() == Qt::LeftButton && m_joiners.isOn())
+        selectLineOnTripleClick(event->position().toPoint());
+}
+
+void TextBox::selectLineOnTripleClick(QPoint clicked)
+{
+    // Qt selects the block under the mouse: where lines share blocks, the line is meant.
+    const QTextBlock block = textCursor().block();
+    const int blockEnd = block.position() + block.length() - 1;
+    const int first = m_joiners.before(block.position());
+    const int end = m_joiners.before(blockEnd);
+    if (first == end)
+        return;
+    const int i = m_joiners.before(cursorForPosition(clicked).position());
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(i > first ? m_joiners.at(i - 1) + 1 : block.position());
+    cursor.setPosition(i < end ? m_joiners.at(i) : blockEnd, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void TextBox::focusInEvent(QFocusEvent *event)

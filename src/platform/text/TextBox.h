@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/text/JoinedLines.h"
 #include "platform/text/LinePieces.h"
 #include "platform/text/StreamingLoader.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -22,8 +24,9 @@ class QTextCursor;
 // lets them through to the menu shortcuts instead of handling them itself.
 //
 // Very long lines are shown in pieces (see LinePieces): Text(), the selection positions and the
-// clipboard never see the display-only breaks between them. Edits keep the block marks of the
-// lines they touch (see BlockProperties.h).
+// clipboard never see the display-only breaks between them. The many lines of a big text share
+// blocks (see JoinedLines): Text() and the clipboard see their joiners as line feeds. Edits keep
+// the block marks of the lines they touch (see BlockProperties.h).
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -93,6 +96,11 @@ public:
     // positions may not be text positions.
     bool showsPieces() const { return m_pieces.hasDisplayBreaks(); }
 
+    // Whether the text's lines share blocks, joined by line separators in the document.
+    bool joinsLines() const { return m_joiners.isOn(); }
+    // The joiners in document(), by document position: each one ends a line.
+    const JoinerIndex &joiners() const { return m_joiners; }
+
     // Room left of the text, for a margin such as line numbers.
     void setLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
 
@@ -110,6 +118,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void keepSelectionVisibleWithoutFocus();
@@ -117,6 +127,9 @@ private:
     bool reachesLoadedEnd() const;
     void insertText(QTextCursor &cursor, const QString &given);
     void insertPieces(QTextCursor &cursor, QStringView line);
+    void insertLine(QTextCursor &cursor, QStringView text);
+    QString withJoinersAsLineFeeds(QString text, int documentStart) const;
+    void selectLineOnTripleClick(QPoint clicked);
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void keepPairsWhole(QTextCursor &cursor) const;
@@ -138,10 +151,13 @@ private:
     int m_zoomWheel = 0; // the wheel's turn with Ctrl not yet a whole notch
     // Counts the user's edits, so an input event can tell whether it changed the text.
     quint64 m_edits = 0;
+    // Since the last double click, which a third click makes a triple click.
+    QElapsedTimer m_sinceDoubleClick;
     // The formats of the lines still to come in, and the number of the next one.
     LineFormat m_lineFormat;
     qsizetype m_nextLine = 0;
     PieceIndex m_pieces;
+    JoinerIndex m_joiners;
     StreamingLoader *m_loader;
 };
 

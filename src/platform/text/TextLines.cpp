@@ -6,9 +6,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+// A line ends at a block break that is no display break, and at a joiner (see JoinedLines).
+
 namespace {
 
-// The block that starts the line `block` belongs to.
+// The block that starts the line `block` begins in, as far as block breaks go.
 QTextBlock lineStart(QTextBlock block)
 {
     while (LinePieces::startsInsideLine(block))
@@ -16,14 +18,38 @@ QTextBlock lineStart(QTextBlock block)
     return block;
 }
 
-// The first block of `line`: a binary search over the blocks, since each block's line is known
-// from the display breaks before it.
-QTextBlock firstBlockOf(const TextBox *box, int line)
+// The lines that end at block breaks before `block`.
+int blockLinesBefore(const TextBox *box, const QTextBlock &block)
+{
+    // Each display break before the block's start joins two blocks into one line.
+    const int position = block.position();
+    const int breaksBefore = position - box->textPosition(position);
+    return block.blockNumber() - breaksBefore;
+}
+
+// The line a document position is on. (Not the whole document: the caret's line shows while the
+// rest of a big text comes in.)
+int lineAt(const TextBox *box, int position)
+{
+    const QTextBlock block = box->document()->findBlock(position);
+    return blockLinesBefore(box, block) + box->joiners().before(position) + 1;
+}
+
+// The document position where the line that `position` is on starts.
+int lineStartAt(const TextBox *box, int position)
+{
+    const int blockStart = lineStart(box->document()->findBlock(position)).position();
+    const JoinerIndex &joiners = box->joiners();
+    const int before = joiners.before(position);
+    return before == 0 ? blockStart : qMax(blockStart, joiners.at(before - 1) + 1);
+}
+
+// The first block whose start is on `line` or after it: a binary search over the blocks, since
+// each block's line is known from the breaks before it.
+QTextBlock firstBlockFrom(const TextBox *box, int line)
 {
     const QTextDocument *document = box->wholeDocument();
-    if (!box->showsPieces())
-        return document->findBlockByNumber(line - 1);
-    int low = line - 1, high = document->blockCount() - 1;
+    int low = 0, high = document->blockCount() - 1;
     while (low < high) {
         const int middle = low + (high - low) / 2;
         if (TextLines::lineOf(box, document->findBlockByNumber(middle)) < line)
@@ -34,41 +60,58 @@ QTextBlock firstBlockOf(const TextBox *box, int line)
     return document->findBlockByNumber(low);
 }
 
+// The document position where `line` starts, of a line the text has.
+int startOfLine(const TextBox *box, int line)
+{
+    const QTextDocument *document = box->wholeDocument();
+    if (!box->showsPieces() && !box->joinsLines())
+        return document->findBlockByNumber(line - 1).position();
+    // A line starts after a joiner, or else at the start of a block.
+    const JoinerIndex &joiners = box->joiners();
+    int low = 0, high = joiners.count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (lineAt(box, joiners.at(middle) + 1) < line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < joiners.count() && lineAt(box, joiners.at(low) + 1) == line)
+        return joiners.at(low) + 1;
+    return firstBlockFrom(box, line).position();
+}
+
 } // namespace
 
 int TextLines::lineCount(const TextBox *box)
 {
     const QTextDocument *document = box->wholeDocument();
-    return lineOf(box, document->lastBlock());
+    return blockLinesBefore(box, document->lastBlock()) + box->joiners().count() + 1;
 }
 
 int TextLines::lineOf(const TextBox *box, const QTextBlock &block)
 {
-    // Each display break before the block's start joins two blocks into one line.
-    const int position = block.position();
-    const int breaksBefore = position - box->textPosition(position);
-    return block.blockNumber() + 1 - breaksBefore;
+    return blockLinesBefore(box, block) + box->joiners().before(block.position()) + 1;
 }
 
 TextLines::Place TextLines::caretPlace(const TextBox *box)
 {
     const QTextCursor cursor = box->textCursor();
-    const QTextBlock block = cursor.block();
-    if (!box->showsPieces())
-        return {block.blockNumber() + 1, cursor.positionInBlock() + 1};
-    const QTextBlock start = lineStart(block);
-    return {lineOf(box, start),
-        box->textPosition(cursor.position()) - box->textPosition(start.position()) + 1};
+    if (!box->showsPieces() && !box->joinsLines())
+        return {cursor.blockNumber() + 1, cursor.positionInBlock() + 1};
+    const int position = cursor.position();
+    return {lineAt(box, position),
+        box->textPosition(position) - box->textPosition(lineStartAt(box, position)) + 1};
 }
 
 int TextLines::textPositionOf(const TextBox *box, Place place)
 {
-    if (place.line < 1 || place.line > lineCount(box))
+    const int lines = lineCount(box);
+    if (place.line < 1 || place.line > lines)
         return -1;
-    const QTextBlock start = firstBlockOf(box, place.line);
-    const int lineBegin = box->textPosition(start.position());
-    const int lineEnd = place.line == lineCount(box)
+    const int lineBegin = box->textPosition(startOfLine(box, place.line));
+    const int lineEnd = place.line == lines
         ? box->textLength()
-        : box->textPosition(firstBlockOf(box, place.line + 1).position()) - 1;
+        : box->textPosition(startOfLine(box, place.line + 1)) - 1;
     return lineBegin + qBound(0, place.column - 1, lineEnd - lineBegin);
 }

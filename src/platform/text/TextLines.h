@@ -3,7 +3,8 @@
 class QTextBlock;
 class TextBox;
 
-// Lines as the file has them: a long line shown in several pieces (LinePieces) is one line.
+// Lines as the file has them: a long line shown in several pieces (LinePieces) is one line, and
+// a block of joined lines (JoinedLines) holds several.
 // Lines and columns count from 1; a column counts characters of the text, a tab as one.
 namespace TextLines {
 
@@ -15,7 +16,7 @@ struct Place
 
 int lineCount(const TextBox *box);
 
-// The line that `block` of the box's document shows (all or a piece of).
+// The line that the start of `block` of the box's document is on.
 int lineOf(const TextBox *box, const QTextBlock &block);
 
 // Where the caret is.

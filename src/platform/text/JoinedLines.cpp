@@ -1,0 +1,118 @@
+#include "platform/text/JoinedLines.h"
+
+#include "platform/text/BlockProperties.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+qsizetype joinAboveNow = JoinedLines::JoinAbove;
+
+} // namespace
+
+qsizetype JoinedLines::joinAbove()
+{
+    return joinAboveNow;
+}
+
+void JoinedLines::setJoinAbove(qsizetype characters)
+{
+    joinAboveNow = characters;
+}
+
+bool JoinedLines::joins(QStringView text)
+{
+    // A text with line separators of its own keeps one block per line: most such texts are
+    // small, and telling those separators from joiners costs a format each.
+    return text.size() > joinAboveNow && !text.contains(QChar::LineSeparator);
+}
+
+QString JoinedLines::joined(QStringView lines)
+{
+    QString text = lines.toString();
+    QChar *data = text.data();
+    qsizetype blockStart = 0;
+    int blockLines = 1;
+    for (qsizetype at = lines.indexOf(QLatin1Char('\n')); at >= 0;
+         at = lines.indexOf(QLatin1Char('\n'), at + 1)) {
+        const qsizetype next = lines.indexOf(QLatin1Char('\n'), at + 1);
+        const qsizetype nextEnd = next < 0 ? lines.size() : next;
+        if (blockLines < MostLines && nextEnd - blockStart < MostCharacters) {
+            data[at] = QChar::LineSeparator;
+            ++blockLines;
+        } else {
+            blockStart = at + 1;
+            blockLines = 1;
+        }
+    }
+    return text;
+}
+
+QTextCharFormat JoinedLines::ownSeparatorFormat(QTextCharFormat format)
+{
+    format.setProperty(BlockProperty::OwnLineSeparator, true);
+    return format;
+}
+
+JoinerIndex::JoinerIndex(const QTextDocument *document)
+    : m_document(document)
+{ }
+
+void JoinerIndex::setOn(bool on)
+{
+    m_on = on;
+    m_positions.clear();
+    if (on)
+        m_positions = joinersIn(0, m_document->characterCount() - 1);
+}
+
+void JoinerIndex::documentChanged(int position, int removed, int added)
+{
+    if (!m_on)
+        return;
+    // The joiners among what went are dropped, those after it move, and what came in is looked
+    // through: a change names its characters even when only their formats changed.
+    const auto first = std::lower_bound(m_positions.begin(), m_positions.end(), position);
+    const auto last = std::lower_bound(first, m_positions.end(), position + removed);
+    const int moved = added - removed;
+    for (auto after = last; after != m_positions.end(); ++after)
+        *after += moved;
+    const qsizetype insertAt = first - m_positions.begin();
+    m_positions.erase(first, last);
+    const QList<int> found = joinersIn(position, position + added);
+    m_positions.insert(insertAt, found.size(), 0);
+    std::copy(found.cbegin(), found.cend(), m_positions.begin() + insertAt);
+}
+
+int JoinerIndex::before(int documentPosition) const
+{
+    return int(std::lower_bound(m_positions.cbegin(), m_positions.cend(), documentPosition)
+        - m_positions.cbegin());
+}
+
+QList<int> JoinerIndex::joinersIn(int from, int to) const
+{
+    QList<int> found;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = fragment.position();
+            if (start >= to)
+                break;
+            if (start + fragment.length() <= from || fragment.charFormat().hasProperty(BlockProperty::OwnLineSeparator))
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+                 at = text.indexOf(QChar::LineSeparator, at + 1)) {
+                const int position = start + int(at);
+                if (position >= from && position < to)
+                    found << position;
+            }
+        }
+    }
+    return found;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+class QTextCharFormat;
+class QTextDocument;
+
+// A big text holds many short lines in each block, joined by line separators (U+2028) that stand
+// for line breaks: Qt's document takes in a block per line far more slowly (seconds for 100 MB)
+// than a character. A joiner is one character in the document as the line feed it stands for is
+// one in the text, so positions stay the same, and Qt lays it out as the end of a line.
+// A line separator that is part of the text carries a character format of its own there.
+namespace JoinedLines {
+
+// Texts of more characters than this join their lines. Below it a block per line costs little,
+// and the text box behaves as it always has.
+constexpr qsizetype JoinAbove = qsizetype(32) << 20;
+// The size in force, JoinAbove unless a test tries joined lines on small texts.
+qsizetype joinAbove();
+void setJoinAbove(qsizetype characters);
+// A block takes in lines while it holds fewer lines and characters than these.
+constexpr int MostLines = 32;
+constexpr int MostCharacters = 2048;
+
+// Whether a text given to the text box joins its lines.
+bool joins(QStringView text);
+
+// `lines` with most of its line feeds turned into joiners, so that each run of them takes one
+// block.
+QString joined(QStringView lines);
+
+// The format of a line separator that is part of the text, given the format it would have.
+QTextCharFormat ownSeparatorFormat(QTextCharFormat format);
+
+} // namespace JoinedLines
+
+// The document positions of the joiners in a document, kept sorted through each of its changes.
+class JoinerIndex
+{
+public:
+    explicit JoinerIndex(const QTextDocument *document);
+
+    // While off, the document has no joiners and the index costs nothing.
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+
+    // Called on every change of the document, with what changed.
+    void documentChanged(int position, int removed, int added);
+
+    // How many joiners lie before a document position.
+    int before(int documentPosition) const;
+    int count() const { return int(m_positions.size()); }
+    // The document position of the joiner of index `i` (from 0), in order.
+    int at(int i) const { return m_positions.at(i); }
+
+private:
+    // The joiners among the characters from `from` up to `to`, in order.
+    QList<int> joinersIn(int from, int to) const;
+
+    const QTextDocument *m_document;
+    bool m_on = false;
+    QList<int> m_positions;
+};
