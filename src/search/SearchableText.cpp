@@ -37,14 +37,64 @@ QString SearchableText::upperCased()
     return TextFinder::upperCased(text());
 }
 
+namespace {
+
+// The size of the parts a search reads at a time: big enough that reading one costs little more
+// than searching it.
+constexpr qsizetype PartSize = 1 << 20;
+
+qsizetype find(QStringView haystack, QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
+{
+    return cs == Qt::CaseSensitive ? TextFinder::indexOf(haystack, needle, from)
+                                   : TextFinder::indexOfIgnoringCase(haystack, needle, from);
+}
+
+qsizetype findLast(QStringView haystack, QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
+{
+    return cs == Qt::CaseSensitive ? TextFinder::lastIndexOf(haystack, needle, from)
+                                   : TextFinder::lastIndexOfIgnoringCase(haystack, needle, from);
+}
+
+} // namespace
+
+QString SearchableText::part(qsizetype start, qsizetype length) const
+{
+    return m_box->textMid(int(start), int(qMin(length, qsizetype(INT_MAX))));
+}
+
 qsizetype SearchableText::indexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    return cs == Qt::CaseSensitive ? TextFinder::indexOf(text(), needle, from)
-                                   : TextFinder::indexOfIgnoringCase(text(), needle, from);
+    if (m_hasText || needle.size() > PartSize / 2)
+        return find(text(), needle, from, cs);
+    // Each part overlaps the next by the needle's length less one, so that every start before
+    // the next part is looked at with all of its characters.
+    const qsizetype length = m_box->textLength();
+    for (qsizetype start = qMax(qsizetype(0), from); start <= length; start += PartSize) {
+        const qsizetype at = find(part(start, PartSize + needle.size() - 1), needle, 0, cs);
+        if (at >= 0)
+            return start + at;
+        if (start + PartSize >= length)
+            break;
+    }
+    return -1;
 }
 
 qsizetype SearchableText::lastIndexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    return cs == Qt::CaseSensitive ? TextFinder::lastIndexOf(text(), needle, from)
-                                   : TextFinder::lastIndexOfIgnoringCase(text(), needle, from);
+    if (m_hasText || needle.size() > PartSize / 2)
+        return findLast(text(), needle, from, cs);
+    if (from < 0)
+        return -1;
+    // Parts from the end backwards, each ending where a start before the last part would.
+    qsizetype end = qMin(from + needle.size(), qsizetype(m_box->textLength()));
+    for (;;) {
+        const qsizetype start = qMax(qsizetype(0), end - PartSize);
+        const QString text = part(start, end - start);
+        const qsizetype at = findLast(text, needle, qMin(from - start, text.size()), cs);
+        if (at >= 0)
+            return start + at;
+        if (start == 0)
+            return -1;
+        end = start + needle.size() - 1;
+    }
 }

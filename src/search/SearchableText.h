@@ -6,9 +6,11 @@
 
 class TextBox;
 
-// The text of one text box as the search reads it, kept while the text stays as it is: building
-// it from the document costs far more than searching it. It goes at the first change, and case
-// is ignored while comparing, so no second, upper-cased copy is ever made.
+// The text of one text box as the search reads it. A pattern that spans lines needs the whole
+// text, which is kept while the text stays as it is: building it from the document costs far more
+// than searching it. It goes at the first change. A plain search reads the text part by part
+// instead, so no copy of a big text stays behind it; case is ignored while comparing, so no
+// upper-cased copy is ever made.
 class SearchableText : public QObject
 {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
     // The searchable text of `box`, made on first use and deleted with the box.
     static SearchableText *of(TextBox *box);
 
-    // The box's text, line breaks as line feeds.
+    // The box's whole text, line breaks as line feeds, kept.
     QStringView text();
     // The same text upper-cased one code point to one, as a search that ignores case sees it.
     QString upperCased();
@@ -30,6 +32,8 @@ public:
 
 private:
     explicit SearchableText(TextBox *box);
+    // The part of the text from `start` on, at most `length` characters.
+    QString part(qsizetype start, qsizetype length) const;
 
     TextBox *m_box;
     QString m_text;

@@ -113,6 +113,8 @@ private slots:
 
     void findersAgreeWithQt();
     void keptTextFollowsEveryEdit();
+    void partsOfABigTextMissNoMatch_data();
+    void partsOfABigTextMissNoMatch();
     void ignoringCaseAgreesWithTheUpperCasedText();
     void upperCasingKeepsEveryPosition_data();
     void upperCasingKeepsEveryPosition();
@@ -896,6 +898,40 @@ void tst_Search::cannotFindShowsALongTextInOneShortLine()
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages.first().prompt, shown);
     QCOMPARE(Search::SearchText, searched);
+}
+
+void tst_Search::partsOfABigTextMissNoMatch_data()
+{
+    QTest::addColumn<int>("at");
+    constexpr int Part = 1 << 20;
+    QTest::newRow("at the start") << 0;
+    QTest::newRow("across the end of the first part") << Part - 3;
+    QTest::newRow("at the start of the second part") << Part;
+    QTest::newRow("across the end of the second part") << 2 * Part - 1;
+    QTest::newRow("at the end") << 3 * Part - 6;
+}
+
+// A plain search reads a big text part by part: a match that starts in one part and ends in the
+// next is found in both directions, ignoring case or not, and only once.
+void tst_Search::partsOfABigTextMissNoMatch()
+{
+    QFETCH(int, at);
+    QString text;
+    for (int line = 0; text.size() < 3 << 20; ++line)
+        text += QString(99, QLatin1Char('a' + line % 20)) + QLatin1Char('\n');
+    text.truncate(3 << 20);
+    const QString needle = QStringLiteral("Needle");
+    text.replace(at, needle.size(), needle);
+    TextBox box;
+    box.setText(text);
+    SearchableText *searchable = SearchableText::of(&box);
+    const QString upper = TextFinder::upperCased(needle);
+    QCOMPARE(searchable->indexOf(needle, 0, Qt::CaseSensitive), at);
+    QCOMPARE(searchable->indexOf(upper, 0, Qt::CaseInsensitive), at);
+    QCOMPARE(searchable->indexOf(needle, at + 1, Qt::CaseSensitive), -1);
+    QCOMPARE(searchable->lastIndexOf(needle, text.size(), Qt::CaseSensitive), at);
+    QCOMPARE(searchable->lastIndexOf(upper, text.size(), Qt::CaseInsensitive), at);
+    QCOMPARE(searchable->lastIndexOf(needle, at - 1, Qt::CaseSensitive), -1);
 }
 
 void tst_Search::keptTextFollowsEveryEdit()

@@ -103,7 +103,8 @@ QList<int> JoinerIndex::joinersIn(int from, int to) const
             const int start = fragment.position();
             if (start >= to)
                 break;
-            if (start + fragment.length() <= from || fragment.charFormat().hasProperty(BlockProperty::OwnLineSeparator))
+            if (start + fragment.length() <= from
+                || fragment.charFormat().hasProperty(BlockProperty::OwnLineSeparator))
                 continue;
             const QString text = fragment.text();
             for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;

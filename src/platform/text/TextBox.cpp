@@ -70,6 +70,20 @@ QString TextBox::Text() const
     return withJoinersAsLineFeeds(text, 0);
 }
 
+QString TextBox::textMid(int start, int length) const
+{
+    finishLoadingBeforeReading();
+    const int textEnd = textLength();
+    start = qBound(0, start, textEnd);
+    const int end = start + qBound(0, length, textEnd - start);
+    if (m_pieces.hasDisplayBreaks())
+        return Text().mid(start, end - start);
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return withJoinersAsLineFeeds(withLineFeeds(cursor.selectedText()), start);
+}
+
 QString TextBox::withJoinersAsLineFeeds(QString text, int documentStart) const
 {
     // `text` is the document's from documentStart on, display breaks left out.

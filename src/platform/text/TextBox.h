@@ -46,6 +46,9 @@ public:
     // The text with its lines in their formats, also the lines that come in later.
     void setText(const QString &text, LineFormat lineFormat);
 
+    // The part of Text() from `start` on, at most `length` characters, without a copy of the rest.
+    QString textMid(int start, int length) const;
+
     int SelStart() const;
     int SelLength() const;
     QString SelText() const;

@@ -88,12 +88,12 @@ void tst_JoinedLines::editsAcrossJoinersUndoAndRedo_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("result");
     const QString text = u"one\ntwo\nthree\nfour"_s;
-    QTest::newRow("Backspace joins two lines") << 4 << 0 << int(Qt::Key_Backspace)
-                                               << u"onetwo\nthree\nfour"_s;
-    QTest::newRow("Delete joins two lines") << 7 << 0 << int(Qt::Key_Delete)
-                                            << u"one\ntwothree\nfour"_s;
-    QTest::newRow("Return splits a line") << 5 << 0 << int(Qt::Key_Return)
-                                          << u"one\nt\nwo\nthree\nfour"_s;
+    QTest::newRow("Backspace joins two lines")
+        << 4 << 0 << int(Qt::Key_Backspace) << u"onetwo\nthree\nfour"_s;
+    QTest::newRow("Delete joins two lines")
+        << 7 << 0 << int(Qt::Key_Delete) << u"one\ntwothree\nfour"_s;
+    QTest::newRow("Return splits a line")
+        << 5 << 0 << int(Qt::Key_Return) << u"one\nt\nwo\nthree\nfour"_s;
     QTest::newRow("typing over lines") << 2 << 8 << int(Qt::Key_X) << u"onxree\nfour"_s;
 }
 
