@@ -171,6 +171,7 @@ int main(int argc, char *argv[])
         {"LoadDocument 64 KB of lines", "WriteDocument 64 KB of lines", lines(64 << 10)},
         {"LoadDocument 1 MB of lines", "WriteDocument 1 MB of lines", lines(1 << 20)},
         {"LoadDocument 20 MB of lines", "WriteDocument 20 MB of lines", lines(20 << 20)},
+        {"LoadDocument 100 MB of lines", "WriteDocument 100 MB of lines", lines(100 << 20)},
         {"LoadDocument 20 MB, mixed CR LF / LF", "WriteDocument 20 MB, mixed CR LF / LF",
             lines(20 << 20, Breaks::Mixed)},
         {"LoadDocument 10 MB one line with spaces", "WriteDocument 10 MB one line with spaces",

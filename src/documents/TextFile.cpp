@@ -6,7 +6,14 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PELWICK_SPLIT_SSE2 1
+#endif
 
 namespace {
 
@@ -375,20 +382,49 @@ std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
     }
 }
 
-// Turns every line break into one line feed in place, noting each break's kind.
+bool mayBreakLine(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// The first character from `at` on that may break a line, or `end`: eight at a time where the
+// processor can, since most characters of a text are none.
+const QChar *nextBreak(const QChar *at, const QChar *end)
+{
+#ifdef PELWICK_SPLIT_SSE2
+    const __m128i candidates[]
+        = {_mm_set1_epi16(u'\n'), _mm_set1_epi16(u'\r'), _mm_set1_epi16(short(0x2029)),
+            _mm_set1_epi16(short(0xFDD0)), _mm_set1_epi16(short(0xFDD1))};
+    for (; end - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        __m128i found = _mm_setzero_si128();
+        for (const __m128i &candidate : candidates)
+            found = _mm_or_si128(found, _mm_cmpeq_epi16(chars, candidate));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(found)); mask != 0)
+            return at + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (at != end && !mayBreakLine(at->unicode()))
+        ++at;
+    return at;
+}
+
+// Turns every line break into one line feed in place, noting each break's kind. The text between
+// breaks moves only once a CR LF has made it shorter.
 void splitLines(QString &text, TextFile::Content &content)
 {
     QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
     QChar *out = begin;
-    for (const QChar *in = begin; in != end; ++in) {
-        const std::optional<LineBreak> lineBreak = breakAt(in, end);
-        if (!lineBreak) {
-            *out++ = *in;
-            continue;
-        }
-        if (*lineBreak == LineBreak::CrLf)
-            ++in;
+    for (const QChar *in = begin; in != end;) {
+        const QChar *next = nextBreak(in, end);
+        if (out != in)
+            std::memmove(out, in, size_t(next - in) * sizeof(QChar));
+        out += next - in;
+        if (next == end)
+            break;
+        const std::optional<LineBreak> lineBreak = breakAt(next, end);
+        in = next + (lineBreak == LineBreak::CrLf ? 2 : 1);
         *out++ = QLatin1Char('\n');
         content.breaks.append(*lineBreak);
     }
@@ -514,16 +550,20 @@ bool TextFile::endsLine(LineBreak kind)
 
 bool TextFile::mixesLineBreaks(QStringView text)
 {
+    // Only LF breaks, or none, is the rule for most texts; a search of Qt's finds that at once.
+    if (!text.contains(u'\r'))
+        return false;
     std::optional<LineBreak> seen;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar *const end = text.data() + text.size();
+    for (const QChar *at = nextBreak(text.data(), end); at != end; at = nextBreak(at + 1, end)) {
         LineBreak lineBreak;
-        if (text[i] == u'\n') {
+        if (*at == u'\n') {
             lineBreak = LineBreak::Lf;
-        } else if (text[i] != u'\r') {
+        } else if (*at != u'\r') {
             continue;
-        } else if (i + 1 < text.size() && text[i + 1] == u'\n') {
+        } else if (at + 1 != end && at[1] == u'\n') {
             lineBreak = LineBreak::CrLf;
-            ++i;
+            ++at;
         } else {
             lineBreak = LineBreak::Cr;
         }
