@@ -284,6 +284,10 @@ void tst_Journal::isPrivate()
     QVERIFY(journal.isFile());
     QVERIFY(journal.absoluteFilePath().startsWith(RecoveryFolder::root()));
     QVERIFY(RecoveryFolder::root().startsWith(program.settingsFolder()));
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the journals private by the access list of the user's profile folder "
+          "they lie in; Qt's permission bits show only the read-only attribute there");
+#endif
     QCOMPARE(journal.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
         QFile::ReadOwner | QFile::WriteOwner);
 #ifdef Q_OS_UNIX

@@ -1,9 +1,10 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/CacheFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -50,8 +51,7 @@ QString notAFile(const QString &path)
 
 QString FileReplacement::backupFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/pelwick/backups");
+    return CacheFolder::path(QStringLiteral("backups"));
 }
 
 #ifdef Q_OS_LINUX
