@@ -22,17 +22,14 @@ QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)
 {
     const FileIdentity &id = disk.identity;
     return out << disk.known << id.exists << id.isLink << id.isFile << id.size << id.modified
-               << id.device << id.inode << quint64(disk.digest);
+               << id.device << id.inode << disk.digest;
 }
 
 QDataStream &operator>>(QDataStream &in, FileChanges::DiskState &disk)
 {
     FileIdentity &id = disk.identity;
-    quint64 digest = 0;
-    in >> disk.known >> id.exists >> id.isLink >> id.isFile >> id.size >> id.modified >> id.device
-        >> id.inode >> digest;
-    disk.digest = size_t(digest);
-    return in;
+    return in >> disk.known >> id.exists >> id.isLink >> id.isFile >> id.size >> id.modified
+        >> id.device >> id.inode >> disk.digest;
 }
 
 void writeState(QDataStream &out, const JournalFile::State &state)

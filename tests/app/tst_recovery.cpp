@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private slots:
     void damagedJournalRecoversWhatIsWhole();
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
+    void fileTouchedMeanwhileIsNotChanged();
     void anotherFramesJournalsAreLeftAlone();
 
 private:
@@ -238,6 +240,31 @@ void tst_Recovery::fileChangedMeanwhileAsksBeforeSaving()
     QVERIFY(named->document().isModified());
     program.messageAnswers << MessageBoxes::Yes;
     named->mnuFSave->trigger();
+    QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+}
+
+// A file written again with the bytes it had, by a backup tool or a build, has a new time but no
+// other content: the recovered document knows it from the digest its journal kept.
+void tst_Recovery::fileTouchedMeanwhileIsNotChanged()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    const QDateTime written = QFileInfo(path).lastModified();
+    writeFile(path, "first line\r\nsecond\r\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written.addSecs(3600), QFileDevice::FileModificationTime));
+    file.close();
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QVERIFY(focusText(named));
+    QTest::qWait(50);
+    named->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(!program.unexpectedDialog);
     QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
 }
 

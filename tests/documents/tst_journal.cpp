@@ -73,7 +73,7 @@ QString savedText(frmNotePad *window)
 } // namespace
 
 // The journal keeps the file's identity whole, so a later start compares the file with what the
-// document saw without reading it again (a digest of the bytes is no use in another process).
+// document saw without reading it again.
 void tst_Journal::keepsTheFileAsItWasSeen()
 {
     const QString path = program.tempPath(QStringLiteral("seen.txt"));
