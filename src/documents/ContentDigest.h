@@ -21,8 +21,8 @@ private:
     static constexpr qsizetype StripeSize = 32;
 
     // Seed 0: Prime1 + Prime2, Prime2, 0 and -Prime1 (ContentDigest.cpp).
-    std::array<quint64, 4> m_lanes {0x60ea27eeadc0b5d6ULL, 0xc2b2ae3d27d4eb4fULL, 0,
-        0x61c8864e7a143579ULL};
+    std::array<quint64, 4> m_lanes {
+        0x60ea27eeadc0b5d6ULL, 0xc2b2ae3d27d4eb4fULL, 0, 0x61c8864e7a143579ULL};
     quint64 m_total = 0;
     std::array<char, StripeSize> m_buffer {};
     qsizetype m_buffered = 0;

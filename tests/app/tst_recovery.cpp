@@ -34,6 +34,7 @@ private slots:
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
     void fileTouchedMeanwhileIsNotChanged();
+    void caretComesBack();
     void anotherFramesJournalsAreLeftAlone();
 
 private:
@@ -266,6 +267,29 @@ void tst_Recovery::fileTouchedMeanwhileIsNotChanged()
     QCOMPARE(program.messages.size(), 1);
     QVERIFY(!program.unexpectedDialog);
     QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+}
+
+// Each document's caret comes back where the last record left it: after the snapshot's typing in
+// the untitled one, after a later edit in the named one.
+void tst_Recovery::caretComesBack()
+{
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(focusText(named));
+    named->Text1->setSelStart(0);
+    QTest::keyClicks(named->Text1, u"A "_s);
+    named->journal()->flush();
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    named = documentWithPath(path);
+    frmNotePad *untitled = untitledWithText();
+    QVERIFY(named && untitled);
+    QCOMPARE(named->Text1->Text(), u"A first typed line\nsecond\n"_s);
+    QCOMPARE(named->Text1->SelStart(), 2);
+    QCOMPARE(untitled->Text1->SelStart(), untitled->Text1->textLength());
+    QTest::keyClicks(named->Text1, u"B"_s);
+    QCOMPARE(named->Text1->Text(), u"A Bfirst typed line\nsecond\n"_s);
 }
 
 // A frame that is running holds its folder's lock: a start beside it takes nothing of it.
