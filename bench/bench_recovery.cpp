@@ -1,11 +1,14 @@
 // Prints what the recovery journal costs: the write one keystroke makes in a 20 MB document and
 // in an 80-character note (time and bytes), typing into the 20 MB document with the journal on,
-// and a start that recovers 10 documents.
+// a start that recovers 10 documents, and the digest that tells a recovered document whether its
+// file's content changed.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
+#include "documents/ContentDigest.h"
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
+#include "documents/FileChanges.h"
 #include "documents/RecoveryJournal.h"
 #include "documents/frmNotePad.h"
 #include "platform/text/TextBox.h"
@@ -195,6 +198,41 @@ bool recoverTen(const QTemporaryDir &files)
     return true;
 }
 
+// The digest of 100 MB in memory (what a load and a save add), and the look at a file of 100 MB
+// whose time changed but not its content (read from the disk cache and digested).
+bool digestCost(const QTemporaryDir &files)
+{
+    const QByteArray bytes = lines(100 * 1000 * 1000);
+    const QString path = files.filePath(QStringLiteral("digested.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return fail("the 100 MB file could not be written");
+    file.close();
+    QList<double> inMemory;
+    QList<double> fromFile;
+    quint64 sum = 0;
+    FileChanges::DiskState state = FileChanges::Describe(path, bytes);
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        sum += ContentDigest::of(bytes);
+        inMemory << timer.nsecsElapsed() / 1e6;
+        state.identity.modified -= 1;
+        timer.restart();
+        const FileChanges::Change change = FileChanges::Compare(state, path);
+        fromFile << timer.nsecsElapsed() / 1e6;
+        if (change != FileChanges::Change::None)
+            return fail("the file read back did not match its digest");
+    }
+    if (sum != quint64(Runs) * state.digest)
+        return fail("the digest of the same bytes differed");
+    std::printf("| %-48s | %7.1f ms | %12lld |\n", "digest of 100 MB in memory", median(inMemory),
+        qint64(bytes.size()));
+    std::printf("| %-48s | %7.1f ms | %12lld |\n", "touched 100 MB file: read and digested",
+        median(fromFile), qint64(bytes.size()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -208,5 +246,5 @@ int main(int argc, char *argv[])
         return 1;
     delete frmMDI::instance();
     QCoreApplication::processEvents();
-    return recoverTen(files) ? 0 : 1;
+    return recoverTen(files) && digestCost(files) ? 0 : 1;
 }

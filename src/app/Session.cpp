@@ -6,6 +6,7 @@
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
 #include "documents/ReopenOption.h"
+#include "documents/ViewOptions.h"
 #include "documents/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -114,6 +115,12 @@ void restoreState(frmNotePad *window, int number)
     QFont font;
     if (font.fromString(get(key("Font", number))))
         window->Text1->setFont(font);
+    // The font's size is the zoomed one, and the zoom scales the window's own size: the same.
+    if (const int zoom = get(key("Zoom", number)).toInt(); zoom > 0) {
+        Document::View view = window->document().view();
+        view.zoom = std::clamp(zoom, ViewOptions::SmallestZoom, ViewOptions::LargestZoom);
+        window->document().setView(view);
+    }
     const int caret = get(key("Caret", number)).toInt();
     window->Text1->setSelStart(std::clamp(caret, 0, window->Text1->textLength()));
     window->Text1->ensureCursorVisible();
@@ -150,6 +157,7 @@ void Session::Save(frmMDI *frame)
         pairs.append({key("File", number), window->document().path()});
         pairs.append({key("Caret", number), QString::number(window->Text1->SelStart())});
         pairs.append({key("Font", number), window->Text1->font().toString()});
+        pairs.append({key("Zoom", number), QString::number(window->document().view().zoom)});
         pairs.append({key("Window", number), placeOf(window->subWindow())});
     }
     // Only what changed is written: a plain run, design place and nothing to reopen, writes

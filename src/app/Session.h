@@ -3,8 +3,8 @@
 class frmMDI;
 
 // What a normal exit remembers for the next start: where the frame was, always, and, when
-// Options > Reopen Documents at Start is on, the files that were open with their caret, font and
-// window placement. Kept in the settings store's "Session" section.
+// Options > Reopen Documents at Start is on, the files that were open with their caret, font,
+// zoom and window placement. Kept in the settings store's "Session" section.
 namespace Session {
 
 // Puts the frame where the last normal exit left it; the very first start keeps the design place.

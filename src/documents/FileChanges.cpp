@@ -1,40 +1,24 @@
 #include "documents/FileChanges.h"
 
+#include "documents/ContentDigest.h"
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "platform/widgets/MessageBox.h"
 
 #include <QFile>
-#include <QHashFunctions>
 
 namespace {
 
 // Files are digested in pieces, so a file on disk needs no more memory than one piece.
 constexpr qsizetype PieceSize = 1 << 20;
-// Qt's fastest digest needs a seed other than 0.
-constexpr size_t FirstSeed = 1;
-
-size_t addPiece(size_t digest, QByteArrayView piece)
-{
-    return qHash(piece, digest ? digest : FirstSeed);
-}
-
-size_t digestOf(const QByteArray &bytes)
-{
-    size_t digest = FirstSeed;
-    for (qsizetype at = 0; at < bytes.size(); at += PieceSize)
-        digest = addPiece(
-            digest, QByteArrayView(bytes).sliced(at, qMin(PieceSize, bytes.size() - at)));
-    return digest;
-}
 
 // The digest of the file's bytes, or nothing when it can't be read whole.
-std::optional<size_t> digestOfFile(const QString &path, qint64 size)
+std::optional<quint64> digestOfFile(const QString &path, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    size_t digest = FirstSeed;
+    ContentDigest digest;
     qint64 total = 0;
     while (true) {
         const QByteArray piece = file.read(PieceSize);
@@ -45,9 +29,9 @@ std::optional<size_t> digestOfFile(const QString &path, qint64 size)
         total += piece.size();
         if (total > size)
             return std::nullopt;
-        digest = addPiece(digest, piece);
+        digest.add(piece);
     }
-    return total == size ? std::optional(digest) : std::nullopt;
+    return total == size ? std::optional(digest.result()) : std::nullopt;
 }
 
 QString changedText(const QString &path)
@@ -64,7 +48,7 @@ FileChanges::DiskState FileChanges::Describe(const FileIdentity &identity, const
     DiskState state;
     state.known = identity.isFile;
     state.identity = identity;
-    state.digest = digestOf(bytes);
+    state.digest = ContentDigest::of(bytes);
     return state;
 }
 

@@ -17,9 +17,9 @@ struct DiskState
 {
     bool known = false;
     FileIdentity identity;
-    // A digest of the bytes, so that a file touched or written again with the same content
-    // counts as unchanged.
-    size_t digest = 0;
+    // A digest of the bytes (ContentDigest), so that a file touched or written again with the
+    // same content counts as unchanged, also in a later run.
+    quint64 digest = 0;
     // The changed file the user was last told about, so one change is reported once.
     FileIdentity reported;
 };

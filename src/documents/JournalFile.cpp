@@ -22,17 +22,14 @@ QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)
 {
     const FileIdentity &id = disk.identity;
     return out << disk.known << id.exists << id.isLink << id.isFile << id.size << id.modified
-               << id.device << id.inode << quint64(disk.digest);
+               << id.device << id.inode << disk.digest;
 }
 
 QDataStream &operator>>(QDataStream &in, FileChanges::DiskState &disk)
 {
     FileIdentity &id = disk.identity;
-    quint64 digest = 0;
-    in >> disk.known >> id.exists >> id.isLink >> id.isFile >> id.size >> id.modified >> id.device
-        >> id.inode >> digest;
-    disk.digest = size_t(digest);
-    return in;
+    return in >> disk.known >> id.exists >> id.isLink >> id.isFile >> id.size >> id.modified
+        >> id.device >> id.inode >> disk.digest;
 }
 
 void writeState(QDataStream &out, const JournalFile::State &state)
@@ -54,6 +51,17 @@ bool readState(QDataStream &in, JournalFile::State &state)
     state.format.encoding = TextFile::Encoding(encoding);
     state.format.lineBreak = TextFile::LineBreak(lineBreak);
     return in.status() == QDataStream::Ok;
+}
+
+// The caret closes a record; records written before it was kept have none, and keep the last one.
+void readCaret(QDataStream &in, qsizetype &caret)
+{
+    if (in.atEnd())
+        return;
+    qint64 position = -1;
+    in >> position;
+    if (in.status() == QDataStream::Ok && position >= 0)
+        caret = qsizetype(position);
 }
 
 bool validBreaks(const QString &text, const QByteArray &breaks)
@@ -149,6 +157,8 @@ bool apply(JournalFile::State &state, const QByteArray &payload)
     in >> edit.breaks;
     if (in.status() != QDataStream::Ok || !validBreaks(edit.text, edit.breaks))
         return false;
+    edit.caret = state.caret;
+    readCaret(in, edit.caret);
     if (start < 0 || start > end || end > state.text.size() || breakStart < 0
         || breakStart > breakEnd || breakEnd > state.breaks.size())
         return false;
@@ -158,6 +168,7 @@ bool apply(JournalFile::State &state, const QByteArray &payload)
         return false;
     state.text.replace(start, end - start, edit.text);
     state.breaks.replace(breakStart, breakEnd - breakStart, edit.breaks);
+    state.caret = edit.caret;
     return true;
 }
 
@@ -170,6 +181,7 @@ bool applyRecord(JournalFile::State &state, const Record &record)
         JournalFile::State changed = state;
         if (!readState(in, changed))
             return false;
+        readCaret(in, changed.caret);
         changed.text = state.text;
         changed.breaks = state.breaks;
         state = std::move(changed);
@@ -192,14 +204,17 @@ QByteArray JournalFile::snapshotRecord(const State &state)
         [&state](QDataStream &out) {
             writeState(out, state);
             writeText(out, state.text);
-            out << state.breaks;
+            out << state.breaks << qint64(state.caret);
         },
         state.text.size() * 2 + state.breaks.size());
 }
 
 QByteArray JournalFile::stateRecord(const State &state)
 {
-    return record(Kind::State, [&state](QDataStream &out) { writeState(out, state); });
+    return record(Kind::State, [&state](QDataStream &out) {
+        writeState(out, state);
+        out << qint64(state.caret);
+    });
 }
 
 QByteArray JournalFile::editRecord(const Edit &edit)
@@ -208,7 +223,7 @@ QByteArray JournalFile::editRecord(const Edit &edit)
         out << QDateTime::currentDateTimeUtc() << qint64(edit.start) << qint64(edit.end)
             << qint64(edit.breakStart) << qint64(edit.breakEnd);
         writeText(out, edit.text);
-        out << edit.breaks;
+        out << edit.breaks << qint64(edit.caret);
     });
 }
 
@@ -229,6 +244,7 @@ std::optional<JournalFile::Contents> JournalFile::read(const QByteArray &bytes)
         if (in.status() != QDataStream::Ok
             || !validBreaks(contents.state.text, contents.state.breaks))
             return std::nullopt;
+        readCaret(in, contents.state.caret);
     }
     qsizetype offset = first->size;
     while (offset < bytes.size()) {

@@ -29,6 +29,8 @@ struct State
     // The program's view of the text: one line feed per line break.
     QString text;
     QByteArray breaks;
+    // Where the caret was in `text` when the last record was written.
+    qsizetype caret = 0;
     // When the last record was written.
     QDateTime changed;
 };
@@ -43,10 +45,12 @@ struct Edit
     qsizetype breakEnd = 0;
     QString text;
     QByteArray breaks;
+    // Where the caret was after it, in the new text.
+    qsizetype caret = 0;
 };
 
 QByteArray snapshotRecord(const State &state);
-// The caption, path, format and disk state of `state`, without its text.
+// The caption, path, format, disk state and caret of `state`, without its text.
 QByteArray stateRecord(const State &state);
 QByteArray editRecord(const Edit &edit);
 

@@ -1,11 +1,11 @@
 #include "documents/RecoveryFolder.h"
 
+#include "platform/files/CacheFolder.h"
 #include "platform/files/DurableFile.h"
 #include "platform/widgets/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QUuid>
 
 namespace {
@@ -36,14 +36,7 @@ void removeFolder(const QString &folder, std::unique_ptr<QLockFile> &lock)
 
 QString RecoveryFolder::root()
 {
-#ifdef Q_OS_WIN
-    // %LOCALAPPDATA%\Pelwick\Recovery
-    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return local + QStringLiteral("/Pelwick/Recovery");
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/pelwick/recovery");
-#endif
+    return CacheFolder::path(QStringLiteral("recovery"));
 }
 
 RecoveryFolder::Own::Own()

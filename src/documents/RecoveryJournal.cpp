@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,7 @@ void RecoveryJournal::write()
         state.path = m_document.path();
         state.format = m_document.format();
         state.diskState = m_document.diskState();
+        state.caret = m_text->SelStart();
         append(JournalFile::stateRecord(state));
         m_stateChanged = false;
     }
@@ -188,6 +190,7 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
     state.format = document.format();
     state.diskState = document.diskState();
     state.text = text->Text();
+    state.caret = text->SelStart();
     const QTextDocument *blocks = text->wholeDocument();
     state.breaks.reserve(blocks->blockCount());
     // A line's break depends only on its block's format and the one before it, and most lines of
@@ -304,6 +307,7 @@ bool RecoveryJournal::appendEdit()
         // The change could not be placed: the whole text is written instead.
         return writeSnapshot();
     }
+    edit.caret = m_text->SelStart();
     append(JournalFile::editRecord(edit));
     m_textLength = textLength;
     m_breakCount = breakCount;
@@ -342,5 +346,8 @@ frmNotePad *RecoveryJournal::reopen(const JournalFile::State &state)
     LineBreakMarks::SetText(window->Text1, state.text, breaks, state.format.lineBreak);
     document.setMixedLineBreaks(TextFile::mixesLineBreaks(breaks));
     document.setModified(true);
+    window->Text1->setSelStart(
+        int(std::min<qsizetype>(state.caret, std::numeric_limits<int>::max())));
+    window->Text1->ensureCursorVisible();
     return window;
 }

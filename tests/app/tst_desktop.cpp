@@ -442,6 +442,10 @@ void tst_Desktop::refusalReachesTheLaterStart_data()
 
 void tst_Desktop::refusalReachesTheLaterStart()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The later start is a real program, whose opened file shows in the store XDG_CONFIG_HOME "
+          "gives it; on Windows its store would be the user's own registry key");
+#endif
     QFETCH(bool, refusedAtOnce);
     frmMDI *frame = program.start();
     FileArrivals arrivals;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTest>
 
@@ -32,6 +33,8 @@ private slots:
     void damagedJournalRecoversWhatIsWhole();
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
+    void fileTouchedMeanwhileIsNotChanged();
+    void caretComesBack();
     void anotherFramesJournalsAreLeftAlone();
 
 private:
@@ -239,6 +242,54 @@ void tst_Recovery::fileChangedMeanwhileAsksBeforeSaving()
     program.messageAnswers << MessageBoxes::Yes;
     named->mnuFSave->trigger();
     QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+}
+
+// A file written again with the bytes it had, by a backup tool or a build, has a new time but no
+// other content: the recovered document knows it from the digest its journal kept.
+void tst_Recovery::fileTouchedMeanwhileIsNotChanged()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    const QDateTime written = QFileInfo(path).lastModified();
+    writeFile(path, "first line\r\nsecond\r\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written.addSecs(3600), QFileDevice::FileModificationTime));
+    file.close();
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QVERIFY(focusText(named));
+    QTest::qWait(50);
+    named->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(!program.unexpectedDialog);
+    QCOMPARE(readFile(path), "first typed line\r\nsecond\r\n"_ba);
+}
+
+// Each document's caret comes back where the last record left it: after the snapshot's typing in
+// the untitled one, after a later edit in the named one.
+void tst_Recovery::caretComesBack()
+{
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(focusText(named));
+    named->Text1->setSelStart(0);
+    QTest::keyClicks(named->Text1, u"A "_s);
+    named->journal()->flush();
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    named = documentWithPath(path);
+    frmNotePad *untitled = untitledWithText();
+    QVERIFY(named && untitled);
+    QCOMPARE(named->Text1->Text(), u"A first typed line\nsecond\n"_s);
+    QCOMPARE(named->Text1->SelStart(), 2);
+    QCOMPARE(untitled->Text1->SelStart(), untitled->Text1->textLength());
+    QTest::keyClicks(named->Text1, u"B"_s);
+    QCOMPARE(named->Text1->Text(), u"A Bfirst typed line\nsecond\n"_s);
 }
 
 // A frame that is running holds its folder's lock: a start beside it takes nothing of it.

@@ -28,6 +28,8 @@ private slots:
     void framePlaceRemembered();
     void documentsReopen_data();
     void documentsReopen();
+    void zoomReopens_data();
+    void zoomReopens();
 
 private:
     ProgramFixture program;
@@ -145,6 +147,45 @@ void tst_Session::documentsReopen()
     QCOMPARE(secondAgain->subWindow()->geometry(), QRect(60, 40, 200, 120));
     QCOMPARE(program.activeDocument(), secondAgain);
     QVERIFY(!firstAgain->document().isModified());
+}
+
+void tst_Session::zoomReopens_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("in twice") << 2 << 125;
+    QTest::newRow("out once") << -1 << 90;
+    QTest::newRow("as it was") << 0 << 100;
+}
+
+// The zoom comes back with the file, the text at the size it had, and the Zoom menu goes on from
+// there.
+void tst_Session::zoomReopens()
+{
+    QFETCH(int, steps);
+    QFETCH(int, zoom);
+    program.frame()->mnuOReopenAtStart->trigger();
+    const QString path = program.tempPath(u"zoomed.txt"_s);
+    writeFile(path, "some text\r\n");
+    DocumentFiles::LoadDocument(path);
+    frmNotePad *window = program.activeDocument();
+    for (int step = steps; step > 0; --step)
+        window->mnuOZoomIn->trigger();
+    for (int step = steps; step < 0; ++step)
+        window->mnuOZoomOut->trigger();
+    QCOMPARE(window->document().view().zoom, zoom);
+    const qreal shownSize = window->Text1->font().pointSizeF();
+
+    program.messageAnswers << MessageBoxes::No;
+    program.frame()->close();
+    program.restart();
+    QVERIFY(!program.unexpectedDialog);
+    frmNotePad *again = windowOf(path);
+    QVERIFY(again);
+    QCOMPARE(again->document().view().zoom, zoom);
+    QCOMPARE(again->Text1->font().pointSizeF(), shownSize);
+    again->mnuOZoomReset->trigger();
+    QCOMPARE(again->Text1->font().pointSizeF(), again->font().pointSizeF());
 }
 
 QTEST_MAIN(tst_Session)

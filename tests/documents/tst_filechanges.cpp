@@ -2,9 +2,11 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/ContentDigest.h"
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentTable.h"
+#include "documents/FileChanges.h"
 #include "documents/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
@@ -78,6 +80,8 @@ private slots:
     void activationTellsAModifiedDocumentOnce();
     void aChangeKeptAtSaveIsNotReportedAgain();
     void comingBackToTheFrameLooksAgain();
+    void digestIsTheSameInEveryRun_data();
+    void digestIsTheSameInEveryRun();
 
 private:
     frmNotePad *load(const QString &name, const QByteArray &bytes);
@@ -350,6 +354,43 @@ void tst_FileChanges::comingBackToTheFrameLooksAgain()
     QCOMPARE(program.messages[0].prompt, changedPrompt(path, ReloadQuestion));
     QCOMPARE(document->Text1->Text(), QStringLiteral("after\n"));
     QVERIFY(!DocStates[document->slot()].Modified);
+}
+
+void tst_FileChanges::digestIsTheSameInEveryRun_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint64>("digest");
+    // The values xxhsum -H1 gives for the same bytes.
+    QTest::newRow("empty") << QByteArray() << Q_UINT64_C(0xef46db3751d8e999);
+    QTest::newRow("one byte") << QByteArray("a") << Q_UINT64_C(0xd24ec4f1a98c6e5b);
+    QTest::newRow("two lines") << QByteArray("one\r\ntwo\r\n") << Q_UINT64_C(0x3e5a96e3722b2ab6);
+    QTest::newRow("62 bytes") << QByteArray(
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                              << Q_UINT64_C(0x7639d419de614eed);
+    QByteArray big(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i % 251);
+    QTest::newRow("3 MiB and 5 bytes") << big << Q_UINT64_C(0xde63bbc05960a9c1);
+}
+
+// The digest of what a document read is kept in its journal: it must come out the same in the
+// next run, whatever pieces the bytes come in, and read back from the file too.
+void tst_FileChanges::digestIsTheSameInEveryRun()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint64, digest);
+    const QString path = program.tempPath(QStringLiteral("digested.txt"));
+    writeFile(path, bytes);
+    FileChanges::DiskState state = FileChanges::Describe(path, bytes);
+    QCOMPARE(state.digest, digest);
+    ContentDigest inPieces;
+    for (qsizetype at = 0; at < bytes.size(); at += 13)
+        inPieces.add(QByteArrayView(bytes).sliced(at, qMin<qsizetype>(13, bytes.size() - at)));
+    QCOMPARE(inPieces.result(), digest);
+    // Another identity with the same bytes: the file's digest is read and matches.
+    state.identity.modified -= 1;
+    QCOMPARE(FileChanges::Compare(state, path), FileChanges::Change::None);
+    QCOMPARE(state.identity, FileIdentity::of(path));
 }
 
 QTEST_MAIN(tst_FileChanges)

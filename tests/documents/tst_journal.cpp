@@ -73,7 +73,7 @@ QString savedText(frmNotePad *window)
 } // namespace
 
 // The journal keeps the file's identity whole, so a later start compares the file with what the
-// document saw without reading it again (a digest of the bytes is no use in another process).
+// document saw without reading it again.
 void tst_Journal::keepsTheFileAsItWasSeen()
 {
     const QString path = program.tempPath(QStringLiteral("seen.txt"));
@@ -288,6 +288,10 @@ void tst_Journal::isPrivate()
     QVERIFY(journal.isFile());
     QVERIFY(journal.absoluteFilePath().startsWith(RecoveryFolder::root()));
     QVERIFY(RecoveryFolder::root().startsWith(program.settingsFolder()));
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the journals private by the access list of the user's profile folder "
+          "they lie in; Qt's permission bits show only the read-only attribute there");
+#endif
     QCOMPARE(journal.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
         QFile::ReadOwner | QFile::WriteOwner);
 #ifdef Q_OS_UNIX

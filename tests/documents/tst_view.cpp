@@ -554,6 +554,10 @@ void tst_View::printsToAPdfFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
 
+#ifdef Q_OS_WIN
+    QSKIP("pdftotext, which reads the pages back, is a program of the build machine, out of "
+          "the Windows tests' reach");
+#endif
     const QString text = pdfText(path);
     QVERIFY2(!text.isNull(), "pdftotext (poppler-utils, in scripts/setup) could not read the PDF");
     QVERIFY(text.contains("Line number 1 of the printed notes"));

@@ -5,6 +5,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentFiles.h"
 #include "documents/frmNotePad.h"
+#include "platform/files/CacheFolder.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
     // Opening a registry store creates its key: keep the user's own out of reach.
     SettingsStore::setRegistryRootForTesting(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\Pelwick Tests\\saver"));
+    // Windows reads no XDG_CACHE_HOME: the cache the test gives is put in place here.
+    CacheFolder::setRootForTesting(qEnvironmentVariable("XDG_CACHE_HOME"));
 #endif
     StartProgram();
     frmNotePad *oldContent = load(path);

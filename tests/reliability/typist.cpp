@@ -10,6 +10,7 @@
 #include "documents/DocumentTable.h"
 #include "documents/FileCommands.h"
 #include "documents/frmNotePad.h"
+#include "platform/files/CacheFolder.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
@@ -91,6 +92,8 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     SettingsStore::setRegistryRootForTesting(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\Pelwick Tests\\typist"));
+    // Windows reads no XDG_CACHE_HOME: the cache the test gives is put in place here.
+    CacheFolder::setRootForTesting(qEnvironmentVariable("XDG_CACHE_HOME"));
 #endif
     if (mode == QLatin1String("recover"))
         return recover(folder);

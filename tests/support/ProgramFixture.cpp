@@ -5,6 +5,7 @@
 #include "documents/frmNotePad.h"
 #include "platform/desktop/Program.h"
 #include "platform/desktop/Screen.h"
+#include "platform/files/CacheFolder.h"
 #include "platform/files/SettingsStore.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ ProgramFixture::~ProgramFixture()
     FileDialog::setHandler({});
     Program::setStartHandler({});
     Screen::setFontsForTesting({});
+    CacheFolder::setRootForTesting({});
     removeRegistryStores();
 }
 
@@ -83,6 +85,8 @@ frmMDI *ProgramFixture::start()
     // The registry knows no folders: each start gets a key of its own.
     m_registryKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     SettingsStore::setRegistryRootForTesting(TestsRegistryKey + '\\' + m_registryKey);
+    // Nor does %LOCALAPPDATA% follow the environment: the cache gets the start's folder here.
+    CacheFolder::setRootForTesting(m_settings->path() + QStringLiteral("/cache"));
 #endif
     return restart();
 }

@@ -1,9 +1,10 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/CacheFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -50,8 +51,7 @@ QString notAFile(const QString &path)
 
 QString FileReplacement::backupFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/pelwick/backups");
+    return CacheFolder::path(QStringLiteral("backups"));
 }
 
 #ifdef Q_OS_LINUX
@@ -488,8 +488,18 @@ QString windowsText(DWORD code)
     return qt_error_string(int(code));
 }
 
+// Marks the open file to go when its handle closes, or takes the mark back.
+bool markForDeletion(HANDLE handle, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition {remove};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)
+        != 0;
+}
+
 // A file beside `target` that nobody uses, with the new content flushed to the disk. Returns
-// its name, or "" and the error in `error`.
+// its name, or "" and the error in `error`. Until it is whole it is marked for deletion, so that
+// a kill, which closes the handle, leaves no half-written file beside the user's (where the file
+// system takes no mark, a failure still removes it).
 QString writeBeside(const QString &target, const QByteArray &bytes, QString &error)
 {
     const QFileInfo file(target);
@@ -500,17 +510,19 @@ QString writeBeside(const QString &target, const QByteArray &bytes, QString &err
         const QString name
             = file.absoluteDir().filePath(file.fileName().left(255 - suffix.size()) + suffix);
         const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()),
-            GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS)
                 continue;
             error = windowsText(GetLastError());
             return {};
         }
+        const bool marked = markForDeletion(handle, true);
         DWORD written = 0;
         const bool whole
             = WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
-            && written == DWORD(bytes.size()) && FlushFileBuffers(handle);
+            && written == DWORD(bytes.size()) && FlushFileBuffers(handle)
+            && (!marked || markForDeletion(handle, false));
         const DWORD code = GetLastError();
         CloseHandle(handle);
         if (whole)
