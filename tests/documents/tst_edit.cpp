@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -81,6 +82,7 @@ private slots:
     void typingDuringALoadLandsWhereItShows();
     void editsKeepCharactersAndBreaksWhole_data();
     void editsKeepCharactersAndBreaksWhole();
+    void editsOfABigFileWithMixedBreaksKeepEachBreak();
 
 private:
     ProgramFixture program;
@@ -538,6 +540,62 @@ void tst_Edit::editsKeepCharactersAndBreaksWhole()
     }
     QVERIFY(QStringView(box->Text()).isValidUtf16());
     QCOMPARE(saved(program, document), written);
+}
+
+// A big file whose lines end in CR LF and LF at random comes in step by step; typing, Return and
+// Backspace anywhere in it keep every other line's break as the file had it.
+void tst_Edit::editsOfABigFileWithMixedBreaksKeepEachBreak()
+{
+    program.start();
+    QRandomGenerator random(2024);
+    QList<QByteArray> lines;
+    QList<QByteArray> breaks;
+    qsizetype size = 0;
+    while (size < 3 * TextBox::LoadInStepsAbove / 2) {
+        lines << "line " + QByteArray::number(lines.size());
+        breaks << (random.bounded(2) ? "\r\n" : "\n");
+        size += lines.last().size() + breaks.last().size();
+    }
+    const auto bytesOf = [&] {
+        QByteArray bytes;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            bytes += lines.at(i) + breaks.at(i);
+        return bytes;
+    };
+    frmNotePad *document = opened(program, bytesOf());
+    QVERIFY(document);
+    TextBox *box = document->Text1;
+    box->finishLoading();
+    const QByteArray typed = breaks.first();
+    const auto lineStart = [&](qsizetype line) {
+        int position = 0;
+        for (qsizetype i = 0; i < line; ++i)
+            position += int(lines.at(i).size()) + 1;
+        return position;
+    };
+    for (int edit = 0; edit < 30; ++edit) {
+        const qsizetype line = 1 + random.bounded(int(lines.size()) - 2);
+        switch (edit % 3) {
+        case 0:
+            box->setSelStart(lineStart(line));
+            QTest::keyClick(box, Qt::Key_Q);
+            lines[line].prepend('q');
+            break;
+        case 1:
+            box->setSelStart(lineStart(line) + int(lines.at(line).size()));
+            QTest::keyClick(box, Qt::Key_Return);
+            lines.insert(line + 1, QByteArray());
+            breaks.insert(line, typed);
+            break;
+        default:
+            box->setSelStart(lineStart(line));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            lines[line - 1] += lines.takeAt(line);
+            breaks.removeAt(line - 1);
+            break;
+        }
+    }
+    QCOMPARE(saved(program, document), bytesOf());
 }
 
 QTEST_MAIN(tst_Edit)

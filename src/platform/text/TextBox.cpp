@@ -114,13 +114,15 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
     m_joiners.setOn(false);
     m_lineFormat = std::move(lineFormat);
     m_nextLine = 0;
-    const bool joins = !m_lineFormat && JoinedLines::joins(text);
+    const bool joins = JoinedLines::joins(text);
     const qsizetype firstCut = StreamingLoader::firstCut(text);
     const QString shown = firstCut < 0 ? text : text.left(firstCut);
+    // Lines in formats of their own are marked block by block: those shown at once keep a block
+    // each (see formatLinesFrom()), those that come in later are joined in runs.
     if (LinePieces::hasLongLine(shown))
         setTextInPieces(shown);
     else
-        setPlainText(joins ? JoinedLines::joined(shown) : shown);
+        setPlainText(joins && !m_lineFormat ? JoinedLines::joined(shown) : shown);
     m_joiners.setOn(joins);
     if (m_lineFormat)
         formatLinesFrom(document()->begin());
@@ -183,6 +185,14 @@ void TextBox::takeInFormatted(QTextCursor &cursor, QStringView lines)
 {
     // Qt gives the lines of an inserted text the format of the block they go into, so each run of
     // lines in one format goes in at once.
+    // A run of plain lines follows breaks of the typed kind, so they may share blocks: joiners
+    // stand for typed breaks alone.
+    const QTextBlockFormat plain;
+    const auto insertRun
+        = [this, &cursor, &plain](QStringView run, const QTextBlockFormat &format) {
+              cursor.insertText(
+                  m_joiners.isOn() && format == plain ? JoinedLines::joined(run) : run.toString());
+          };
     QTextBlockFormat format = m_lineFormat(m_nextLine++);
     cursor.insertBlock(format);
     qsizetype from = 0;
@@ -191,12 +201,12 @@ void TextBox::takeInFormatted(QTextCursor &cursor, QStringView lines)
         QTextBlockFormat next = m_lineFormat(m_nextLine++);
         if (next == format)
             continue;
-        cursor.insertText(lines.sliced(from, end - from).toString());
+        insertRun(lines.sliced(from, end - from), format);
         cursor.insertBlock(next);
         format = std::move(next);
         from = end + 1;
     }
-    cursor.insertText(lines.sliced(from).toString());
+    insertRun(lines.sliced(from), format);
 }
 
 void TextBox::formatLinesFrom(QTextBlock block)
