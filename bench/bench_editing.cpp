@@ -35,6 +35,8 @@ namespace {
 
 constexpr qsizetype BigSize = 20 * 1024 * 1024;
 constexpr qsizetype OneLineSize = 10 * 1024 * 1024;
+// Big enough that its lines share blocks.
+constexpr qsizetype HugeSize = 100 * 1024 * 1024;
 constexpr int Occurrences = 100000;
 constexpr int Runs = 5;
 constexpr int Keystrokes = 200;
@@ -185,6 +187,18 @@ int main(int argc, char *argv[])
     document->Text1->setText(QString(OneLineSize, QLatin1Char('x')));
     goToLastLine(document, "10 MiB of one line");
     typing(document, "10 MiB of one line");
+
+    QString huge;
+    huge.reserve(HugeSize + text.size());
+    while (huge.size() < HugeSize)
+        huge += text;
+    huge.truncate(HugeSize);
+    document->Text1->setText(huge);
+    document->Text1->finishLoading();
+    if (!document->Text1->joinsLines())
+        fail("the 100 MiB text does not join its lines");
+    goToLastLine(document, "100 MiB of lines, joined");
+    typing(document, "100 MiB of lines, joined");
 
     MessageBoxes::setHandler({});
     delete frame;

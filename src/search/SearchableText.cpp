@@ -39,6 +39,9 @@ QString SearchableText::upperCased()
 
 namespace {
 
+// A kept copy costs two bytes a character: up to this many characters it is kept, and each search
+// after the first runs at the speed of memory; a bigger text is read part by part each time.
+constexpr qsizetype KeptUpTo = qsizetype(32) << 20;
 // The size of the parts a search reads at a time: big enough that reading one costs little more
 // than searching it.
 constexpr qsizetype PartSize = 1 << 20;
@@ -57,6 +60,11 @@ qsizetype findLast(QStringView haystack, QStringView needle, qsizetype from, Qt:
 
 } // namespace
 
+bool SearchableText::keepsText(QStringView needle) const
+{
+    return m_hasText || needle.size() > PartSize / 2 || m_box->textLength() <= KeptUpTo;
+}
+
 QString SearchableText::part(qsizetype start, qsizetype length) const
 {
     return m_box->textMid(int(start), int(qMin(length, qsizetype(INT_MAX))));
@@ -64,7 +72,7 @@ QString SearchableText::part(qsizetype start, qsizetype length) const
 
 qsizetype SearchableText::indexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    if (m_hasText || needle.size() > PartSize / 2)
+    if (keepsText(needle))
         return find(text(), needle, from, cs);
     // Each part overlaps the next by the needle's length less one, so that every start before
     // the next part is looked at with all of its characters.
@@ -81,7 +89,7 @@ qsizetype SearchableText::indexOf(QStringView needle, qsizetype from, Qt::CaseSe
 
 qsizetype SearchableText::lastIndexOf(QStringView needle, qsizetype from, Qt::CaseSensitivity cs)
 {
-    if (m_hasText || needle.size() > PartSize / 2)
+    if (keepsText(needle))
         return findLast(text(), needle, from, cs);
     if (from < 0)
         return -1;

@@ -6,11 +6,10 @@
 
 class TextBox;
 
-// The text of one text box as the search reads it. A pattern that spans lines needs the whole
-// text, which is kept while the text stays as it is: building it from the document costs far more
-// than searching it. It goes at the first change. A plain search reads the text part by part
-// instead, so no copy of a big text stays behind it; case is ignored while comparing, so no
-// upper-cased copy is ever made.
+// The text of one text box as the search reads it, kept while the text stays as it is: building it
+// from the document costs far more than searching it. It goes at the first change. A plain search
+// in a big text reads it part by part instead, so no copy of it stays behind (a pattern that spans
+// lines reads the whole). Case is ignored while comparing, so no upper-cased copy is ever made.
 class SearchableText : public QObject
 {
     Q_OBJECT
@@ -32,6 +31,8 @@ public:
 
 private:
     explicit SearchableText(TextBox *box);
+    // Whether a search for `needle` reads the whole text, kept.
+    bool keepsText(QStringView needle) const;
     // The part of the text from `start` on, at most `length` characters.
     QString part(qsizetype start, qsizetype length) const;
 

@@ -908,7 +908,7 @@ void tst_Search::partsOfABigTextMissNoMatch_data()
     QTest::newRow("across the end of the first part") << Part - 3;
     QTest::newRow("at the start of the second part") << Part;
     QTest::newRow("across the end of the second part") << 2 * Part - 1;
-    QTest::newRow("at the end") << 3 * Part - 6;
+    QTest::newRow("at the end") << -6;
 }
 
 // A plain search reads a big text part by part: a match that starts in one part and ends in the
@@ -916,14 +916,21 @@ void tst_Search::partsOfABigTextMissNoMatch_data()
 void tst_Search::partsOfABigTextMissNoMatch()
 {
     QFETCH(int, at);
-    QString text;
-    for (int line = 0; text.size() < 3 << 20; ++line)
-        text += QString(99, QLatin1Char('a' + line % 20)) + QLatin1Char('\n');
-    text.truncate(3 << 20);
+    // Too big to be kept whole for the search.
+    static const QString lines = [] {
+        QString text;
+        for (int line = 0; text.size() < 33 << 20; ++line)
+            text += QString(99, QLatin1Char('a' + line % 20)) + QLatin1Char('\n');
+        return text;
+    }();
+    QString text = lines;
     const QString needle = QStringLiteral("Needle");
+    if (at < 0)
+        at += int(text.size());
     text.replace(at, needle.size(), needle);
     TextBox box;
     box.setText(text);
+    box.finishLoading();
     SearchableText *searchable = SearchableText::of(&box);
     const QString upper = TextFinder::upperCased(needle);
     QCOMPARE(searchable->indexOf(needle, 0, Qt::CaseSensitive), at);
