@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,10 +70,26 @@ void JoinerIndex::setOn(bool on)
         m_positions = joinersIn(0, m_document->characterCount() - 1);
 }
 
+void JoinerIndex::expect(int position, const QString &text)
+{
+    m_expectedAt = position;
+    m_expected = text;
+}
+
 void JoinerIndex::documentChanged(int position, int removed, int added)
 {
+    const int expectedAt = std::exchange(m_expectedAt, -1);
+    const QString expected = std::exchange(m_expected, QString());
     if (!m_on)
         return;
+    const int end = position + added;
+    if (expectedAt >= position && removed == 0 && end == expectedAt + expected.size()
+        && (m_positions.isEmpty() || m_positions.last() < position)) {
+        for (qsizetype at = expected.indexOf(QChar::LineSeparator); at >= 0;
+             at = expected.indexOf(QChar::LineSeparator, at + 1))
+            m_positions << expectedAt + int(at);
+        return;
+    }
     // The joiners among what went are dropped, those after it move, and what came in is looked
     // through: a change names its characters even when only their formats changed.
     const auto first = std::lower_bound(m_positions.begin(), m_positions.end(), position);

@@ -48,6 +48,9 @@ public:
 
     // Called on every change of the document, with what changed.
     void documentChanged(int position, int removed, int added);
+    // The next change puts `text` in at `position`, at the end of the document: its joiners are
+    // found in it, not read back from the document.
+    void expect(int position, const QString &text);
 
     // How many joiners lie before a document position.
     int before(int documentPosition) const;
@@ -62,4 +65,6 @@ private:
     const QTextDocument *m_document;
     bool m_on = false;
     QList<int> m_positions;
+    int m_expectedAt = -1;
+    QString m_expected; // shared with the text put in, not copied
 };

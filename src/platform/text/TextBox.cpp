@@ -52,6 +52,7 @@ TextBox::TextBox(QWidget *parent)
     connect(m_loader, &StreamingLoader::finished, this, [this] {
         document()->setUndoRedoEnabled(true);
         m_lineFormat = nullptr;
+        setCenterOnScroll(false);
     });
 }
 
@@ -128,6 +129,9 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
         formatLinesFrom(document()->begin());
     if (firstCut >= 0) {
         document()->setUndoRedoEnabled(false);
+        // Without centring, Qt lays out the last screenful of lines to fit the scroll bar after
+        // every step, for lines nobody sees yet; with it the range is the count of blocks.
+        setCenterOnScroll(true);
         m_loader->start(text, firstCut);
     } else {
         m_lineFormat = nullptr;
@@ -163,8 +167,9 @@ void TextBox::takeIn(QStringView lines)
     // Each run of lines continues after a line break of the text.
     m_replacingText = true;
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    // Inside the edit block the move does not lay out the last line to find its place.
     cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
     if (LinePieces::hasLongLine(lines)) {
         const int firstBlock = document()->blockCount();
         cursor.insertBlock(QTextBlockFormat());
@@ -175,7 +180,9 @@ void TextBox::takeIn(QStringView lines)
         takeInFormatted(cursor, lines);
     } else {
         cursor.insertBlock(QTextBlockFormat());
-        cursor.insertText(m_joiners.isOn() ? JoinedLines::joined(lines) : lines.toString());
+        const QString text = m_joiners.isOn() ? JoinedLines::joined(lines) : lines.toString();
+        m_joiners.expect(cursor.position(), text);
+        cursor.insertText(text);
     }
     cursor.endEditBlock();
     m_replacingText = false;
