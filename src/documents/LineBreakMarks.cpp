@@ -92,12 +92,6 @@ struct BlockBreaks
     }
 };
 
-// The joiners inside `block`, which end lines of the typed kind.
-int joinersIn(const JoinerIndex &joiners, const QTextBlock &block)
-{
-    return joiners.before(block.position() + block.length() - 1) - joiners.before(block.position());
-}
-
 BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
 {
     const QTextDocument *document = box->wholeDocument();
@@ -113,7 +107,7 @@ BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
     // The last CR breaks with nothing written after them yet, the first and the last of them.
     qsizetype firstCr = -1;
     qsizetype lastCr = -1;
-    qsizetype i = joinersIn(joiners, document->begin());
+    qsizetype i = joiners.countIn(document->begin());
     for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
         const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
         breaks[i] = char(b);
@@ -130,7 +124,7 @@ BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
             lastCr = -1;
         // The block's joiners end lines of the typed kind: a document whose lines are joined has
         // no marks of other kinds for them to meet.
-        i += joinersIn(joiners, block);
+        i += joiners.countIn(block);
     }
     if (lastCr >= 0) {
         result.bareCrsFrom = firstCr;

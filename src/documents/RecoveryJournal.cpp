@@ -21,13 +21,6 @@ namespace {
 constexpr int MostRecords = 256;
 constexpr qsizetype LogBytesBeside = 1 << 20;
 
-// The joiners inside `block`, each a line break of the typed kind.
-int joinersIn(const TextBox *text, const QTextBlock &block)
-{
-    const JoinerIndex &joiners = text->joiners();
-    return joiners.before(block.position() + block.length() - 1) - joiners.before(block.position());
-}
-
 char breakCode(const QTextBlock &block)
 {
     const std::optional<TextFile::LineBreak> own = LineBreakMarks::OwnBreak(block);
@@ -199,7 +192,8 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
     int lastPrevious = -1;
     std::optional<char> code;
     int previous = blocks->begin().blockFormatIndex();
-    state.breaks.append(joinersIn(text, blocks->begin()), JournalFile::TypedBreak);
+    // Each joiner is a line break of the typed kind.
+    state.breaks.append(text->joiners().countIn(blocks->begin()), JournalFile::TypedBreak);
     for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
         const int format = block.blockFormatIndex();
         if (format != lastFormat || previous != lastPrevious) {
@@ -209,7 +203,7 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
         }
         if (code)
             state.breaks += *code;
-        state.breaks.append(joinersIn(text, block), JournalFile::TypedBreak);
+        state.breaks.append(text->joiners().countIn(block), JournalFile::TypedBreak);
         previous = format;
     }
     return state;

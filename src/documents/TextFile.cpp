@@ -334,14 +334,35 @@ std::optional<QString> decodeTextAs(
     return text;
 }
 
+// Whether some character of `text` is in the range that stray bytes are held in: eight at a time
+// where the processor can, since a save looks through the whole text.
+bool mayHoldStrayBytes(QStringView text)
+{
+    const QChar *at = text.data();
+    const QChar *const end = at + text.size();
+    constexpr char16_t Span = 0xDCFF - TextFile::StrayBytesFrom;
+#ifdef PELWICK_SPLIT_SSE2
+    const __m128i from = _mm_set1_epi16(short(TextFile::StrayBytesFrom));
+    const __m128i span = _mm_set1_epi16(short(Span));
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        // c - from, as an unsigned number, is at most the span just for the characters in range.
+        const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(chars, from), span);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(
+        at, end, [](QChar c) { return char16_t(c.unicode() - TextFile::StrayBytesFrom) <= Span; });
+}
+
 // Encodes `text` with `encodeRun` between its stray bytes, which go out as the bytes they were.
 template<typename Encode>
 std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encodeRun)
 {
     // Most texts have none, and are written in one go.
-    const bool mayHoldStrayBytes = std::any_of(text.cbegin(), text.cend(),
-        [](QChar c) { return c.unicode() >= TextFile::StrayBytesFrom && c.unicode() <= 0xDCFF; });
-    if (!mayHoldStrayBytes)
+    if (!mayHoldStrayBytes(text))
         return encodeRun(text);
     QByteArray bytes;
     qsizetype runStart = 0;

@@ -110,6 +110,11 @@ int JoinerIndex::before(int documentPosition) const
         - m_positions.cbegin());
 }
 
+int JoinerIndex::countIn(const QTextBlock &block) const
+{
+    return before(block.position() + block.length() - 1) - before(block.position());
+}
+
 QList<int> JoinerIndex::joinersIn(int from, int to) const
 {
     QList<int> found;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+class QTextBlock;
 class QTextCharFormat;
 class QTextDocument;
 
@@ -55,6 +56,8 @@ public:
     // How many joiners lie before a document position.
     int before(int documentPosition) const;
     int count() const { return int(m_positions.size()); }
+    // How many joiners lie inside `block`.
+    int countIn(const QTextBlock &block) const;
     // The document position of the joiner of index `i` (from 0), in order.
     int at(int i) const { return m_positions.at(i); }
 
