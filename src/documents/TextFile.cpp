@@ -12,7 +12,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
-#define PELWICK_SPLIT_SSE2 1
+#define PELWICK_TEXT_SSE2 1
 #endif
 
 namespace {
@@ -40,7 +40,16 @@ std::optional<QString> decodeExactly(
 
 bool isAscii(const QByteArray &bytes)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) == 0; });
+    // Sixteen bytes at a time where the processor can: a file is read through at every open.
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+#ifdef PELWICK_TEXT_SSE2
+    for (; end - at >= 16; at += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))) != 0)
+            return false;
+    }
+#endif
+    return std::all_of(at, end, [](char c) { return (uchar(c) & 0x80) == 0; });
 }
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
@@ -264,7 +273,8 @@ bool isAsciiText(char16_t unit)
 std::optional<QString> decodeUnmarkedUtf16(const QByteArray &bytes, Encoding encoding)
 {
     const qsizetype units = bytes.size() / 2;
-    if (bytes.size() % 2 != 0 || units < 2 || startsWithMark(bytes))
+    // A unit of ASCII text has a zero byte, so bytes without one (most files) are no such text.
+    if (bytes.size() % 2 != 0 || units < 2 || startsWithMark(bytes) || !bytes.contains('\0'))
         return std::nullopt;
     const bool littleEndian = encoding == Encoding::Utf16LE;
     qsizetype others = 0;
@@ -341,7 +351,7 @@ bool mayHoldStrayBytes(QStringView text)
     const QChar *at = text.data();
     const QChar *const end = at + text.size();
     constexpr char16_t Span = 0xDCFF - TextFile::StrayBytesFrom;
-#ifdef PELWICK_SPLIT_SSE2
+#ifdef PELWICK_TEXT_SSE2
     const __m128i from = _mm_set1_epi16(short(TextFile::StrayBytesFrom));
     const __m128i span = _mm_set1_epi16(short(Span));
     const __m128i zero = _mm_setzero_si128();
@@ -412,7 +422,7 @@ bool mayBreakLine(char16_t c)
 // processor can, since most characters of a text are none.
 const QChar *nextBreak(const QChar *at, const QChar *end)
 {
-#ifdef PELWICK_SPLIT_SSE2
+#ifdef PELWICK_TEXT_SSE2
     const __m128i candidates[]
         = {_mm_set1_epi16(u'\n'), _mm_set1_epi16(u'\r'), _mm_set1_epi16(short(0x2029)),
             _mm_set1_epi16(short(0xFDD0)), _mm_set1_epi16(short(0xFDD1))};
