@@ -7,14 +7,20 @@
 // id) once the program is idle, and reports NAME_ms, the time from the end of COMMAND until the
 // program is idle again, and NAME_rss_kib and NAME_peak_kib. With --file PATH SIZE before it, the
 // step also reports NAME_file_ms, the time until PATH is SIZE bytes long (a save is complete).
-// Every figure is measured or left out: when something fails (no window, the program ends, a
-// step's command fails, the time runs out, the first draw can't be told) mapwait says what on
-// stderr and exits with status 1, after printing the figures it did measure.
-// Usage: mapwait [--idle-ms N] [--timeout-s N] [[--file PATH SIZE] --step NAME COMMAND]...
-//                -- program [arguments...]
+// With --probe-keys N, once the window first shows something and has had 300 ms to take the
+// focus, N keys ("x") are typed 100 ms apart while the program loads, each timed until the window
+// shows it (the top left of the window, where the text starts, changes): typing_lag_ms is the worst
+// of those typed while the program was busy (its window's thread used CPU time for at least half of
+// the 100 ms before the key), typing_keys their number. Every figure is measured or left out: when
+// something fails (no window, the program ends, a step's command fails, the time runs out, the
+// first draw can't be told) mapwait says what on stderr and exits with status 1, after printing the
+// figures it did measure. Usage: mapwait [--idle-ms N] [--timeout-s N] [--probe-keys N]
+//                [[--file PATH SIZE] --step NAME COMMAND]... -- program [arguments...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,9 +53,13 @@ double msSince(Clock::time_point start)
     return msBetween(start, Clock::now());
 }
 
-long cpuTicks(pid_t pid)
+// The CPU time of a process, all of its threads; with `mainThreadOnly`, of its first thread, the
+// one that runs a GUI program's window.
+long cpuTicks(pid_t pid, bool mainThreadOnly = false)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::ifstream stat(
+        mainThreadOnly ? process + "/task/" + std::to_string(pid) + "/stat" : process + "/stat");
     std::string line;
     std::getline(stat, line);
     const auto close = line.rfind(')');
@@ -151,10 +161,11 @@ private:
 class Measurement
 {
 public:
-    Measurement(Display *display, int timeoutS, int idleMs)
+    Measurement(Display *display, int timeoutS, int idleMs, int probeKeys)
         : m_display(display)
         , m_timeoutMs(timeoutS * 1000.0)
         , m_idleMs(idleMs)
+        , m_probeKeys(probeKeys)
     { }
 
     // Starts the program; its output goes nowhere, so that nothing it leaves behind holds the
@@ -216,6 +227,8 @@ public:
     // Waits until the program is idle, looking at the screen as it draws, and reports the load.
     void waitForLoad()
     {
+        if (m_probeKeys > 0)
+            typeWhileLoading();
         const double idle = waitForIdle(m_start, true, "loading");
         // First draw: the first look at the window that shows 80 % of the dark pixels it shows
         // now, once idle.
@@ -273,6 +286,74 @@ public:
     }
 
 private:
+    // The top left of the window, where typed text shows.
+    std::vector<char> topLeft()
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, m_window, &attributes))
+            throw Failure("the window went away");
+        const int width = std::max(1, attributes.width * 6 / 10);
+        const int height = std::max(1, attributes.height / 2);
+        XImage *image = XGetImage(
+            m_display, m_window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            throw Failure("the window could not be read");
+        std::vector<char> pixels(image->data, image->data + image->bytes_per_line * image->height);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    void typeWhileLoading()
+    {
+        while (m_looks.empty() || m_looks.back().second <= 0) {
+            checkRunning("before it drew its window");
+            checkTime(m_start, "waiting for the first draw");
+            lookAtScreen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // The keys go to the window; taking the focus is work of the program's own, not timed.
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const KeyCode key = XKeysymToKeycode(m_display, XK_x);
+        const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+        double worst = -1;
+        int typed = 0;
+        int unseen = 0;
+        for (int i = 0; i < m_probeKeys && unseen < 3; ++i) {
+            const long ticksBefore = cpuTicks(m_measured, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Busy: the window's thread used CPU time for at least half of the last 100 ms.
+            const bool loading
+                = (cpuTicks(m_measured, true) - ticksBefore) * 1000 >= 50 * ticksPerSecond;
+            const std::vector<char> before = topLeft();
+            XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+            XFlush(m_display);
+            const auto sent = Clock::now();
+            double lag = -1;
+            while (lag < 0 && msSince(sent) < 2000) {
+                checkRunning("while keys were typed");
+                if (topLeft() != before)
+                    lag = msSince(sent);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            unseen = lag < 0 ? unseen + 1 : 0;
+            if (loading) {
+                ++typed;
+                worst = std::max(worst, lag < 0 ? 2000.0 : lag);
+            }
+        }
+        if (unseen >= 3)
+            m_unmeasured.push_back("typing during the load (three typed keys never showed)");
+        else if (typed == 0)
+            m_unmeasured.push_back("typing during the load (the load ended before a key)");
+        else
+            print("typing_lag_ms", worst);
+        std::printf("typing_keys=%d ", typed);
+    }
+
     // The window, or the first window inside it, that names its process, or 0.
     Window ownedWindow(Window window)
     {
@@ -376,6 +457,7 @@ private:
     Display *m_display;
     double m_timeoutMs;
     int m_idleMs;
+    int m_probeKeys;
     Damage m_damage = 0;
     int m_damageEvent = -1;
     bool m_damaged = false;
@@ -395,8 +477,8 @@ private:
 int usage()
 {
     std::fprintf(stderr,
-        "usage: mapwait [--idle-ms N] [--timeout-s N] [[--file PATH SIZE] --step NAME COMMAND]..."
-        " -- program [arguments...]\n");
+        "usage: mapwait [--idle-ms N] [--timeout-s N] [--probe-keys N]"
+        " [[--file PATH SIZE] --step NAME COMMAND]... -- program [arguments...]\n");
     return 2;
 }
 
@@ -406,6 +488,7 @@ int main(int argc, char **argv)
 {
     int idleMs = 300;
     int timeoutS = 120;
+    int probeKeys = 0;
     std::vector<Step> steps;
     Step next;
     int first = 1;
@@ -416,6 +499,8 @@ int main(int argc, char **argv)
             idleMs = std::atoi(argv[++first]);
         else if (option == "--timeout-s" && left >= 1)
             timeoutS = std::atoi(argv[++first]);
+        else if (option == "--probe-keys" && left >= 1)
+            probeKeys = std::atoi(argv[++first]);
         else if (option == "--file" && left >= 2) {
             next.file = argv[++first];
             next.fileSize = std::atoll(argv[++first]);
@@ -434,7 +519,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mapwait: no display\n");
         return 2;
     }
-    Measurement measurement(display, timeoutS, idleMs);
+    Measurement measurement(display, timeoutS, idleMs, probeKeys);
     int status = 0;
     try {
         measurement.start(argv + first + 1);

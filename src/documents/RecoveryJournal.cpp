@@ -20,6 +20,8 @@ namespace {
 // Past these the journal starts again from a snapshot, so reading it back stays quick.
 constexpr int MostRecords = 256;
 constexpr qsizetype LogBytesBeside = 1 << 20;
+// How often a write put off by a load looks again.
+constexpr int LoadingRetryMs = 100;
 
 char breakCode(const QTextBlock &block)
 {
@@ -137,12 +139,19 @@ void RecoveryJournal::schedule()
 
 void RecoveryJournal::flush()
 {
+    m_text->finishLoading();
     write();
     m_writer.wait();
 }
 
 void RecoveryJournal::write()
 {
+    if (m_text->isLoading()) {
+        // Reading the text would take in the rest of a big file at once, a pause the user would
+        // feel while typing; the rest is still in the file meanwhile. The journal waits for it.
+        m_timer.start(LoadingRetryMs);
+        return;
+    }
     m_timer.stop();
     m_waiting.invalidate();
     // A write that failed may have left half a record: the file starts afresh.
