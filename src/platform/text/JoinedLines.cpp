@@ -14,11 +14,6 @@ qsizetype joinAboveNow = JoinedLines::JoinAbove;
 
 } // namespace
 
-qsizetype JoinedLines::joinAbove()
-{
-    return joinAboveNow;
-}
-
 void JoinedLines::setJoinAbove(qsizetype characters)
 {
     joinAboveNow = characters;
@@ -37,8 +32,9 @@ QString JoinedLines::joined(QStringView lines)
     QChar *data = text.data();
     qsizetype blockStart = 0;
     int blockLines = 1;
-    for (qsizetype at = lines.indexOf(QLatin1Char('\n')); at >= 0;
-         at = lines.indexOf(QLatin1Char('\n'), at + 1)) {
+    // A line feed is joined when the block would still hold few enough lines and characters with
+    // the line after it.
+    for (qsizetype at = lines.indexOf(QLatin1Char('\n')); at >= 0;) {
         const qsizetype next = lines.indexOf(QLatin1Char('\n'), at + 1);
         const qsizetype nextEnd = next < 0 ? lines.size() : next;
         if (blockLines < MostLines && nextEnd - blockStart < MostCharacters) {
@@ -48,6 +44,7 @@ QString JoinedLines::joined(QStringView lines)
             blockStart = at + 1;
             blockLines = 1;
         }
+        at = next;
     }
     return text;
 }

@@ -18,8 +18,7 @@ namespace JoinedLines {
 // Texts of more characters than this join their lines. Below it a block per line costs little,
 // and the text box behaves as it always has.
 constexpr qsizetype JoinAbove = qsizetype(32) << 20;
-// The size in force, JoinAbove unless a test tries joined lines on small texts.
-qsizetype joinAbove();
+// Tests lower the size, to try joined lines on small texts.
 void setJoinAbove(qsizetype characters);
 // A block takes in lines while it holds fewer lines and characters than these.
 constexpr int MostLines = 32;
