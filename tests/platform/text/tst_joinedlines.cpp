@@ -2,6 +2,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
 
+#include <QApplication>
 #include <QMimeData>
 #include <QTest>
 
