@@ -16,6 +16,11 @@
 
 #include <memory>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PELWICK_TEXTBOX_SSE2 1
+#endif
+
 using LinePieces::startsInsideLine;
 
 namespace {
@@ -738,10 +743,26 @@ void TextBox::keepSelectionVisibleWithoutFocus()
 
 QString withLineFeeds(QString text)
 {
-    // A plain loop over the characters is several times faster than QString::replace here.
-    for (QChar &c : text) {
-        if (c == QChar::ParagraphSeparator)
-            c = QLatin1Char('\n');
+    // Eight characters at a time where the processor can: the whole text goes through here at
+    // every save, journal snapshot and search copy.
+    char16_t *at = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const end = at + text.size();
+#ifdef PELWICK_TEXTBOX_SSE2
+    const __m128i separator = _mm_set1_epi16(short(QChar::ParagraphSeparator));
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    for (; end - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i found = _mm_cmpeq_epi16(chars, separator);
+        if (_mm_movemask_epi8(found) == 0)
+            continue;
+        const __m128i kept = _mm_andnot_si128(found, chars);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(at), _mm_or_si128(kept, _mm_and_si128(found, lineFeed)));
+    }
+#endif
+    for (; at != end; ++at) {
+        if (*at == QChar::ParagraphSeparator)
+            *at = u'\n';
     }
     return text;
 }
