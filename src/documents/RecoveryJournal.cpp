@@ -23,6 +23,18 @@ constexpr qsizetype LogBytesBeside = 1 << 20;
 // How often a write put off by a load looks again.
 constexpr int LoadingRetryMs = 100;
 
+// The document's state without its text: what a state record holds.
+JournalFile::State describe(const Document &document, const TextBox *text)
+{
+    JournalFile::State state;
+    state.caption = document.caption();
+    state.path = document.path();
+    state.format = document.format();
+    state.diskState = document.diskState();
+    state.caret = text->SelStart();
+    return state;
+}
+
 char breakCode(const QTextBlock &block)
 {
     const std::optional<TextFile::LineBreak> own = LineBreakMarks::OwnBreak(block);
@@ -166,13 +178,7 @@ void RecoveryJournal::write()
         return;
     }
     if (m_stateChanged) {
-        JournalFile::State state;
-        state.caption = m_document.caption();
-        state.path = m_document.path();
-        state.format = m_document.format();
-        state.diskState = m_document.diskState();
-        state.caret = m_text->SelStart();
-        append(JournalFile::stateRecord(state));
+        append(JournalFile::stateRecord(describe(m_document, m_text)));
         m_stateChanged = false;
     }
     if (m_dirty && appendEdit())
@@ -186,13 +192,8 @@ bool RecoveryJournal::logIsLong() const
 
 JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *text)
 {
-    JournalFile::State state;
-    state.caption = document.caption();
-    state.path = document.path();
-    state.format = document.format();
-    state.diskState = document.diskState();
+    JournalFile::State state = describe(document, text);
     state.text = text->Text();
-    state.caret = text->SelStart();
     const QTextDocument *blocks = text->wholeDocument();
     state.breaks.reserve(blocks->blockCount());
     // A line's break depends only on its block's format and the one before it, and most lines of
