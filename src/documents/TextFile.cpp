@@ -1,5 +1,7 @@
 #include "documents/TextFile.h"
 
+#include "platform/text/Sse2.h"
+
 #include "documents/Windows1252.h"
 
 #include <QStringDecoder>
@@ -9,11 +11,6 @@
 #include <bit>
 #include <cstring>
 #include <optional>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PELWICK_TEXT_SSE2 1
-#endif
 
 namespace {
 
@@ -43,7 +40,7 @@ bool isAscii(const QByteArray &bytes)
     // Sixteen bytes at a time where the processor can: a file is read through at every open.
     const char *at = bytes.constData();
     const char *const end = at + bytes.size();
-#ifdef PELWICK_TEXT_SSE2
+#ifdef PELWICK_SSE2
     for (; end - at >= 16; at += 16) {
         if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))) != 0)
             return false;
@@ -351,7 +348,7 @@ bool mayHoldStrayBytes(QStringView text)
     const QChar *at = text.data();
     const QChar *const end = at + text.size();
     constexpr char16_t Span = 0xDCFF - TextFile::StrayBytesFrom;
-#ifdef PELWICK_TEXT_SSE2
+#ifdef PELWICK_SSE2
     const __m128i from = _mm_set1_epi16(short(TextFile::StrayBytesFrom));
     const __m128i span = _mm_set1_epi16(short(Span));
     const __m128i zero = _mm_setzero_si128();
@@ -422,7 +419,7 @@ bool mayBreakLine(char16_t c)
 // processor can, since most characters of a text are none.
 const QChar *nextBreak(const QChar *at, const QChar *end)
 {
-#ifdef PELWICK_TEXT_SSE2
+#ifdef PELWICK_SSE2
     const __m128i candidates[]
         = {_mm_set1_epi16(u'\n'), _mm_set1_epi16(u'\r'), _mm_set1_epi16(short(0x2029)),
             _mm_set1_epi16(short(0xFDD0)), _mm_set1_epi16(short(0xFDD1))};

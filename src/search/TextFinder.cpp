@@ -1,5 +1,7 @@
 #include "search/TextFinder.h"
 
+#include "platform/text/Sse2.h"
+
 #include <QChar>
 #include <QList>
 
@@ -8,11 +10,6 @@
 #include <cstring>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PELWICK_FIND_SSE2 1
-#endif
 
 // Both directions compare the first and the last character of the needle at eight positions at
 // a time and look at the characters in between only where both agree. This keeps the speed of a
@@ -26,7 +23,7 @@ bool middleMatches(const char16_t *at, const char16_t *needle, qsizetype length)
     return length <= 2 || std::memcmp(at + 1, needle + 1, size_t(length - 2) * 2) == 0;
 }
 
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
 constexpr qsizetype Lanes = 8;
 
 // Two mask bits per position of h[0..7] whose character is `first` and whose character
@@ -63,7 +60,7 @@ qsizetype upperCaseCharacter(const char16_t *in, qsizetype available, char16_t *
     return 1;
 }
 
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
 // Upper-cases in[0..7] into out when all eight are ASCII, the common case; false otherwise.
 bool upperCaseAscii(const char16_t *in, char16_t *out)
 {
@@ -115,7 +112,7 @@ bool matchesIgnoringCase(
         && middleMatchesIgnoringCase(h, size, at, needle, length);
 }
 
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
 // The characters that upper-case to one character of an upper-cased needle ('i', 'I' and the
 // dotless i for 'I'), to find the candidates eight at a time; none where that character is half of
 // a surrogate pair or has more than a few of them.
@@ -209,7 +206,7 @@ qsizetype TextFinder::indexOf(QStringView haystack, QStringView needle, qsizetyp
     const char16_t first = n[0];
     const char16_t last = n[length - 1];
     qsizetype i = from;
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
     const __m128i firsts = _mm_set1_epi16(short(first));
     const __m128i lasts = _mm_set1_epi16(short(last));
     for (; i + Lanes - 1 <= lastStart; i += Lanes) {
@@ -243,7 +240,7 @@ qsizetype TextFinder::lastIndexOf(QStringView haystack, QStringView needle, qsiz
     const char16_t *n = needle.utf16();
     const char16_t first = n[0];
     const char16_t last = n[length - 1];
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
     const __m128i firsts = _mm_set1_epi16(short(first));
     const __m128i lasts = _mm_set1_epi16(short(last));
     for (; i >= Lanes - 1; i -= Lanes) {
@@ -279,7 +276,7 @@ qsizetype TextFinder::indexOfIgnoringCase(
     const char16_t *h = haystack.utf16();
     const char16_t *n = upperNeedle.utf16();
     qsizetype i = from;
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
     const Variants firsts(n[0]);
     const Variants lasts(n[length - 1]);
     for (; firsts.usable() && lasts.usable() && i + Lanes - 1 <= lastStart; i += Lanes) {
@@ -313,7 +310,7 @@ qsizetype TextFinder::lastIndexOfIgnoringCase(
 
     const char16_t *h = haystack.utf16();
     const char16_t *n = upperNeedle.utf16();
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
     const Variants firsts(n[0]);
     const Variants lasts(n[length - 1]);
     for (; firsts.usable() && lasts.usable() && i >= Lanes - 1; i -= Lanes) {
@@ -349,7 +346,7 @@ void TextFinder::upperCaseInto(QStringView text, QString &result)
     char16_t *out = reinterpret_cast<char16_t *>(result.data());
     qsizetype i = 0;
     while (i < size) {
-#ifdef PELWICK_FIND_SSE2
+#ifdef PELWICK_SSE2
         if (i + Lanes <= size && upperCaseAscii(in + i, out + i)) {
             i += Lanes;
             continue;

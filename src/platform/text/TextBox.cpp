@@ -1,5 +1,7 @@
 #include "platform/text/TextBox.h"
 
+#include "platform/text/Sse2.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -15,11 +17,6 @@
 #include <QWheelEvent>
 
 #include <memory>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PELWICK_TEXTBOX_SSE2 1
-#endif
 
 using LinePieces::startsInsideLine;
 
@@ -747,7 +744,7 @@ QString withLineFeeds(QString text)
     // every save, journal snapshot and search copy.
     char16_t *at = reinterpret_cast<char16_t *>(text.data());
     char16_t *const end = at + text.size();
-#ifdef PELWICK_TEXTBOX_SSE2
+#ifdef PELWICK_SSE2
     const __m128i separator = _mm_set1_epi16(short(QChar::ParagraphSeparator));
     const __m128i lineFeed = _mm_set1_epi16(u'\n');
     for (; end - at >= 8; at += 8) {
