@@ -82,7 +82,9 @@ bool askToRecover(const Findings &findings)
     prompt += unreadableNote(findings.unreadable);
     prompt
         += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
-    return MessageBox(prompt, MessageBoxes::YesNoExclamation) == MessageBoxes::Yes;
+    // No removes the journals for good: Enter, pressed by habit, keeps the work instead.
+    return MessageBox(prompt, MessageBoxes::YesNoExclamation, QString(), MessageBoxes::Yes)
+        == MessageBoxes::Yes;
 }
 
 void recover(const QList<Found> &documents)

@@ -124,6 +124,8 @@ void tst_Recovery::recoversEachDocument()
     QVERIFY2(prompt.contains(QDir::toNativeSeparators(path)), qPrintable(prompt));
     QVERIFY(prompt.contains(u"Untitled (last changed"_s));
     QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoExclamation));
+    // Enter recovers: the answer that loses nothing.
+    QCOMPARE(program.messages.first().defaultAnswer, int(MessageBoxes::Yes));
 
     frmNotePad *named = documentWithPath(path);
     QVERIFY(named);

@@ -46,6 +46,8 @@ int showRealMessageBox(const MessageBoxes::Request &request)
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    if (request.defaultAnswer == MessageBoxes::Yes)
+        box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageBoxes::Ok;
@@ -72,10 +74,10 @@ void MessageBoxes::setHandler(Handler handler)
     installedHandler() = std::move(handler);
 }
 
-int MessageBox(const QString &prompt, int buttons, const QString &title)
+int MessageBox(const QString &prompt, int buttons, const QString &title, int defaultAnswer)
 {
     const MessageBoxes::Request request {
-        prompt, buttons, title.isEmpty() ? MessageBoxes::ApplicationTitle : title};
+        prompt, buttons, title.isEmpty() ? MessageBoxes::ApplicationTitle : title, defaultAnswer};
     const auto &handler = installedHandler();
     return handler ? handler(request) : showRealMessageBox(request);
 }

@@ -25,6 +25,8 @@ struct Request
     QString prompt;
     int buttons = OkOnly;
     QString title;
+    // The answer Enter gives; 0 for the buttons' own safe default (No, or Cancel).
+    int defaultAnswer = 0;
 };
 
 using Handler = std::function<int(const Request &)>;
@@ -35,5 +37,5 @@ void setHandler(Handler handler);
 } // namespace MessageBoxes
 
 // Shows a message box and returns the answer code. An empty title shows the application title.
-int MessageBox(
-    const QString &prompt, int buttons = MessageBoxes::OkOnly, const QString &title = QString());
+int MessageBox(const QString &prompt, int buttons = MessageBoxes::OkOnly,
+    const QString &title = QString(), int defaultAnswer = 0);

@@ -30,6 +30,8 @@ private slots:
     void messageBoxShowsMarkupAsWritten_data();
     void messageBoxShowsMarkupAsWritten();
     void messageBoxShowsItsPromptAsPlainText();
+    void enterGivesTheDefaultAnswer_data();
+    void enterGivesTheDefaultAnswer();
     void fileDialogFilterBecomesNameFilters();
 };
 
@@ -115,6 +117,29 @@ void tst_Widgets::messageBoxShowsItsPromptAsPlainText()
     QCOMPARE(MessageBox(prompt), int(MessageBoxes::Ok));
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(shown, prompt);
+}
+
+void tst_Widgets::enterGivesTheDefaultAnswer_data()
+{
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the safe default of Yes/No") << 0 << int(MessageBoxes::No);
+    QTest::newRow("Yes asked for") << int(MessageBoxes::Yes) << int(MessageBoxes::Yes);
+}
+
+void tst_Widgets::enterGivesTheDefaultAnswer()
+{
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, answer);
+    QTimer::singleShot(0, this, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QCOMPARE(MessageBox(QStringLiteral("Go on?"), MessageBoxes::YesNoExclamation, QString(),
+                 defaultAnswer),
+        answer);
 }
 
 void tst_Widgets::messageBoxShowsMarkupAsWritten_data()
