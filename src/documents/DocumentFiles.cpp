@@ -1,5 +1,6 @@
 #include "documents/DocumentFiles.h"
 
+#include "documents/ContentDigest.h"
 #include "documents/Document.h"
 #include "documents/DocumentTable.h"
 #include "documents/LeftBackups.h"
@@ -85,6 +86,54 @@ bool mayChangeEncoding(const Document &document, const TextFile::Format &written
     return MessageBox(prompt, MessageBoxes::OkCancelExclamation) == MessageBoxes::Ok;
 }
 
+// The file's content as it is written: in UTF-8, which holds any text, a piece at a time, so the
+// whole text is never copied out of the text box (for a big file, the larger part of a save's
+// time); in other encodings from the whole text, which may not fit them. Both digest the content
+// as it goes and note whether it mixes kinds of line breaks.
+class FileContent
+{
+public:
+    FileContent(const TextBox *text, const TextFile::Format &format)
+        : m_text(text)
+        , m_format(format)
+    { }
+
+    // The text encoded in the other encodings, which may make it UTF-8 instead.
+    void encodeWhole()
+    {
+        const QString fileText = LineBreakMarks::FileText(m_text, m_format.lineBreak);
+        m_whole = TextFile::encode(fileText, m_format);
+        m_mixedLineBreaks = TextFile::mixesLineBreaks(fileText);
+    }
+
+    void write(const std::function<void(QByteArrayView)> &put)
+    {
+        m_digest = ContentDigest();
+        const auto digestAndPut = [this, &put](QByteArrayView bytes) {
+            m_digest.add(bytes);
+            put(bytes);
+        };
+        if (m_whole) {
+            digestAndPut(*m_whole);
+            return;
+        }
+        TextFile::Utf8Pieces pieces(m_format.byteOrderMark, digestAndPut);
+        m_mixedLineBreaks = LineBreakMarks::TakeFileText(
+            m_text, m_format.lineBreak, [&pieces](QStringView piece) { pieces.append(piece); });
+    }
+
+    const TextFile::Format &format() const { return m_format; }
+    bool mixesLineBreaks() const { return m_mixedLineBreaks; }
+    quint64 digest() const { return m_digest.result(); }
+
+private:
+    const TextBox *m_text;
+    TextFile::Format m_format;
+    std::optional<QByteArray> m_whole;
+    bool m_mixedLineBreaks = false;
+    ContentDigest m_digest;
+};
+
 } // namespace
 
 void DocumentFiles::LoadDocument(const QString &path)
@@ -112,25 +161,25 @@ bool DocumentFiles::ReloadDocument(Document &document, TextBox *text)
 
 bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QString &path)
 {
-    TextFile::Format format = document.format();
+    FileContent content(text, document.format());
     QString error;
     FileChanges::DiskState written;
-    bool mixedLineBreaks = false;
     {
         Screen::BusyPointer busy;
-        const QString fileText = LineBreakMarks::FileText(text, format.lineBreak);
-        const QByteArray bytes = TextFile::encode(fileText, format);
-        if (!mayChangeEncoding(document, format))
-            return false;
-        mixedLineBreaks = TextFile::mixesLineBreaks(fileText);
+        if (content.format().encoding != TextFile::Encoding::Utf8) {
+            content.encodeWhole();
+            if (!mayChangeEncoding(document, content.format()))
+                return false;
+        }
         // A link is followed only where the document found one; one put in the place of its
         // file is replaced, whatever it leads to.
         const bool foundFile = path == document.path() && document.diskState().known
             && !document.diskState().identity.isLink;
-        error = FileReplacement::write(path, bytes,
+        error = FileReplacement::write(
+            path, [&content](const auto &put) { content.write(put); },
             foundFile ? FileReplacement::Links::Replace : FileReplacement::Links::Follow);
         if (error.isEmpty())
-            written = FileChanges::Describe(path, bytes);
+            written = FileChanges::Describe(path, content.digest());
     }
     if (!error.isEmpty()) {
         // Any open document can be saved from the close prompt: the message names the one.
@@ -140,8 +189,8 @@ bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QStri
     }
     document.setCaption(path.toUpper());
     document.setPath(path);
-    document.setFormat(format);
-    document.setMixedLineBreaks(mixedLineBreaks);
+    document.setFormat(content.format());
+    document.setMixedLineBreaks(content.mixesLineBreaks());
     document.setDiskState(written);
     document.setModified(false);
     return true;

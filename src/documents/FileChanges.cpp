@@ -41,20 +41,30 @@ QString changedText(const QString &path)
             "] has been changed by another program since it was opened or saved here.");
 }
 
+FileChanges::DiskState described(const FileIdentity &identity, quint64 digest)
+{
+    FileChanges::DiskState state;
+    state.known = identity.isFile;
+    state.identity = identity;
+    state.digest = digest;
+    return state;
+}
+
 } // namespace
 
 FileChanges::DiskState FileChanges::Describe(const FileIdentity &identity, const QByteArray &bytes)
 {
-    DiskState state;
-    state.known = identity.isFile;
-    state.identity = identity;
-    state.digest = ContentDigest::of(bytes);
-    return state;
+    return described(identity, ContentDigest::of(bytes));
 }
 
 FileChanges::DiskState FileChanges::Describe(const QString &path, const QByteArray &bytes)
 {
-    return Describe(FileIdentity::of(path), bytes);
+    return Describe(path, ContentDigest::of(bytes));
+}
+
+FileChanges::DiskState FileChanges::Describe(const QString &path, quint64 digest)
+{
+    return described(FileIdentity::of(path), digest);
 }
 
 FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)

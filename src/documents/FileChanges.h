@@ -28,6 +28,8 @@ struct DiskState
 // the file is read still shows later.
 DiskState Describe(const QString &path, const QByteArray &bytes);
 DiskState Describe(const FileIdentity &identity, const QByteArray &bytes);
+// The same, for content of that digest.
+DiskState Describe(const QString &path, quint64 digest);
 
 enum class Change {
     None,

@@ -175,6 +175,24 @@ public:
     {
         return m_endsWithBreak ? QString() : m_characters[size_t(before(m_typed))];
     }
+    // Whether the file gets more than one kind of CR LF, LF and CR.
+    bool mixesLineEnds() const
+    {
+        if (!m_breaks.marked)
+            return false;
+        std::optional<Before> seen;
+        if (!m_endsWithBreak)
+            seen = before(m_typed);
+        for (const char code : m_breaks.breaks) {
+            const Before b = Before(code);
+            if (b == Before::Nothing || !TextFile::endsLine(kindOf(b)))
+                continue;
+            if (seen && *seen != b)
+                return true;
+            seen = b;
+        }
+        return false;
+    }
     qsizetype growth() const { return m_growth; }
     bool grows() const { return m_grows; }
     bool shrinks() const { return m_shrinks; }
@@ -240,32 +258,54 @@ void writeGrowing(QString &text, const FileBreaks &breaks)
     }
 }
 
+// Hands the text, its breaks written out, to `take` block by block, in pieces of about a
+// megabyte: small enough to stay in the processor's cache on their way to the file. A piece ends
+// before a line break, never inside a line shown in pieces. The final break is not written.
+void takeBlocks(
+    const TextBox *box, const FileBreaks &breaks, const std::function<void(QStringView)> &take)
+{
+    constexpr qsizetype PieceLength = 1 << 19;
+    const QTextDocument *document = box->wholeDocument();
+    const JoinerIndex &joiners = box->joiners();
+    QString piece;
+    piece.reserve(PieceLength + TextBox::MaxBlockLength);
+    qsizetype i = 0;
+    int joiner = 0;
+    int position = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin()) {
+            const QString &lineBreak = breaks.at(i++);
+            if (piece.size() >= PieceLength && !lineBreak.isEmpty()) {
+                take(piece);
+                piece.truncate(0);
+            }
+            piece += lineBreak;
+        }
+        // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
+        const QString blockText = block.text();
+        qsizetype from = 0;
+        const int end = position + int(blockText.size());
+        for (; joiner < joiners.count() && joiners.at(joiner) < end; ++joiner) {
+            const qsizetype at = joiners.at(joiner) - position;
+            piece += QStringView(blockText).sliced(from, at - from);
+            piece += breaks.at(i++);
+            from = at + 1;
+        }
+        piece += QStringView(blockText).sliced(from);
+        position += block.length();
+    }
+    take(piece);
+}
+
 // The text gathered block by block, which is quicker than moving the whole text where the
 // blocks are long (lines shown in pieces), and does both where the text would grow in some
 // places and shrink in others.
 QString gatherBlocks(const TextBox *box, const FileBreaks &breaks)
 {
-    const QTextDocument *document = box->wholeDocument();
-    const JoinerIndex &joiners = box->joiners();
     QString text;
-    text.reserve(document->characterCount() + breaks.growth() + breaks.finalBreak().size());
-    qsizetype i = 0;
-    int joiner = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += breaks.at(i++);
-        // The blocks' own text, not toPlainText(), which would turn no-break spaces into spaces.
-        const QString blockText = block.text();
-        qsizetype from = 0;
-        const int end = block.position() + block.length() - 1;
-        for (; joiner < joiners.count() && joiners.at(joiner) < end; ++joiner) {
-            const qsizetype at = joiners.at(joiner) - block.position();
-            text += QStringView(blockText).sliced(from, at - from);
-            text += breaks.at(i++);
-            from = at + 1;
-        }
-        text += QStringView(blockText).sliced(from);
-    }
+    text.reserve(
+        box->wholeDocument()->characterCount() + breaks.growth() + breaks.finalBreak().size());
+    takeBlocks(box, breaks, [&text](QStringView piece) { text += piece; });
     return text;
 }
 
@@ -352,6 +392,15 @@ QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
     }
     text += breaks.finalBreak();
     return text;
+}
+
+bool LineBreakMarks::TakeFileText(
+    const TextBox *box, LineBreak typed, const std::function<void(QStringView)> &take)
+{
+    const FileBreaks breaks(box, typed);
+    takeBlocks(box, breaks, take);
+    take(breaks.finalBreak());
+    return breaks.mixesLineEnds();
 }
 
 std::optional<LineBreak> LineBreakMarks::OwnBreak(const QTextBlock &block)

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
+#include <functional>
 #include <optional>
 
 class QTextBlock;
@@ -28,6 +30,12 @@ bool ForgetLineEndKinds(TextBox *box);
 // The text box's text as it goes into the file: each line break in its own characters, and one
 // `typed` break at the end unless the text already ends with a line break.
 QString FileText(const TextBox *box, TextFile::LineBreak typed);
+
+// The same text handed to `take` a piece at a time, in order, so that it is never held whole.
+// A piece ends before a line break, or at the end. Returns whether the text holds more than one
+// kind of CR LF, LF and CR.
+bool TakeFileText(
+    const TextBox *box, TextFile::LineBreak typed, const std::function<void(QStringView)> &take);
 
 // The break before the line that starts in `block` as the line keeps it, or nothing where the
 // line follows the typed kind, whichever that is when the file is written.

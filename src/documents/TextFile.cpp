@@ -392,6 +392,12 @@ std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encod
     return bytes;
 }
 
+QByteArray utf8KeepingStrayBytes(QStringView text)
+{
+    return *encodeKeepingStrayBytes(
+        text, [](QStringView run) { return std::optional<QByteArray>(run.toUtf8()); });
+}
+
 std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
 {
     switch (at->unicode()) {
@@ -602,6 +608,20 @@ bool TextFile::mixesLineBreaks(QStringView text)
     return false;
 }
 
+TextFile::Utf8Pieces::Utf8Pieces(bool byteOrderMark, Put put)
+    : m_put(std::move(put))
+    , m_byteOrderMark(byteOrderMark)
+{ }
+
+void TextFile::Utf8Pieces::append(QStringView piece)
+{
+    if (m_byteOrderMark) {
+        m_put(Utf8Bom);
+        m_byteOrderMark = false;
+    }
+    m_put(utf8KeepingStrayBytes(piece));
+}
+
 QByteArray TextFile::encode(const QString &text, Format &format)
 {
     std::optional<QByteArray> bytes;
@@ -616,7 +636,6 @@ QByteArray TextFile::encode(const QString &text, Format &format)
         format.encoding = Encoding::Utf8;
         format.byteOrderMark = false;
     }
-    const QByteArray utf8 = *encodeKeepingStrayBytes(
-        text, [](QStringView run) { return std::optional<QByteArray>(run.toUtf8()); });
+    const QByteArray utf8 = utf8KeepingStrayBytes(text);
     return format.byteOrderMark ? Utf8Bom + utf8 : utf8;
 }

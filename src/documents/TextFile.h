@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // The bytes of a text file and the text they hold, both ways. Reading finds the encoding, a
@@ -93,5 +95,21 @@ bool endsLine(LineBreak kind);
 // written as UTF-8 instead, and `format` then says so. UTF-16 and UTF-32 write half a surrogate
 // pair that is no stray byte as the code unit it is.
 QByteArray encode(const QString &text, Format &format);
+
+// Encodes a text as encode() does in UTF-8, which holds every text, a piece at a time, so the
+// whole text is never needed at once: each piece's bytes go to `put`, the byte-order mark the
+// format asks for first. No piece may end inside a surrogate pair.
+class Utf8Pieces
+{
+public:
+    using Put = std::function<void(QByteArrayView)>;
+    Utf8Pieces(bool byteOrderMark, Put put);
+
+    void append(QStringView piece);
+
+private:
+    Put m_put;
+    bool m_byteOrderMark;
+};
 
 } // namespace TextFile

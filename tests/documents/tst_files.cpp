@@ -426,6 +426,8 @@ void tst_Files::savedUnchangedFileIsByteIdentical()
     QCOMPARE(readFile(path), written);
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), written);
+    QCOMPARE(document->document().hasMixedLineBreaks(),
+        TextFile::mixesLineBreaks(TextFile::decode(written).breaks));
 }
 
 void tst_Files::editsKeepEachLineBreak_data()
@@ -520,6 +522,8 @@ void tst_Files::editsKeepEachLineBreak()
     }
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QCOMPARE(readFile(path), written);
+    QCOMPARE(document->document().hasMixedLineBreaks(),
+        TextFile::mixesLineBreaks(TextFile::decode(written).breaks));
 }
 
 void tst_Files::newDocumentTypesTheNativeBreak()

@@ -23,6 +23,7 @@
 #else
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <qt_windows.h>
 #endif
 
@@ -98,6 +99,27 @@ int writeAll(int fd, const char *data, qint64 size)
         size -= written;
     }
     return 0;
+}
+
+// Writes `content` at the end of `fd`. The disk starts writing each few megabytes at once, so
+// that the flush at the end waits for little more than the last of them.
+int writeContent(int fd, const FileReplacement::Content &content)
+{
+    constexpr qint64 WritebackStep = 8 << 20;
+    int error = 0;
+    qint64 written = 0;
+    qint64 handedToDisk = 0;
+    content([&](QByteArrayView bytes) {
+        if (error != 0)
+            return;
+        error = writeAll(fd, bytes.data(), bytes.size());
+        written += bytes.size();
+        if (error == 0 && written - handedToDisk >= WritebackStep) {
+            ::sync_file_range(fd, handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+            handedToDisk = written;
+        }
+    });
+    return error;
 }
 
 // Appends the whole content of `from` to `to`.
@@ -313,16 +335,16 @@ bool keepAttributes(int fd, const QByteArray &oldPath, const struct stat &old)
         && (now.st_mode & modeBits) == (old.st_mode & modeBits);
 }
 
-// Writes `bytes` to a new file beside `target` that then takes its place. Nothing when the new
+// Writes `content` to a new file beside `target` that then takes its place. Nothing when the new
 // file could not be made or could not keep what the old one (`old`) has, and everything is as
 // it was.
 std::optional<int> replace(
-    const QByteArray &target, const struct stat *old, const QByteArray &bytes)
+    const QByteArray &target, const struct stat *old, const FileReplacement::Content &content)
 {
     NewFile file;
     if (const int error = file.create(folderOf(target), fileNameOf(target), old ? 0600 : 0666))
         return old && !isDiskFull(error) ? std::nullopt : std::optional(error);
-    if (const int error = writeAll(file.fd(), bytes.constData(), bytes.size()))
+    if (const int error = writeContent(file.fd(), content))
         return error;
     // After the writing, which clears set-ID bits and file capabilities.
     if (old && !keepAttributes(file.fd(), target, *old))
@@ -405,8 +427,9 @@ int rewrite(int fd, const std::function<int(int)> &writeContent)
     return flush(fd);
 }
 
-// Writes `bytes` into the existing file `target` after a flushed backup copy of its content.
-QString writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
+// Writes `content` into the existing file `target` after a flushed backup copy of its content.
+QString writeInPlace(
+    const QString &path, const QByteArray &target, const FileReplacement::Content &content)
 {
     // Not blocking, and looked at again, in case a FIFO or a link took the file's place
     // meanwhile (`target` is the end of any chain of links already).
@@ -421,8 +444,7 @@ QString writeInPlace(const QString &path, const QByteArray &target, const QByteA
     Backup backup;
     if (const int error = backup.makeBesideOrInCache(file.get(), opened, target))
         return systemText(error);
-    const int error = rewrite(
-        file.get(), [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+    const int error = rewrite(file.get(), [&content](int fd) { return writeContent(fd, content); });
     if (error == 0) {
         backup.remove();
         return {};
@@ -440,7 +462,7 @@ QString writeInPlace(const QString &path, const QByteArray &target, const QByteA
 
 } // namespace
 
-QString FileReplacement::write(const QString &path, const QByteArray &bytes, Links links)
+QString FileReplacement::write(const QString &path, const Content &content, Links links)
 {
     const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat old;
@@ -450,7 +472,7 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
     const bool isLink = exists && S_ISLNK(old.st_mode);
     // A link that is not to be followed is replaced like a file that isn't there.
     if (isLink && links == Links::Replace) {
-        const int error = replace(named, nullptr, bytes).value_or(0);
+        const int error = replace(named, nullptr, content).value_or(0);
         return error ? systemText(error) : QString();
     }
     const QByteArray target = isLink ? resolved(path) : named;
@@ -460,7 +482,7 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
         if (isLink)
             return danglingLink(path, QFile::decodeName(target));
         // A new file: there is nothing to keep, so this always gives an answer.
-        const int error = replace(target, nullptr, bytes).value_or(0);
+        const int error = replace(target, nullptr, content).value_or(0);
         return error ? systemText(error) : QString();
     }
     if (S_ISDIR(old.st_mode))
@@ -473,10 +495,10 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
     if (::access(target.constData(), W_OK) != 0)
         return systemText(errno);
     if (old.st_nlink > 1)
-        return writeInPlace(path, target, bytes);
-    if (const std::optional<int> error = replace(target, &old, bytes))
+        return writeInPlace(path, target, content);
+    if (const std::optional<int> error = replace(target, &old, content))
         return *error ? systemText(*error) : QString();
-    return writeInPlace(path, target, bytes);
+    return writeInPlace(path, target, content);
 }
 
 #else
@@ -500,7 +522,7 @@ bool markForDeletion(HANDLE handle, bool remove)
 // its name, or "" and the error in `error`. Until it is whole it is marked for deletion, so that
 // a kill, which closes the handle, leaves no half-written file beside the user's (where the file
 // system takes no mark, a failure still removes it).
-QString writeBeside(const QString &target, const QByteArray &bytes, QString &error)
+QString writeBeside(const QString &target, const FileReplacement::Content &content, QString &error)
 {
     const QFileInfo file(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -518,11 +540,18 @@ QString writeBeside(const QString &target, const QByteArray &bytes, QString &err
             return {};
         }
         const bool marked = markForDeletion(handle, true);
-        DWORD written = 0;
+        bool wrote = true;
+        content([&](QByteArrayView bytes) {
+            for (qsizetype at = 0; wrote && at < bytes.size();) {
+                const DWORD size = DWORD(std::min<qsizetype>(bytes.size() - at, 1 << 30));
+                DWORD written = 0;
+                wrote = WriteFile(handle, bytes.data() + at, size, &written, nullptr) != 0
+                    && written > 0;
+                at += written;
+            }
+        });
         const bool whole
-            = WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr)
-            && written == DWORD(bytes.size()) && FlushFileBuffers(handle)
-            && (!marked || markForDeletion(handle, false));
+            = wrote && FlushFileBuffers(handle) && (!marked || markForDeletion(handle, false));
         const DWORD code = GetLastError();
         CloseHandle(handle);
         if (whole)
@@ -586,7 +615,7 @@ QString replaceExisting(const QString &target, const QString &replacement)
 
 } // namespace
 
-QString FileReplacement::write(const QString &path, const QByteArray &bytes, Links links)
+QString FileReplacement::write(const QString &path, const Content &content, Links links)
 {
     QFileInfo target(path);
     if (target.isSymLink() && links == Links::Follow) {
@@ -608,7 +637,7 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
         && (!target.isWritable() || !(target.permissions() & anyWrite)))
         return systemText(EACCES);
     QString error;
-    const QString replacement = writeBeside(name, bytes, error);
+    const QString replacement = writeBeside(name, content, error);
     if (replacement.isEmpty())
         return error;
     if (target.exists() && !replacesLink)
@@ -622,3 +651,9 @@ QString FileReplacement::write(const QString &path, const QByteArray &bytes, Lin
 }
 
 #endif
+
+QString FileReplacement::write(const QString &path, const QByteArray &bytes, Links links)
+{
+    return write(
+        path, [&bytes](const auto &put) { put(bytes); }, links);
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // Gives a file new content so that no failure and no kill at any moment loses what it held.
 //
@@ -22,9 +25,14 @@ enum class Links {
     Replace,
 };
 
-// Writes `bytes` as the whole content of `path`. Returns "" once they are on disk, else the
+// A file's new content, handed to `put` a piece at a time, in order, so that a big one need not
+// be held whole. A write may ask for it more than once; it must give the same bytes each time.
+using Content = std::function<void(const std::function<void(QByteArrayView)> &put)>;
+
+// Writes `content` as the whole content of `path`. Returns "" once it is on disk, else the
 // system's text for the call that failed (and where the old content was kept, when the file
 // could not be given it back).
+QString write(const QString &path, const Content &content, Links links = Links::Follow);
 QString write(const QString &path, const QByteArray &bytes, Links links = Links::Follow);
 
 // Where the old content of a file written in place is kept when the file's own folder takes no
