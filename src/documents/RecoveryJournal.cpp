@@ -23,6 +23,9 @@ constexpr qsizetype LogBytesBeside = 1 << 20;
 // How often a write put off by a load looks again.
 constexpr int LoadingRetryMs = 100;
 
+int readInSlicesAbove = RecoveryJournal::ReadInSlicesAbove;
+int sliceLength = RecoveryJournal::SliceLength;
+
 // The document's state without its text: what a state record holds.
 JournalFile::State describe(const Document &document, const TextBox *text)
 {
@@ -97,6 +100,8 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::write);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &RecoveryJournal::readSlice);
     connect(&document, &Document::modifiedChanged, this, &RecoveryJournal::modifiedChanged);
     auto stateChanged = [this] {
         m_stateChanged = true;
@@ -111,6 +116,12 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
 
 RecoveryJournal::~RecoveryJournal() = default;
 
+void RecoveryJournal::setSlicesForTesting(int above, int length)
+{
+    readInSlicesAbove = above;
+    sliceLength = length;
+}
+
 void RecoveryJournal::modifiedChanged(bool modified)
 {
     if (!modified) {
@@ -118,6 +129,7 @@ void RecoveryJournal::modifiedChanged(bool modified)
         return;
     }
     m_needsSnapshot = true;
+    endReading();
     schedule();
 }
 
@@ -125,6 +137,12 @@ void RecoveryJournal::documentChanged(int position, int removed, int added)
 {
     if (!m_document.isModified() || m_needsSnapshot)
         return;
+    // What is still to be read moves with the change; a part of it that the change removed is
+    // not read, and what it put there is in the changed range.
+    if (m_reading && position < m_reading->readTo)
+        m_reading->readTo = position + removed <= m_reading->readTo
+            ? m_reading->readTo + added - removed
+            : position + added;
     const int length = m_text->document()->characterCount() - 1;
     const int before = length - added + removed;
     const int tail = std::max(0, before - (position + removed));
@@ -152,6 +170,8 @@ void RecoveryJournal::schedule()
 void RecoveryJournal::flush()
 {
     m_text->finishLoading();
+    while (m_reading)
+        readSlice();
     write();
     m_writer.wait();
 }
@@ -164,6 +184,9 @@ void RecoveryJournal::write()
         m_timer.start(LoadingRetryMs);
         return;
     }
+    // The snapshot being read writes what changed meanwhile once it is whole.
+    if (m_reading)
+        return;
     m_timer.stop();
     m_waiting.invalidate();
     // A write that failed may have left half a record: the file starts afresh.
@@ -227,6 +250,13 @@ bool RecoveryJournal::writeSnapshot()
         tellCantWrite();
         return false;
     }
+    if (m_text->textLength() > readInSlicesAbove && !m_text->showsPieces()) {
+        m_reading.emplace();
+        m_needsSnapshot = false;
+        m_dirty = false;
+        m_sliceTimer.start();
+        return true;
+    }
     const JournalFile::State state = stateOf(m_document, m_text);
     // Encoded, checksummed and written on the writer's thread: the text is shared, not copied.
     m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
@@ -239,6 +269,65 @@ bool RecoveryJournal::writeSnapshot()
     m_stateChanged = false;
     m_dirty = false;
     return true;
+}
+
+// Reads the next slice of the snapshot: its text, and a break kind for each line feed in it.
+void RecoveryJournal::readSlice()
+{
+    // A text taken in anew waits until it is in; one shown in pieces counts differently, and is
+    // read whole.
+    if (m_text->isLoading()) {
+        m_sliceTimer.start(LoadingRetryMs);
+        return;
+    }
+    m_sliceTimer.setInterval(0);
+    if (m_text->showsPieces()) {
+        endReading();
+        m_needsSnapshot = true;
+        write();
+        return;
+    }
+    const QTextDocument *document = m_text->document();
+    const JoinerIndex &joiners = m_text->joiners();
+    const int from = m_reading->readTo;
+    const int to = std::min(m_text->textLength(), from + sliceLength);
+    m_reading->text += m_text->textMid(from, to - from);
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const int separator = block.position() + block.length() - 1;
+        const int joinersFrom = std::max(from, block.position());
+        const int joinersTo = std::min(to, separator);
+        if (joinersTo > joinersFrom)
+            m_reading->breaks.append(
+                joiners.before(joinersTo) - joiners.before(joinersFrom), JournalFile::TypedBreak);
+        if (separator >= from && separator < to && block.next().isValid())
+            m_reading->breaks += breakCode(block.next());
+    }
+    m_reading->readTo = to;
+    if (to < m_text->textLength())
+        return;
+
+    m_timer.stop();
+    m_waiting.invalidate();
+    JournalFile::State state = describe(m_document, m_text);
+    state.text = std::move(m_reading->text);
+    state.breaks = std::move(m_reading->breaks);
+    endReading();
+    m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
+    m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
+    m_logBytes = 0;
+    m_records = 0;
+    m_textLength = state.text.size();
+    m_breakCount = state.breaks.size();
+    m_stateChanged = false;
+    if (m_dirty && appendEdit())
+        m_dirty = false;
+}
+
+void RecoveryJournal::endReading()
+{
+    m_sliceTimer.stop();
+    m_reading.reset();
 }
 
 void RecoveryJournal::append(const QByteArray &record)
@@ -320,6 +409,7 @@ bool RecoveryJournal::appendEdit()
 
 void RecoveryJournal::discard()
 {
+    endReading();
     m_timer.stop();
     m_waiting.invalidate();
     if (!m_fileName.isEmpty()) {

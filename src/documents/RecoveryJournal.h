@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class Document;
 class TextBox;
 class frmNotePad;
@@ -23,6 +25,12 @@ class RecoveryJournal : public QObject
 public:
     static constexpr int PauseMs = 1000;
     static constexpr int LongestWaitMs = 2000;
+    // A snapshot of a text longer than this is read a slice at a time between the user's keys,
+    // instead of in one go that the user would feel (a fifth of a second for 100 MB).
+    static constexpr int ReadInSlicesAbove = 1 << 22;
+    static constexpr int SliceLength = 1 << 21;
+    // Tests read small texts in slices of a few characters.
+    static void setSlicesForTesting(int above, int length);
 
     RecoveryJournal(Document &document, TextBox *text, QObject *parent = nullptr);
     ~RecoveryJournal() override;
@@ -34,6 +42,10 @@ public:
 
     // The file, "" while there is none.
     QString fileName() const { return m_fileName; }
+    // Whether a snapshot is being read, a slice at a time.
+    bool isReadingSnapshot() const { return m_reading.has_value(); }
+    // How far it has come, as a document position.
+    int snapshotReadTo() const { return m_reading ? m_reading->readTo : 0; }
     // What was written to the file so far, for measuring.
     qint64 bytesWritten() const { return m_writer.bytesWritten(); }
 
@@ -50,6 +62,8 @@ private:
     // Writes what has changed in the background.
     void write();
     bool writeSnapshot();
+    void readSlice();
+    void endReading();
     bool appendEdit();
     void append(const QByteArray &record);
     bool logIsLong() const;
@@ -60,6 +74,17 @@ private:
     QElapsedTimer m_waiting;
     QString m_fileName;
     DurableWriter m_writer;
+    // The snapshot read so far: its text and the kinds of the line breaks in it, up to the
+    // document position `readTo`. A change meanwhile is written after it as an edit: in the text
+    // read, only the changed range can differ from the document.
+    struct Reading
+    {
+        QString text;
+        QByteArray breaks;
+        int readTo = 0;
+    };
+    std::optional<Reading> m_reading;
+    QTimer m_sliceTimer;
     bool m_needsSnapshot = true;
     bool m_stateChanged = false;
     // The range changed since the last write, in document positions: from m_dirtyStart to

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 // The recovery journal of a document: it keeps the text exactly, through any edit, in a file
 // only its owner can read, and goes when the document has nothing left to recover.
@@ -33,6 +34,8 @@ private slots:
     void keepsTextExactly();
     void replaysEveryEdit_data();
     void replaysEveryEdit();
+    void snapshotReadInSlicesKeepsEditsMadeMeanwhile_data();
+    void snapshotReadInSlicesKeepsEditsMadeMeanwhile();
     void readsAsFarAsWhole();
     void followsFormatChanges();
     void isPrivate();
@@ -70,6 +73,60 @@ QString savedText(frmNotePad *window)
     return LineBreakMarks::FileText(window->Text1, window->document().format().lineBreak);
 }
 
+// One edit of any kind, somewhere in the text.
+void editAtRandom(TextBox *text, QRandomGenerator &random, bool longLines = true)
+{
+    const int length = text->textLength();
+    text->setSelStart(length ? int(random.bounded(length + 1)) : 0);
+    switch (random.bounded(7)) {
+    case 0:
+        QTest::keyClicks(text, u"xy z"_s);
+        break;
+    case 1:
+        QTest::keyClick(text, Qt::Key_Return);
+        break;
+    case 2:
+        QTest::keyClick(text, Qt::Key_Backspace);
+        break;
+    case 3:
+        QTest::keyClick(text, Qt::Key_Delete);
+        break;
+    case 4:
+        text->setSelLength(int(random.bounded(200)));
+        text->setSelText(QString());
+        break;
+    case 5:
+        text->setSelText(QString(longLines ? 1500 : 15, u'p') + u"\n\u2029q"_s);
+        break;
+    default:
+        text->undo();
+        break;
+    }
+}
+
+// An edit near `position`: before it, after it or across it.
+void editAround(TextBox *text, int position, QRandomGenerator &random)
+{
+    const int span = int(random.bounded(1, 60));
+    text->setSelStart(
+        std::clamp(position + int(random.bounded(-span, span + 1)), 0, text->textLength()));
+    switch (random.bounded(4)) {
+    case 0:
+        text->setSelLength(span);
+        text->setSelText(QString());
+        break;
+    case 1:
+        QTest::keyClick(text, Qt::Key_Backspace);
+        break;
+    case 2:
+        QTest::keyClick(text, Qt::Key_Return);
+        break;
+    default:
+        QTest::keyClicks(text, u"ab"_s);
+        break;
+    }
+}
+
 } // namespace
 
 // The journal keeps the file's identity whole, so a later start compares the file with what the
@@ -96,6 +153,8 @@ void tst_Journal::init()
 
 void tst_Journal::cleanup()
 {
+    RecoveryJournal::setSlicesForTesting(
+        RecoveryJournal::ReadInSlicesAbove, RecoveryJournal::SliceLength);
     program.end();
 }
 
@@ -177,33 +236,7 @@ void tst_Journal::replaysEveryEdit()
     TextBox *text = window->Text1;
     QRandomGenerator random(seed);
     for (int round = 0; round < 120; ++round) {
-        const int length = text->textLength();
-        const int at = length ? int(random.bounded(length + 1)) : 0;
-        text->setSelStart(at);
-        switch (random.bounded(7)) {
-        case 0:
-            QTest::keyClicks(text, u"xy z"_s);
-            break;
-        case 1:
-            QTest::keyClick(text, Qt::Key_Return);
-            break;
-        case 2:
-            QTest::keyClick(text, Qt::Key_Backspace);
-            break;
-        case 3:
-            QTest::keyClick(text, Qt::Key_Delete);
-            break;
-        case 4:
-            text->setSelLength(int(random.bounded(200)));
-            text->setSelText(QString());
-            break;
-        case 5:
-            text->setSelText(QString(1500, u'p') + u"\n\u2029q"_s);
-            break;
-        default:
-            text->undo();
-            break;
-        }
+        editAtRandom(text, random);
         if (round % 3 == 0)
             window->journal()->flush();
         if (round % 9 == 0) {
@@ -216,6 +249,77 @@ void tst_Journal::replaysEveryEdit()
         }
         if (round % 9 == 8)
             window->journal()->flush();
+    }
+}
+
+void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("seed");
+    QByteArray mixed;
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i) {
+        mixed += "line " + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
+        lines += "line " + QByteArray::number(i) + (i % 7 ? "\n" : "\n\n");
+    }
+    QTest::newRow("mixed breaks") << mixed << 5u;
+    QTest::newRow("one kind of break") << lines << 6u;
+}
+
+// A big text's snapshot is read a slice at a time while the user goes on typing: what is written
+// once it is read, with the edits made meanwhile, is the text as it is then.
+void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, seed);
+    RecoveryJournal::setSlicesForTesting(100, 37);
+    frmNotePad *window = openFile(bytes);
+    QVERIFY(focusText(window));
+    TextBox *text = window->Text1;
+    QRandomGenerator random(seed);
+    for (int snapshot = 0; snapshot < 3; ++snapshot) {
+        // A key starts the snapshot; then each turn of the event loop reads a slice and makes an
+        // edit, wherever it falls.
+        QTest::keyClicks(text, u"x"_s);
+        const int caret = int(random.bounded(text->textLength() / 2));
+        bool started = false;
+        int editsMeanwhile = 0;
+        bool replacedAcross = false;
+        QTimer editing;
+        editing.setInterval(0);
+        connect(&editing, &QTimer::timeout, [&] {
+            if (!window->journal()->isReadingSnapshot())
+                return;
+            started = true;
+            ++editsMeanwhile;
+            // Once, well past that place, lines replaced from before the part still to read into
+            // it.
+            const int readTo = window->journal()->snapshotReadTo();
+            if (!replacedAcross && readTo > caret + 120 && readTo + 20 < text->textLength()) {
+                text->setSelStart(readTo - 40);
+                text->setSelLength(60);
+                text->setSelText(u"QQ"_s);
+                replacedAcross = true;
+                return;
+            }
+            // The reading passes the place where the user types: edits come after it, across
+            // it and before it. Only the lines typed in are written again after the snapshot,
+            // so the rest of it must be the document's as it is.
+            editAround(text, caret, random);
+        });
+        editing.start();
+        QTRY_VERIFY_WITH_TIMEOUT(started && !window->journal()->isReadingSnapshot(), 10000);
+        editing.stop();
+        QVERIFY2(editsMeanwhile > 10, qPrintable(QString::number(editsMeanwhile)));
+        QVERIFY(replacedAcross);
+        window->journal()->flush();
+        const JournalFile::Contents contents = readJournal(window->journal());
+        QVERIFY(contents.complete);
+        const JournalFile::State now = RecoveryJournal::stateOf(window->document(), text);
+        QCOMPARE(contents.state.text, now.text);
+        QCOMPARE(contents.state.breaks, now.breaks);
+        // The next snapshot starts from a document that has no changes to keep.
+        QVERIFY(DocumentFiles::WriteDocument(window->document(), text, window->document().path()));
     }
 }
 
