@@ -309,6 +309,48 @@ QString gatherBlocks(const TextBox *box, const FileBreaks &breaks)
     return text;
 }
 
+// Whether the blocks hold long lines or many lines, rather than a short line each.
+bool holdsLongBlocks(const QTextDocument *document)
+{
+    constexpr int LongBlock = TextBox::MaxBlockLength / 2;
+    return document->characterCount() / document->blockCount() > LongBlock;
+}
+
+// The file text in one piece.
+QString fileText(const TextBox *box, const FileBreaks &breaks)
+{
+    const QTextDocument *document = box->wholeDocument();
+    if ((breaks.shrinks() && breaks.grows()) || (breaks.shrinks() && holdsLongBlocks(document))) {
+        QString text = gatherBlocks(box, breaks);
+        text += breaks.finalBreak();
+        return text;
+    }
+
+    // The document's own text in one piece, each block break a paragraph separator, not
+    // toPlainText(), which would turn no-break spaces into spaces. Joiners are breaks too.
+    QString text = document->toRawText();
+    const JoinerIndex &joiners = box->joiners();
+    QChar *raw = text.data();
+    for (int i = 0; i < joiners.count(); ++i)
+        raw[joiners.at(i)] = QChar::ParagraphSeparator;
+    if (breaks.grows()) {
+        writeGrowing(text, breaks);
+        return text;
+    }
+    if (breaks.shrinks()) {
+        writeShrinking(text, breaks);
+    } else {
+        // Each break one character, in the place of its separator.
+        QChar *data = text.data();
+        for (qsizetype i = 0, at = -1; i < breaks.count(); ++i) {
+            at = QStringView(text).indexOf(QChar::ParagraphSeparator, at + 1);
+            data[at] = breaks.at(i).front();
+        }
+    }
+    text += breaks.finalBreak();
+    return text;
+}
+
 } // namespace
 
 void LineBreakMarks::SetText(
@@ -359,47 +401,21 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
 
 QString LineBreakMarks::FileText(const TextBox *box, LineBreak typed)
 {
-    const QTextDocument *document = box->wholeDocument();
-    const FileBreaks breaks(box, typed);
-    constexpr int LongBlock = TextBox::MaxBlockLength / 2;
-    if ((breaks.shrinks() && breaks.grows())
-        || (breaks.shrinks() && document->characterCount() / document->blockCount() > LongBlock)) {
-        QString text = gatherBlocks(box, breaks);
-        text += breaks.finalBreak();
-        return text;
-    }
-
-    // The document's own text in one piece, each block break a paragraph separator, not
-    // toPlainText(), which would turn no-break spaces into spaces. Joiners are breaks too.
-    QString text = document->toRawText();
-    const JoinerIndex &joiners = box->joiners();
-    QChar *raw = text.data();
-    for (int i = 0; i < joiners.count(); ++i)
-        raw[joiners.at(i)] = QChar::ParagraphSeparator;
-    if (breaks.grows()) {
-        writeGrowing(text, breaks);
-        return text;
-    }
-    if (breaks.shrinks()) {
-        writeShrinking(text, breaks);
-    } else {
-        // Each break one character, in the place of its separator.
-        QChar *data = text.data();
-        for (qsizetype i = 0, at = -1; i < breaks.count(); ++i) {
-            at = QStringView(text).indexOf(QChar::ParagraphSeparator, at + 1);
-            data[at] = breaks.at(i).front();
-        }
-    }
-    text += breaks.finalBreak();
-    return text;
+    return fileText(box, FileBreaks(box, typed));
 }
 
 bool LineBreakMarks::TakeFileText(
     const TextBox *box, LineBreak typed, const std::function<void(QStringView)> &take)
 {
     const FileBreaks breaks(box, typed);
-    takeBlocks(box, breaks, take);
-    take(breaks.finalBreak());
+    // A block at a time costs more than copying the text whole where each block is one short
+    // line.
+    if (holdsLongBlocks(box->wholeDocument())) {
+        takeBlocks(box, breaks, take);
+        take(breaks.finalBreak());
+    } else {
+        take(fileText(box, breaks));
+    }
     return breaks.mixesLineEnds();
 }
 
