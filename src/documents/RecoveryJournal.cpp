@@ -52,6 +52,26 @@ std::optional<char> journalBreak(const QTextBlock &block)
     return breakCode(block);
 }
 
+// The kinds of the line breaks between the document positions `from` and `to`, in order: the
+// joiners and block separators there, for a text with no display breaks.
+QByteArray breaksIn(const TextBox *text, int from, int to)
+{
+    const JoinerIndex &joiners = text->joiners();
+    QByteArray breaks;
+    for (QTextBlock block = text->document()->findBlock(from);
+         block.isValid() && block.position() < to; block = block.next()) {
+        const int separator = block.position() + block.length() - 1;
+        const int joinersFrom = std::max(from, block.position());
+        const int joinersTo = std::min(to, separator);
+        if (joinersTo > joinersFrom)
+            breaks.append(
+                joiners.before(joinersTo) - joiners.before(joinersFrom), JournalFile::TypedBreak);
+        if (separator >= from && separator < to && block.next().isValid())
+            breaks += breakCode(block.next());
+    }
+    return breaks;
+}
+
 // The display-only breaks of a document, counted up to given document positions.
 struct PieceCounts
 {
@@ -257,18 +277,23 @@ bool RecoveryJournal::writeSnapshot()
         m_sliceTimer.start();
         return true;
     }
-    const JournalFile::State state = stateOf(m_document, m_text);
-    // Encoded, checksummed and written on the writer's thread: the text is shared, not copied.
+    startFrom(stateOf(m_document, m_text));
+    m_needsSnapshot = false;
+    m_dirty = false;
+    return true;
+}
+
+// The file starts afresh with a snapshot of `state`, encoded, checksummed and written on the
+// writer's thread: the text is shared, not copied.
+void RecoveryJournal::startFrom(const JournalFile::State &state)
+{
     m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
     m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
     m_logBytes = 0;
     m_records = 0;
     m_textLength = state.text.size();
     m_breakCount = state.breaks.size();
-    m_needsSnapshot = false;
     m_stateChanged = false;
-    m_dirty = false;
-    return true;
 }
 
 // Reads the next slice of the snapshot: its text, and a break kind for each line feed in it.
@@ -287,22 +312,10 @@ void RecoveryJournal::readSlice()
         write();
         return;
     }
-    const QTextDocument *document = m_text->document();
-    const JoinerIndex &joiners = m_text->joiners();
     const int from = m_reading->readTo;
     const int to = std::min(m_text->textLength(), from + sliceLength);
     m_reading->text += m_text->textMid(from, to - from);
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
-         block = block.next()) {
-        const int separator = block.position() + block.length() - 1;
-        const int joinersFrom = std::max(from, block.position());
-        const int joinersTo = std::min(to, separator);
-        if (joinersTo > joinersFrom)
-            m_reading->breaks.append(
-                joiners.before(joinersTo) - joiners.before(joinersFrom), JournalFile::TypedBreak);
-        if (separator >= from && separator < to && block.next().isValid())
-            m_reading->breaks += breakCode(block.next());
-    }
+    m_reading->breaks += breaksIn(m_text, from, to);
     m_reading->readTo = to;
     if (to < m_text->textLength())
         return;
@@ -313,13 +326,7 @@ void RecoveryJournal::readSlice()
     state.text = std::move(m_reading->text);
     state.breaks = std::move(m_reading->breaks);
     endReading();
-    m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
-    m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
-    m_logBytes = 0;
-    m_records = 0;
-    m_textLength = state.text.size();
-    m_breakCount = state.breaks.size();
-    m_stateChanged = false;
+    startFrom(state);
     if (m_dirty && appendEdit())
         m_dirty = false;
 }

@@ -62,6 +62,7 @@ private:
     // Writes what has changed in the background.
     void write();
     bool writeSnapshot();
+    void startFrom(const JournalFile::State &state);
     void readSlice();
     void endReading();
     bool appendEdit();
