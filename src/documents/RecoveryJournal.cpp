@@ -52,22 +52,53 @@ std::optional<char> journalBreak(const QTextBlock &block)
     return breakCode(block);
 }
 
+// The journal's code of the break before a block. A line's break depends only on its block's
+// format and the one before it, and most lines of a file share one format: each pair of formats
+// is looked into once.
+class BreakCodes
+{
+public:
+    std::optional<char> before(const QTextBlock &block, int previousFormat)
+    {
+        const int format = block.blockFormatIndex();
+        if (format != m_format || previousFormat != m_previous) {
+            m_format = format;
+            m_previous = previousFormat;
+            m_code = journalBreak(block);
+        }
+        return m_code;
+    }
+
+private:
+    int m_format = -1;
+    int m_previous = -1;
+    std::optional<char> m_code;
+};
+
 // The kinds of the line breaks between the document positions `from` and `to`, in order: the
 // joiners and block separators there, for a text with no display breaks.
 QByteArray breaksIn(const TextBox *text, int from, int to)
 {
     const JoinerIndex &joiners = text->joiners();
+    BreakCodes codes;
     QByteArray breaks;
-    for (QTextBlock block = text->document()->findBlock(from);
-         block.isValid() && block.position() < to; block = block.next()) {
-        const int separator = block.position() + block.length() - 1;
-        const int joinersFrom = std::max(from, block.position());
-        const int joinersTo = std::min(to, separator);
-        if (joinersTo > joinersFrom)
-            breaks.append(
-                joiners.before(joinersTo) - joiners.before(joinersFrom), JournalFile::TypedBreak);
-        if (separator >= from && separator < to && block.next().isValid())
-            breaks += breakCode(block.next());
+    QTextBlock block = text->document()->findBlock(from);
+    // Each block's position follows from the one before: looking it up is a walk through a tree.
+    for (int position = block.position(); block.isValid() && position < to;
+         position += block.length(), block = block.next()) {
+        const int separator = position + block.length() - 1;
+        if (joiners.isOn()) {
+            const int joinersFrom = std::max(from, position);
+            const int joinersTo = std::min(to, separator);
+            if (joinersTo > joinersFrom)
+                breaks.append(joiners.before(joinersTo) - joiners.before(joinersFrom),
+                    JournalFile::TypedBreak);
+        }
+        const QTextBlock next = block.next();
+        if (separator < from || separator >= to || !next.isValid())
+            continue;
+        if (const std::optional<char> code = codes.before(next, block.blockFormatIndex()))
+            breaks += *code;
     }
     return breaks;
 }
@@ -190,9 +221,13 @@ void RecoveryJournal::schedule()
 void RecoveryJournal::flush()
 {
     m_text->finishLoading();
+    // Nothing is typed meanwhile: a snapshot under way is read to its end at once, and one this
+    // write starts is read whole, which is quicker.
     while (m_reading)
         readSlice();
+    m_flushing = true;
     write();
+    m_flushing = false;
     m_writer.wait();
 }
 
@@ -239,25 +274,15 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
     state.text = text->Text();
     const QTextDocument *blocks = text->wholeDocument();
     state.breaks.reserve(blocks->blockCount());
-    // A line's break depends only on its block's format and the one before it, and most lines of
-    // a file share one format: each pair of formats is looked into once.
-    int lastFormat = -1;
-    int lastPrevious = -1;
-    std::optional<char> code;
+    BreakCodes codes;
     int previous = blocks->begin().blockFormatIndex();
     // Each joiner is a line break of the typed kind.
     state.breaks.append(text->joiners().countIn(blocks->begin()), JournalFile::TypedBreak);
     for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
-        const int format = block.blockFormatIndex();
-        if (format != lastFormat || previous != lastPrevious) {
-            lastFormat = format;
-            lastPrevious = previous;
-            code = journalBreak(block);
-        }
-        if (code)
+        if (const std::optional<char> code = codes.before(block, previous))
             state.breaks += *code;
         state.breaks.append(text->joiners().countIn(block), JournalFile::TypedBreak);
-        previous = format;
+        previous = block.blockFormatIndex();
     }
     return state;
 }
@@ -270,7 +295,7 @@ bool RecoveryJournal::writeSnapshot()
         tellCantWrite();
         return false;
     }
-    if (m_text->textLength() > readInSlicesAbove && !m_text->showsPieces()) {
+    if (!m_flushing && m_text->textLength() > readInSlicesAbove && !m_text->showsPieces()) {
         m_reading.emplace();
         m_needsSnapshot = false;
         m_dirty = false;

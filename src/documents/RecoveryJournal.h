@@ -86,6 +86,7 @@ private:
     };
     std::optional<Reading> m_reading;
     QTimer m_sliceTimer;
+    bool m_flushing = false;
     bool m_needsSnapshot = true;
     bool m_stateChanged = false;
     // The range changed since the last write, in document positions: from m_dirtyStart to

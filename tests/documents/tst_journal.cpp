@@ -276,6 +276,19 @@ void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile()
     frmNotePad *window = openFile(bytes);
     QVERIFY(focusText(window));
     TextBox *text = window->Text1;
+    const auto journalKeepsTheText = [window, text] {
+        const JournalFile::Contents contents = readJournal(window->journal());
+        QVERIFY(contents.complete);
+        const JournalFile::State now = RecoveryJournal::stateOf(window->document(), text);
+        QCOMPARE(contents.state.text, now.text);
+        QCOMPARE(contents.state.breaks, now.breaks);
+    };
+    // A flush reads a snapshot it starts to its end before it returns.
+    QTest::keyClicks(text, u"x"_s);
+    window->journal()->flush();
+    journalKeepsTheText();
+    QVERIFY(DocumentFiles::WriteDocument(window->document(), text, window->document().path()));
+
     QRandomGenerator random(seed);
     for (int snapshot = 0; snapshot < 3; ++snapshot) {
         // A key starts the snapshot; then each turn of the event loop reads a slice and makes an
@@ -313,11 +326,7 @@ void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile()
         QVERIFY2(editsMeanwhile > 10, qPrintable(QString::number(editsMeanwhile)));
         QVERIFY(replacedAcross);
         window->journal()->flush();
-        const JournalFile::Contents contents = readJournal(window->journal());
-        QVERIFY(contents.complete);
-        const JournalFile::State now = RecoveryJournal::stateOf(window->document(), text);
-        QCOMPARE(contents.state.text, now.text);
-        QCOMPARE(contents.state.breaks, now.breaks);
+        journalKeepsTheText();
         // The next snapshot starts from a document that has no changes to keep.
         QVERIFY(DocumentFiles::WriteDocument(window->document(), text, window->document().path()));
     }
