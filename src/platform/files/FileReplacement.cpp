@@ -540,19 +540,22 @@ QString writeBeside(const QString &target, const FileReplacement::Content &conte
             return {};
         }
         const bool marked = markForDeletion(handle, true);
-        bool wrote = true;
+        // The error is taken when a write fails: making the rest of the content may set another.
+        DWORD writeError = ERROR_SUCCESS;
         content([&](QByteArrayView bytes) {
-            for (qsizetype at = 0; wrote && at < bytes.size();) {
+            for (qsizetype at = 0; writeError == ERROR_SUCCESS && at < bytes.size();) {
                 const DWORD size = DWORD(std::min<qsizetype>(bytes.size() - at, 1 << 30));
                 DWORD written = 0;
-                wrote = WriteFile(handle, bytes.data() + at, size, &written, nullptr) != 0
-                    && written > 0;
+                if (!WriteFile(handle, bytes.data() + at, size, &written, nullptr))
+                    writeError = GetLastError();
+                else if (written == 0)
+                    writeError = ERROR_WRITE_FAULT;
                 at += written;
             }
         });
-        const bool whole
-            = wrote && FlushFileBuffers(handle) && (!marked || markForDeletion(handle, false));
-        const DWORD code = GetLastError();
+        const bool whole = writeError == ERROR_SUCCESS && FlushFileBuffers(handle)
+            && (!marked || markForDeletion(handle, false));
+        const DWORD code = writeError != ERROR_SUCCESS ? writeError : GetLastError();
         CloseHandle(handle);
         if (whole)
             return name;
