@@ -73,37 +73,6 @@ QString savedText(frmNotePad *window)
     return LineBreakMarks::FileText(window->Text1, window->document().format().lineBreak);
 }
 
-// One edit of any kind, somewhere in the text.
-void editAtRandom(TextBox *text, QRandomGenerator &random, bool longLines = true)
-{
-    const int length = text->textLength();
-    text->setSelStart(length ? int(random.bounded(length + 1)) : 0);
-    switch (random.bounded(7)) {
-    case 0:
-        QTest::keyClicks(text, u"xy z"_s);
-        break;
-    case 1:
-        QTest::keyClick(text, Qt::Key_Return);
-        break;
-    case 2:
-        QTest::keyClick(text, Qt::Key_Backspace);
-        break;
-    case 3:
-        QTest::keyClick(text, Qt::Key_Delete);
-        break;
-    case 4:
-        text->setSelLength(int(random.bounded(200)));
-        text->setSelText(QString());
-        break;
-    case 5:
-        text->setSelText(QString(longLines ? 1500 : 15, u'p') + u"\n\u2029q"_s);
-        break;
-    default:
-        text->undo();
-        break;
-    }
-}
-
 // An edit near `position`: before it, after it or across it.
 void editAround(TextBox *text, int position, QRandomGenerator &random)
 {
@@ -236,7 +205,33 @@ void tst_Journal::replaysEveryEdit()
     TextBox *text = window->Text1;
     QRandomGenerator random(seed);
     for (int round = 0; round < 120; ++round) {
-        editAtRandom(text, random);
+        const int length = text->textLength();
+        const int at = length ? int(random.bounded(length + 1)) : 0;
+        text->setSelStart(at);
+        switch (random.bounded(7)) {
+        case 0:
+            QTest::keyClicks(text, u"xy z"_s);
+            break;
+        case 1:
+            QTest::keyClick(text, Qt::Key_Return);
+            break;
+        case 2:
+            QTest::keyClick(text, Qt::Key_Backspace);
+            break;
+        case 3:
+            QTest::keyClick(text, Qt::Key_Delete);
+            break;
+        case 4:
+            text->setSelLength(int(random.bounded(200)));
+            text->setSelText(QString());
+            break;
+        case 5:
+            text->setSelText(QString(1500, u'p') + u"\n\u2029q"_s);
+            break;
+        default:
+            text->undo();
+            break;
+        }
         if (round % 3 == 0)
             window->journal()->flush();
         if (round % 9 == 0) {
