@@ -5,6 +5,23 @@
 
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Gives the memory of freed blocks back to the system. glibc keeps it for reuse, and after a big
+// text has come in that is megabytes no document holds (9 MiB of 247 after 100 MB).
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 StreamingLoader::StreamingLoader(TakeIn takeIn, QObject *parent)
     : QObject(parent)
     , m_takeIn(std::move(takeIn))
@@ -35,6 +52,7 @@ void StreamingLoader::stop()
     m_timer.stop();
     m_pending.clear();
     m_pendingFrom = 0;
+    returnFreedMemory();
     emit finished();
 }
 
