@@ -31,9 +31,10 @@ bool ForgetLineEndKinds(TextBox *box);
 // `typed` break at the end unless the text already ends with a line break.
 QString FileText(const TextBox *box, TextFile::LineBreak typed);
 
-// The same text handed to `take` a piece at a time, in order, so that it is never held whole.
-// A piece ends before a line break, or at the end. Returns whether the text holds more than one
-// kind of CR LF, LF and CR.
+// The same text handed to `take` in order: a piece of about a megabyte at a time where the
+// blocks are long (joined lines, lines in pieces), so that it is never held whole; in one piece
+// where each block is a short line, which copying whole makes quicker. A piece ends before a line
+// break, or at the end. Returns whether the text holds more than one kind of CR LF, LF and CR.
 bool TakeFileText(
     const TextBox *box, TextFile::LineBreak typed, const std::function<void(QStringView)> &take);
 

@@ -76,7 +76,8 @@ private:
 };
 
 // The kinds of the line breaks between the document positions `from` and `to`, in order: the
-// joiners and block separators there, for a text with no display breaks.
+// joiners (each a break of the typed kind) and the block separators there; a display break has
+// none.
 QByteArray breaksIn(const TextBox *text, int from, int to)
 {
     const JoinerIndex &joiners = text->joiners();
@@ -272,18 +273,7 @@ JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *t
 {
     JournalFile::State state = describe(document, text);
     state.text = text->Text();
-    const QTextDocument *blocks = text->wholeDocument();
-    state.breaks.reserve(blocks->blockCount());
-    BreakCodes codes;
-    int previous = blocks->begin().blockFormatIndex();
-    // Each joiner is a line break of the typed kind.
-    state.breaks.append(text->joiners().countIn(blocks->begin()), JournalFile::TypedBreak);
-    for (QTextBlock block = blocks->begin().next(); block.isValid(); block = block.next()) {
-        if (const std::optional<char> code = codes.before(block, previous))
-            state.breaks += *code;
-        state.breaks.append(text->joiners().countIn(block), JournalFile::TypedBreak);
-        previous = block.blockFormatIndex();
-    }
+    state.breaks = breaksIn(text, 0, text->wholeDocument()->characterCount() - 1);
     return state;
 }
 
