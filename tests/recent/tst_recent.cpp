@@ -8,6 +8,7 @@
 #include "documents/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
+#include "platform/text/TextLines.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
@@ -340,9 +341,9 @@ void tst_Recent::largeFileOpensFromTheList()
     QCOMPARE(document->Caption(), path.toUpper());
     // The beginning shows at once; the rest comes in from the event loop.
     QVERIFY(document->Text1->isLoading());
-    QVERIFY(document->Text1->document()->blockCount() < bytes.count('\n') / 2);
+    QVERIFY(document->Text1->document()->characterCount() < bytes.size() / 2);
     QTRY_VERIFY_WITH_TIMEOUT(!document->Text1->isLoading(), 30000);
-    QCOMPARE(document->Text1->document()->blockCount(), bytes.count('\n') + 1);
+    QCOMPARE(TextLines::lineCount(document->Text1), bytes.count('\n') + 1);
     QVERIFY(!DocStates[document->slot()].Modified);
     QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
     QVERIFY(readFile(path) == bytes);

@@ -15,9 +15,9 @@ class QTextDocument;
 // A line separator that is part of the text carries a character format of its own there.
 namespace JoinedLines {
 
-// Texts of more characters than this join their lines. Below it a block per line costs little,
-// and the text box behaves as it always has.
-constexpr qsizetype JoinAbove = qsizetype(32) << 20;
+// Texts of more characters than this join their lines. Below it a block per line costs little
+// (a fifth of a second to take in), and the text box behaves as it always has.
+constexpr qsizetype JoinAbove = qsizetype(4) << 20;
 // Tests lower the size, to try joined lines on small texts.
 void setJoinAbove(qsizetype characters);
 // A block takes in lines while it holds fewer lines and characters than these.

@@ -325,7 +325,7 @@ void tst_TextBox::bigTextsComeInSteps()
     QVERIFY(!box.isLoading());
     QCOMPARE(changes.size(), waitForTheEventLoop ? 2 : 1);
     QVERIFY(box.document()->isUndoRedoEnabled());
-    QCOMPARE(box.document()->blockCount() > text.count(QLatin1Char('\n')) + 1, longLineInside);
+    QCOMPARE(box.showsPieces(), longLineInside);
 
     // A new text drops what was still to come of the old one.
     box.setText(text);
