@@ -16,9 +16,11 @@ using TextFile::LineBreak;
 namespace {
 
 // A line that still follows the break it was read with carries that break's kind in its block
-// format, unless it is the typed kind; a line carrying none follows a typed break. The text box
-// splits lines with plain formats and keeps the marks of the lines it joins, so one format per
-// kind serves every line. (The text box's display-only breaks use a property of their own.)
+// format, or where the line shares a block with the one before it, in the joiner between them
+// (JoinerIndex), unless it is the typed kind; a line carrying none follows a typed break. The
+// text box splits lines with plain formats and keeps the marks of the lines it joins, so one
+// format per kind serves every line. (The text box's display-only breaks use a property of their
+// own.)
 
 constexpr std::array AllBreaks {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr,
     LineBreak::ParagraphSeparator, LineBreak::FrameStart, LineBreak::FrameEnd};
@@ -98,18 +100,18 @@ BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
     const JoinerIndex &joiners = box->joiners();
     BlockBreaks result;
     const QList<Before> byFormat = breaksByFormat(document, typed);
-    result.marked = std::any_of(
-        byFormat.cbegin(), byFormat.cend(), [typed](Before b) { return b != before(typed); });
+    result.marked = joiners.hasMarks()
+        || std::any_of(
+            byFormat.cbegin(), byFormat.cend(), [typed](Before b) { return b != before(typed); });
     if (!result.marked)
         return result;
     QByteArray &breaks = result.breaks;
-    breaks.fill(char(before(typed)), document->blockCount() - 1 + joiners.count());
+    breaks.resize(document->blockCount() - 1 + joiners.count());
+    qsizetype i = 0;
     // The last CR breaks with nothing written after them yet, the first and the last of them.
     qsizetype firstCr = -1;
     qsizetype lastCr = -1;
-    qsizetype i = joiners.countIn(document->begin());
-    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next(), ++i) {
-        const Before b = byFormat.value(block.blockFormatIndex(), before(typed));
+    const auto put = [&](Before b) {
         breaks[i] = char(b);
         if (b == Before::Lf && lastCr >= 0)
             result.keepApart(firstCr, lastCr, typed);
@@ -120,11 +122,24 @@ BlockBreaks blockBreaks(const TextBox *box, LineBreak typed)
         } else if (b != Before::Nothing) {
             lastCr = -1;
         }
-        if (block.length() > 1)
+        ++i;
+    };
+    int joiner = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            put(byFormat.value(block.blockFormatIndex(), before(typed)));
+        // Each line of the block between two breaks is text written after the first.
+        int lineStart = block.position();
+        const int end = block.position() + block.length() - 1;
+        for (; joiner < joiners.count() && joiners.at(joiner) < end; ++joiner) {
+            if (joiners.at(joiner) > lineStart)
+                lastCr = -1;
+            const int mark = joiners.markAt(joiner);
+            put(mark == JoinerIndex::NoMark ? before(typed) : before(LineBreak(mark)));
+            lineStart = joiners.at(joiner) + 1;
+        }
+        if (end > lineStart)
             lastCr = -1;
-        // The block's joiners end lines of the typed kind: a document whose lines are joined has
-        // no marks of other kinds for them to meet.
-        i += joiners.countIn(block);
     }
     if (lastCr >= 0) {
         result.bareCrsFrom = firstCr;
@@ -382,7 +397,14 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
             && TextFile::endsLine(LineBreak(format.intProperty(BlockProperty::BreakKind))))
             marked.append(block);
     }
-    if (marked.isEmpty())
+    const JoinerIndex &joiners = box->joiners();
+    QList<int> markedJoiners;
+    for (int i = 0; i < joiners.count(); ++i) {
+        const int mark = joiners.markAt(i);
+        if (mark != JoinerIndex::NoMark && TextFile::endsLine(LineBreak(mark)))
+            markedJoiners << joiners.at(i);
+    }
+    if (marked.isEmpty() && markedJoiners.isEmpty())
         return false;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
@@ -393,6 +415,11 @@ bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)
         format.clearProperty(BlockProperty::BreakKind);
         cursor.setPosition(block.position());
         cursor.setBlockFormat(format);
+    }
+    for (const int position : std::as_const(markedJoiners)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(QTextCharFormat());
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undo);

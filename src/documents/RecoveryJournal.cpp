@@ -44,6 +44,13 @@ char breakCode(const QTextBlock &block)
     return own ? char(*own) : JournalFile::TypedBreak;
 }
 
+// The journal's code of the break that the joiner of index `i` stands for.
+char joinerCode(const JoinerIndex &joiners, int i)
+{
+    const int mark = joiners.markAt(i);
+    return mark == JoinerIndex::NoMark ? JournalFile::TypedBreak : char(mark);
+}
+
 // The break before `block` as the journal records it; nothing for a display break.
 std::optional<char> journalBreak(const QTextBlock &block)
 {
@@ -76,8 +83,7 @@ private:
 };
 
 // The kinds of the line breaks between the document positions `from` and `to`, in order: the
-// joiners (each a break of the typed kind) and the block separators there; a display break has
-// none.
+// joiners and the block separators there; a display break has none.
 QByteArray breaksIn(const TextBox *text, int from, int to)
 {
     const JoinerIndex &joiners = text->joiners();
@@ -91,9 +97,10 @@ QByteArray breaksIn(const TextBox *text, int from, int to)
         if (joiners.isOn()) {
             const int joinersFrom = std::max(from, position);
             const int joinersTo = std::min(to, separator);
-            if (joinersTo > joinersFrom)
-                breaks.append(joiners.before(joinersTo) - joiners.before(joinersFrom),
-                    JournalFile::TypedBreak);
+            if (joinersTo > joinersFrom) {
+                for (int i = joiners.before(joinersFrom); i < joiners.before(joinersTo); ++i)
+                    breaks += joinerCode(joiners, i);
+            }
         }
         const QTextBlock next = block.next();
         if (separator < from || separator >= to || !next.isValid())
@@ -398,7 +405,7 @@ bool RecoveryJournal::appendEdit()
             const qsizetype at = joiners.at(i) - block.position();
             edit.text += QStringView(blockText).sliced(from, at - from);
             edit.text += QLatin1Char('\n');
-            edit.breaks += JournalFile::TypedBreak;
+            edit.breaks += joinerCode(joiners, i);
             from = at + 1;
         }
         edit.text += QStringView(blockText).sliced(from);

@@ -64,12 +64,12 @@ frmNotePad *loaded(ProgramFixture &program, const QString &path)
 }
 
 // A file past the size the text box takes in steps: numbered lines, every few a long one shown
-// in pieces (with spaces to cut at, or none), ending with one of `breaks` in turn.
-QByteArray bigFile(const QList<QByteArray> &breaks)
+// in pieces (with spaces to cut at, or none) if `longLines`, ending with one of `breaks` in turn.
+QByteArray bigFile(const QList<QByteArray> &breaks, bool longLines = true)
 {
     QByteArray bytes;
     for (int line = 0; bytes.size() < 3 * TextBox::LoadInStepsAbove; ++line) {
-        if (line % 37 == 0)
+        if (longLines && line % 37 == 0)
             bytes += QByteArray(line % 2 ? "word " : "words", 5).repeated(TextBox::MaxBlockLength);
         else
             bytes += "line " + QByteArray::number(line);
@@ -408,6 +408,9 @@ void tst_Files::savedUnchangedFileIsByteIdentical_data()
                                                 << "a\n" + longLine + "\r" + longLine + "\r\n";
     const QByteArray big = bigFile({"\r\n", "\n", "\r"});
     QTest::newRow("big file of mixed breaks, taken in steps") << big << big;
+    const QByteArray bigShort = bigFile({"\r\n", "\n", "\n", "\r", "\n"}, false);
+    QTest::newRow("big file of mixed breaks and short lines, taken in steps")
+        << bigShort << bigShort;
     const QByteArray bigLf = bigFile({"\n"});
     QTest::newRow("big file of one kind of break, taken in steps") << bigLf << bigLf;
 }

@@ -63,28 +63,42 @@ void JoinerIndex::setOn(bool on)
 {
     m_on = on;
     m_positions.clear();
-    if (on)
-        m_positions = joinersIn(0, m_document->characterCount() - 1);
+    m_marks.clear();
+    if (on) {
+        Found found = joinersIn(0, m_document->characterCount() - 1);
+        m_positions = std::move(found.positions);
+        m_marks = std::move(found.marks);
+    }
 }
 
 void JoinerIndex::expect(int position, const QString &text)
 {
+    QList<int> positions;
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+         at = text.indexOf(QChar::LineSeparator, at + 1))
+        positions << position + int(at);
+    QList<qint8> marks(positions.size(), NoMark);
+    expect(position, int(text.size()), std::move(positions), std::move(marks));
+}
+
+void JoinerIndex::expect(int position, int length, QList<int> positions, QList<qint8> marks)
+{
     m_expectedAt = position;
-    m_expected = text;
+    m_expectedLength = length;
+    m_expected = {std::move(positions), std::move(marks)};
 }
 
 void JoinerIndex::documentChanged(int position, int removed, int added)
 {
     const int expectedAt = std::exchange(m_expectedAt, -1);
-    const QString expected = std::exchange(m_expected, QString());
+    const Found expected = std::exchange(m_expected, Found());
     if (!m_on)
         return;
     const int end = position + added;
-    if (expectedAt >= position && removed == 0 && end == expectedAt + expected.size()
+    if (expectedAt >= position && removed == 0 && end == expectedAt + m_expectedLength
         && (m_positions.isEmpty() || m_positions.last() < position)) {
-        for (qsizetype at = expected.indexOf(QChar::LineSeparator); at >= 0;
-             at = expected.indexOf(QChar::LineSeparator, at + 1))
-            m_positions << expectedAt + int(at);
+        m_positions += expected.positions;
+        m_marks += expected.marks;
         return;
     }
     // The joiners among what went are dropped, those after it move, and what came in is looked
@@ -95,10 +109,14 @@ void JoinerIndex::documentChanged(int position, int removed, int added)
     for (auto after = last; after != m_positions.end(); ++after)
         *after += moved;
     const qsizetype insertAt = first - m_positions.begin();
+    const qsizetype erased = last - first;
     m_positions.erase(first, last);
-    const QList<int> found = joinersIn(position, position + added);
-    m_positions.insert(insertAt, found.size(), 0);
-    std::copy(found.cbegin(), found.cend(), m_positions.begin() + insertAt);
+    m_marks.remove(insertAt, erased);
+    const Found found = joinersIn(position, position + added);
+    m_positions.insert(insertAt, found.positions.size(), 0);
+    std::copy(found.positions.cbegin(), found.positions.cend(), m_positions.begin() + insertAt);
+    m_marks.insert(insertAt, found.marks.size(), NoMark);
+    std::copy(found.marks.cbegin(), found.marks.cend(), m_marks.begin() + insertAt);
 }
 
 int JoinerIndex::before(int documentPosition) const
@@ -112,9 +130,14 @@ int JoinerIndex::countIn(const QTextBlock &block) const
     return before(block.position() + block.length() - 1) - before(block.position());
 }
 
-QList<int> JoinerIndex::joinersIn(int from, int to) const
+bool JoinerIndex::hasMarks() const
 {
-    QList<int> found;
+    return std::any_of(m_marks.cbegin(), m_marks.cend(), [](qint8 mark) { return mark != NoMark; });
+}
+
+JoinerIndex::Found JoinerIndex::joinersIn(int from, int to) const
+{
+    Found found;
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -122,15 +145,21 @@ QList<int> JoinerIndex::joinersIn(int from, int to) const
             const int start = fragment.position();
             if (start >= to)
                 break;
+            const QTextCharFormat format = fragment.charFormat();
             if (start + fragment.length() <= from
-                || fragment.charFormat().hasProperty(BlockProperty::OwnLineSeparator))
+                || format.hasProperty(BlockProperty::OwnLineSeparator))
                 continue;
+            const qint8 mark = format.hasProperty(BlockProperty::BreakKind)
+                ? qint8(format.intProperty(BlockProperty::BreakKind))
+                : NoMark;
             const QString text = fragment.text();
             for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
                  at = text.indexOf(QChar::LineSeparator, at + 1)) {
                 const int position = start + int(at);
-                if (position >= from && position < to)
-                    found << position;
+                if (position >= from && position < to) {
+                    found.positions << position;
+                    found.marks << mark;
+                }
             }
         }
     }

@@ -36,7 +36,10 @@ QTextCharFormat ownSeparatorFormat(QTextCharFormat format);
 
 } // namespace JoinedLines
 
-// The document positions of the joiners in a document, kept sorted through each of its changes.
+// The document positions of the joiners in a document, kept sorted through each of its changes,
+// each with its mark: a joiner standing for a line break of a kind of its own carries that kind
+// in its character format (BlockProperty::BreakKind), as a block does in its block format. The
+// document keeps a character's format through edits, undo and redo.
 class JoinerIndex
 {
 public:
@@ -49,8 +52,11 @@ public:
     // Called on every change of the document, with what changed.
     void documentChanged(int position, int removed, int added);
     // The next change puts `text` in at `position`, at the end of the document: its joiners are
-    // found in it, not read back from the document.
+    // found in it, not read back from the document. None of them carries a mark.
     void expect(int position, const QString &text);
+    // The same for a change of `length` characters at `position` whose joiners lie at
+    // `positions` with `marks`.
+    void expect(int position, int length, QList<int> positions, QList<qint8> marks);
 
     // How many joiners lie before a document position.
     int before(int documentPosition) const;
@@ -59,14 +65,25 @@ public:
     int countIn(const QTextBlock &block) const;
     // The document position of the joiner of index `i` (from 0), in order.
     int at(int i) const { return m_positions.at(i); }
+    // The mark of the joiner of index `i`, or NoMark.
+    static constexpr qint8 NoMark = -1;
+    int markAt(int i) const { return m_marks.at(i); }
+    bool hasMarks() const;
 
 private:
+    struct Found
+    {
+        QList<int> positions;
+        QList<qint8> marks;
+    };
     // The joiners among the characters from `from` up to `to`, in order.
-    QList<int> joinersIn(int from, int to) const;
+    Found joinersIn(int from, int to) const;
 
     const QTextDocument *m_document;
     bool m_on = false;
     QList<int> m_positions;
+    QList<qint8> m_marks;
     int m_expectedAt = -1;
-    QString m_expected; // shared with the text put in, not copied
+    int m_expectedLength = 0;
+    Found m_expected;
 };

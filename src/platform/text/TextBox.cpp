@@ -1,5 +1,6 @@
 #include "platform/text/TextBox.h"
 
+#include "platform/text/BlockProperties.h"
 #include "platform/text/Sse2.h"
 
 #include <QClipboard>
@@ -120,14 +121,17 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
     const bool joins = JoinedLines::joins(text);
     const qsizetype firstCut = StreamingLoader::firstCut(text);
     const QString shown = firstCut < 0 ? text : text.left(firstCut);
-    // Lines in formats of their own are marked block by block: those shown at once keep a block
-    // each (see formatLinesFrom()), those that come in later are joined in runs.
-    if (LinePieces::hasLongLine(shown))
+    // Where lines are joined, a line in a format of its own is marked as it goes in (see
+    // takeInJoined()); elsewhere each line keeps a block, marked once the text is in.
+    const bool inPieces = LinePieces::hasLongLine(shown);
+    if (inPieces)
         setTextInPieces(shown);
+    else if (joins && m_lineFormat)
+        setJoinedText(shown);
     else
-        setPlainText(joins && !m_lineFormat ? JoinedLines::joined(shown) : shown);
+        setPlainText(joins ? JoinedLines::joined(shown) : shown);
     m_joiners.setOn(joins);
-    if (m_lineFormat)
+    if (m_lineFormat && (inPieces || !joins))
         formatLinesFrom(document()->begin());
     if (firstCut >= 0) {
         document()->setUndoRedoEnabled(false);
@@ -192,30 +196,86 @@ void TextBox::takeIn(QStringView lines)
 
 void TextBox::takeInFormatted(QTextCursor &cursor, QStringView lines)
 {
-    // Qt gives the lines of an inserted text the format of the block they go into, so each run of
-    // lines in one format goes in at once.
-    // A run of plain lines follows breaks of the typed kind, so they may share blocks: joiners
-    // stand for typed breaks alone.
-    const QTextBlockFormat plain;
-    const auto insertRun
-        = [this, &cursor, &plain](QStringView run, const QTextBlockFormat &format) {
-              cursor.insertText(
-                  m_joiners.isOn() && format == plain ? JoinedLines::joined(run) : run.toString());
-          };
     QTextBlockFormat format = m_lineFormat(m_nextLine++);
     cursor.insertBlock(format);
+    if (m_joiners.isOn()) {
+        takeInJoined(cursor, lines);
+        return;
+    }
+    // Qt gives the lines of an inserted text the format of the block they go into, so each run of
+    // lines in one format goes in at once.
     qsizetype from = 0;
     for (qsizetype end = lines.indexOf(QLatin1Char('\n')); end >= 0;
          end = lines.indexOf(QLatin1Char('\n'), end + 1)) {
         QTextBlockFormat next = m_lineFormat(m_nextLine++);
         if (next == format)
             continue;
-        insertRun(lines.sliced(from, end - from), format);
+        cursor.insertText(lines.sliced(from, end - from).toString());
         cursor.insertBlock(next);
         format = std::move(next);
         from = end + 1;
     }
-    insertRun(lines.sliced(from), format);
+    cursor.insertText(lines.sliced(from).toString());
+}
+
+void TextBox::setJoinedText(QStringView lines)
+{
+    setPlainText(QString());
+    // Taking the lines in is no edit to undo.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(m_lineFormat(m_nextLine++));
+    takeInJoined(cursor, lines);
+    cursor.endEditBlock();
+    document()->setUndoRedoEnabled(true);
+    // The caret was at the start, where the text went in, and moved along with it.
+    setTextCursor(QTextCursor(document()));
+}
+
+void TextBox::takeInJoined(QTextCursor &cursor, QStringView lines)
+{
+    // The lines are joined as any others. A line in a format of its own starts a block in that
+    // format, unless the format holds nothing but a break kind: then the joiner before the line
+    // carries the kind in its character format, and no block is spent on it.
+    const QString text = JoinedLines::joined(lines);
+    const QTextCharFormat plainCharacters;
+    const QTextBlockFormat plain;
+    const int start = cursor.position();
+    QList<int> positions;
+    QList<qint8> marks;
+    qsizetype from = 0;
+    qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
+    qsizetype joiner = text.indexOf(QChar::LineSeparator);
+    while (lineFeed >= 0 || joiner >= 0) {
+        const bool joins = joiner >= 0 && (lineFeed < 0 || joiner < lineFeed);
+        const qsizetype at = joins ? joiner : lineFeed;
+        const QTextBlockFormat format = m_lineFormat(m_nextLine++);
+        if (joins && format == plain) {
+            positions << cursor.position() + int(at - from);
+            marks << JoinerIndex::NoMark;
+        } else {
+            cursor.insertText(text.sliced(from, at - from), plainCharacters);
+            if (joins && format.hasProperty(BlockProperty::BreakKind)
+                && format.properties().size() == 1) {
+                QTextCharFormat mark;
+                mark.setProperty(
+                    BlockProperty::BreakKind, format.property(BlockProperty::BreakKind));
+                positions << cursor.position();
+                marks << qint8(format.intProperty(BlockProperty::BreakKind));
+                cursor.insertText(QString(QChar::LineSeparator), mark);
+            } else {
+                cursor.insertBlock(format);
+            }
+            from = at + 1;
+        }
+        if (joins)
+            joiner = text.indexOf(QChar::LineSeparator, joiner + 1);
+        else
+            lineFeed = text.indexOf(QLatin1Char('\n'), lineFeed + 1);
+    }
+    cursor.insertText(text.sliced(from), plainCharacters);
+    m_joiners.expect(start, cursor.position() - start, std::move(positions), std::move(marks));
 }
 
 void TextBox::formatLinesFrom(QTextBlock block)

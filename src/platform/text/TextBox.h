@@ -140,6 +140,8 @@ private:
     void setTextInPieces(const QString &text);
     void takeIn(QStringView lines);
     void takeInFormatted(QTextCursor &cursor, QStringView lines);
+    void setJoinedText(QStringView lines);
+    void takeInJoined(QTextCursor &cursor, QStringView lines);
     void formatLinesFrom(QTextBlock block);
     // Reading functions take in the rest first: that changes what the document holds so far,
     // not the text this box holds.
