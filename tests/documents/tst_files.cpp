@@ -446,6 +446,8 @@ void tst_Files::editsKeepEachLineBreak_data()
     const QByteArray mixed("one\r\ntwo\nthree\rfour\n");
     QTest::newRow("typing inside a line")
         << mixed << "type" << 5 << 5 << "X" << QByteArray("one\r\ntXwo\nthree\rfour\n");
+    QTest::newRow("typing at the start of a line after a break of another kind")
+        << mixed << "type" << 8 << 8 << "X\nY" << QByteArray("one\r\ntwo\nX\r\nYthree\rfour\n");
     QTest::newRow("Enter takes the first kind")
         << mixed << "enter" << 7 << 7 << "" << QByteArray("one\r\ntwo\r\n\nthree\rfour\n");
     QTest::newRow("Enter splits a line after a break of another kind")
@@ -501,7 +503,12 @@ void tst_Files::editsKeepEachLineBreak()
     box->setSelStart(from);
     box->setSelLength(to - from);
     if (edit == "type") {
-        QTest::keyClicks(box, text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, lines.at(i));
+        }
     } else if (edit == "enter") {
         QTest::keyClick(box, Qt::Key_Return);
     } else if (edit == "backspace") {
