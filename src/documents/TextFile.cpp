@@ -1,5 +1,6 @@
 #include "documents/TextFile.h"
 
+#include "platform/files/LargeBuffers.h"
 #include "platform/text/Sse2.h"
 
 #include "documents/Windows1252.h"
@@ -26,10 +27,13 @@ std::optional<QString> decodeExactly(
 {
     if (!decoder.isValid() || !encoder.isValid())
         return std::nullopt;
-    QString text = decoder.decode(bytes);
+    QString text = LargeBuffers::text(decoder.requiredSpace(bytes.size()));
+    QChar *const start = text.data();
+    text.truncate(decoder.appendToBuffer(start, bytes) - start);
     if (decoder.hasError())
         return std::nullopt;
-    const QByteArray again = encoder.encode(text);
+    QByteArray again = LargeBuffers::bytes(encoder.requiredSpace(text.size()));
+    again.truncate(encoder.appendToBuffer(again.data(), text) - again.data());
     if (encoder.hasError() || again != bytes)
         return std::nullopt;
     return text;
@@ -52,8 +56,11 @@ bool isAscii(const QByteArray &bytes)
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
     // Plain ASCII is UTF-8 that always comes back as it was, and it decodes fastest as Latin-1.
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
+    if (isAscii(bytes)) {
+        QString text = LargeBuffers::text(bytes.size());
+        QStringDecoder(QStringConverter::Latin1).appendToBuffer(text.data(), bytes);
+        return text;
+    }
     // A byte-order mark has been taken off already; a second one is a character of the text.
     return decodeExactly(
         QStringDecoder(QStringConverter::Utf8,
