@@ -1,6 +1,5 @@
 #include "documents/TextFile.h"
 
-#include "platform/files/LargeBuffers.h"
 #include "platform/text/Sse2.h"
 
 #include "documents/Windows1252.h"
@@ -27,13 +26,10 @@ std::optional<QString> decodeExactly(
 {
     if (!decoder.isValid() || !encoder.isValid())
         return std::nullopt;
-    QString text = LargeBuffers::text(decoder.requiredSpace(bytes.size()));
-    QChar *const start = text.data();
-    text.truncate(decoder.appendToBuffer(start, bytes) - start);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    QByteArray again = LargeBuffers::bytes(encoder.requiredSpace(text.size()));
-    again.truncate(encoder.appendToBuffer(again.data(), text) - again.data());
+    const QByteArray again = encoder.encode(text);
     if (encoder.hasError() || again != bytes)
         return std::nullopt;
     return text;
@@ -56,11 +52,8 @@ bool isAscii(const QByteArray &bytes)
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
     // Plain ASCII is UTF-8 that always comes back as it was, and it decodes fastest as Latin-1.
-    if (isAscii(bytes)) {
-        QString text = LargeBuffers::text(bytes.size());
-        QStringDecoder(QStringConverter::Latin1).appendToBuffer(text.data(), bytes);
-        return text;
-    }
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     // A byte-order mark has been taken off already; a second one is a character of the text.
     return decodeExactly(
         QStringDecoder(QStringConverter::Utf8,

@@ -1,7 +1,5 @@
 #include "platform/files/FileReading.h"
 
-#include "platform/files/LargeBuffers.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,13 +19,11 @@ FileReading::Content FileReading::readAll(const QString &path, qint64 limit)
     constexpr qint64 bump = 1 << 16;
     if (file.size() > limit)
         return {std::nullopt, tooBig};
-    QByteArray bytes = LargeBuffers::bytes(std::min((file.size() / bump + 1) * bump, limit + bump));
+    QByteArray bytes(std::min((file.size() / bump + 1) * bump, limit + bump), Qt::Uninitialized);
     qint64 size = 0;
     for (;;) {
-        if (size == bytes.size()) {
+        if (size == bytes.size())
             bytes.resize(std::min(size * 2, limit + bump));
-            LargeBuffers::grown(bytes, size);
-        }
         const qint64 got = file.read(bytes.data() + size, bytes.size() - size);
         if (got < 0)
             return {std::nullopt, file.errorString()};
