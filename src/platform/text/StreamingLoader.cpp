@@ -32,10 +32,19 @@ qsizetype StreamingLoader::firstCut(const QString &text)
     return text.size() > LoadInStepsAbove ? text.indexOf(QLatin1Char('\n'), LoadStep) : -1;
 }
 
-void StreamingLoader::start(const QString &text, qsizetype cut)
+void StreamingLoader::start(const QString &text, qsizetype cut, bool waitForGo)
 {
     m_pending = text;
     m_pendingFrom = cut;
+    m_waitsForGo = waitForGo;
+    m_timer.start(waitForGo ? MostWaitForGo : 0, this);
+}
+
+void StreamingLoader::go()
+{
+    if (!m_waitsForGo)
+        return;
+    m_waitsForGo = false;
     m_timer.start(0, this);
 }
 
@@ -50,6 +59,7 @@ void StreamingLoader::stop()
     if (!isLoading())
         return;
     m_timer.stop();
+    m_waitsForGo = false;
     m_pending.clear();
     m_pendingFrom = 0;
     returnFreedMemory();
@@ -93,6 +103,10 @@ void StreamingLoader::timerEvent(QTimerEvent *event)
     if (event->timerId() != m_timer.timerId()) {
         QObject::timerEvent(event);
         return;
+    }
+    if (m_waitsForGo) {
+        m_waitsForGo = false;
+        m_timer.start(0, this);
     }
     // Steps for a few tens of milliseconds at a time: short enough that the window answers the
     // user, long enough that drawing between them costs little.

@@ -22,8 +22,12 @@ public:
 
     // Where the part of `text` to show at once ends: at a line break, or -1 for the whole text.
     static qsizetype firstCut(const QString &text);
-    // Takes in the rest of `text`, which continues at the line break at `cut`.
-    void start(const QString &text, qsizetype cut);
+    // Takes in the rest of `text`, which continues at the line break at `cut`, from the next
+    // pass of the event loop on, or with `waitForGo` from go() on (at most MostWaitForGo ms
+    // later): a window's first paint of the beginning waits for no step.
+    void start(const QString &text, qsizetype cut, bool waitForGo = false);
+    void go();
+    static constexpr int MostWaitForGo = 250;
 
     bool isLoading() const { return !m_pending.isEmpty(); }
     // Takes in all that is left now.
@@ -47,4 +51,5 @@ private:
     QString m_pending;
     qsizetype m_pendingFrom = 0;
     QBasicTimer m_timer;
+    bool m_waitsForGo = false;
 };

@@ -138,7 +138,8 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
         // Without centring, Qt lays out the last screenful of lines to fit the scroll bar after
         // every step, for lines nobody sees yet; with it the range is the count of blocks.
         setCenterOnScroll(true);
-        m_loader->start(text, firstCut);
+        // A step holds up the event loop for a while: the beginning is drawn first.
+        m_loader->start(text, firstCut, isVisible());
     } else {
         m_lineFormat = nullptr;
     }
@@ -480,6 +481,9 @@ bool TextBox::event(QEvent *event)
 bool TextBox::viewportEvent(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Paint:
+        m_loader->go();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
