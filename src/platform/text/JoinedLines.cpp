@@ -21,9 +21,14 @@ void JoinedLines::setJoinAbove(qsizetype characters)
 
 bool JoinedLines::joins(QStringView text)
 {
+    return text.size() > joinAboveNow && joins(text.size(), text.contains(QChar::LineSeparator));
+}
+
+bool JoinedLines::joins(qsizetype length, bool holdsLineSeparator)
+{
     // A text with line separators of its own keeps one block per line: most such texts are
     // small, and telling those separators from joiners costs a format each.
-    return text.size() > joinAboveNow && !text.contains(QChar::LineSeparator);
+    return length > joinAboveNow && !holdsLineSeparator;
 }
 
 QString JoinedLines::joined(QStringView lines)

@@ -26,6 +26,8 @@ constexpr int MostCharacters = 2048;
 
 // Whether a text given to the text box joins its lines.
 bool joins(QStringView text);
+// The same of a text of `length` characters, told whether it holds a line separator.
+bool joins(qsizetype length, bool holdsLineSeparator);
 
 // `lines` with most of its line feeds turned into joiners, so that each run of them takes one
 // block.

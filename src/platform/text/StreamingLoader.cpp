@@ -20,6 +20,61 @@ void returnFreedMemory()
 #endif
 }
 
+// The rest of a text that is there whole.
+class StringRest : public TextRest
+{
+public:
+    StringRest(const QString &text, qsizetype cut)
+        : m_pending(text)
+        , m_pendingFrom(cut)
+        , m_length(text.size())
+        , m_lineSeparator(text.contains(QChar::LineSeparator))
+    { }
+
+    qsizetype textLength() const override { return m_length; }
+    bool holdsLineSeparator() const override { return m_lineSeparator; }
+    bool atEnd() const override { return m_pendingFrom >= m_pending.size(); }
+
+    QStringView nextLines(qsizetype atLeast) override
+    {
+        releaseTakenIn();
+        // The pending text continues at a line break of its own.
+        qsizetype end = qMin(m_pendingFrom + atLeast, m_pending.size());
+        if (end < m_pending.size()) {
+            end = m_pending.indexOf(QLatin1Char('\n'), end);
+            if (end < 0)
+                end = m_pending.size();
+        }
+        const QStringView lines
+            = QStringView(m_pending).sliced(m_pendingFrom + 1, end - m_pendingFrom - 1);
+        m_pendingFrom = end;
+        return lines;
+    }
+
+private:
+    void releaseTakenIn()
+    {
+        // The document holds what is taken in, so the text need not hold it too. Moving the rest
+        // to the front lets its memory shrink in place; doing so each time half of it is in keeps
+        // the copying to about the text's length.
+        if (m_pendingFrom < m_pending.size() / 2 || !m_pending.isDetached())
+            return;
+        const qsizetype rest = m_pending.size() - m_pendingFrom;
+        QChar *text = m_pending.data();
+        std::memmove(text, text + m_pendingFrom, size_t(rest) * sizeof(QChar));
+        m_pending.truncate(rest);
+        m_pending.squeeze();
+        m_pendingFrom = 0;
+    }
+
+    // The text still to take in starts at the line break at m_pendingFrom; what is taken in is
+    // let go as the loading goes on.
+    QString m_pending;
+    qsizetype m_pendingFrom;
+    const qsizetype m_length;
+    const bool m_lineSeparator;
+};
+
 } // namespace
 
 StreamingLoader::StreamingLoader(TakeIn takeIn, QObject *parent)
@@ -32,10 +87,14 @@ qsizetype StreamingLoader::firstCut(const QString &text)
     return text.size() > LoadInStepsAbove ? text.indexOf(QLatin1Char('\n'), LoadStep) : -1;
 }
 
-void StreamingLoader::start(const QString &text, qsizetype cut, bool waitForGo)
+std::unique_ptr<TextRest> StreamingLoader::restOf(const QString &text, qsizetype cut)
 {
-    m_pending = text;
-    m_pendingFrom = cut;
+    return std::make_unique<StringRest>(text, cut);
+}
+
+void StreamingLoader::start(std::unique_ptr<TextRest> rest, bool waitForGo)
+{
+    m_rest = std::move(rest);
     m_waitsForGo = waitForGo;
     m_timer.start(waitForGo ? MostWaitForGo : 0, this);
 }
@@ -50,8 +109,9 @@ void StreamingLoader::go()
 
 void StreamingLoader::finish()
 {
-    if (isLoading())
-        loadMore(m_pending.size());
+    // In big steps: a rest that is decoded as it goes never holds the whole text at once.
+    while (isLoading())
+        loadMore(64 * LoadStep);
 }
 
 void StreamingLoader::stop()
@@ -60,42 +120,16 @@ void StreamingLoader::stop()
         return;
     m_timer.stop();
     m_waitsForGo = false;
-    m_pending.clear();
-    m_pendingFrom = 0;
+    m_rest.reset();
     returnFreedMemory();
     emit finished();
 }
 
 void StreamingLoader::loadMore(qsizetype atLeast)
 {
-    // The pending text continues at a line break of its own, which ends the text taken in so far.
-    qsizetype end = qMin(m_pendingFrom + atLeast, m_pending.size());
-    if (end < m_pending.size()) {
-        end = m_pending.indexOf(QLatin1Char('\n'), end);
-        if (end < 0)
-            end = m_pending.size();
-    }
-    m_takeIn(QStringView(m_pending).sliced(m_pendingFrom + 1, end - m_pendingFrom - 1));
-    m_pendingFrom = end;
-    if (m_pendingFrom >= m_pending.size())
+    m_takeIn(m_rest->nextLines(atLeast));
+    if (m_rest->atEnd())
         stop();
-    else
-        releaseTakenIn();
-}
-
-void StreamingLoader::releaseTakenIn()
-{
-    // The document holds what is taken in, so the text need not hold it too. Moving the rest to
-    // the front lets its memory shrink in place; doing so each time half of it is in keeps the
-    // copying to about the text's length.
-    if (m_pendingFrom < m_pending.size() / 2 || !m_pending.isDetached())
-        return;
-    const qsizetype rest = m_pending.size() - m_pendingFrom;
-    QChar *text = m_pending.data();
-    std::memmove(text, text + m_pendingFrom, size_t(rest) * sizeof(QChar));
-    m_pending.truncate(rest);
-    m_pending.squeeze();
-    m_pendingFrom = 0;
 }
 
 void StreamingLoader::timerEvent(QTimerEvent *event)

@@ -5,6 +5,24 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+// The rest of a text that the text box takes in later, a run of whole lines at a time.
+class TextRest
+{
+public:
+    virtual ~TextRest() = default;
+
+    // The whole text's length, and whether it holds a line separator (U+2028), the beginning
+    // included: they tell how the text box holds the text.
+    virtual qsizetype textLength() const = 0;
+    virtual bool holdsLineSeparator() const = 0;
+
+    // The lines after the next line break: at least `atLeast` characters of them where there are
+    // as many, up to a line break or the end of the text. The view lasts until the next call.
+    virtual QStringView nextLines(qsizetype atLeast) = 0;
+    virtual bool atEnd() const = 0;
+};
 
 // Takes in a big text in steps from the event loop, so its beginning shows at once and the
 // window answers the user meanwhile. Each step hands a run of whole lines to `takeIn`.
@@ -22,14 +40,16 @@ public:
 
     // Where the part of `text` to show at once ends: at a line break, or -1 for the whole text.
     static qsizetype firstCut(const QString &text);
-    // Takes in the rest of `text`, which continues at the line break at `cut`, from the next
-    // pass of the event loop on, or with `waitForGo` from go() on (at most MostWaitForGo ms
-    // later): a window's first paint of the beginning waits for no step.
-    void start(const QString &text, qsizetype cut, bool waitForGo = false);
+    // The rest of `text`, which continues at the line break at `cut`.
+    static std::unique_ptr<TextRest> restOf(const QString &text, qsizetype cut);
+
+    // Takes in `rest` from the next pass of the event loop on, or with `waitForGo` from go() on
+    // (at most MostWaitForGo ms later): a window's first paint of the beginning waits for no step.
+    void start(std::unique_ptr<TextRest> rest, bool waitForGo = false);
     void go();
     static constexpr int MostWaitForGo = 250;
 
-    bool isLoading() const { return !m_pending.isEmpty(); }
+    bool isLoading() const { return m_rest != nullptr; }
     // Takes in all that is left now.
     void finish();
     // Drops what is left; finished() follows when something was.
@@ -43,13 +63,9 @@ protected:
 
 private:
     void loadMore(qsizetype atLeast);
-    void releaseTakenIn();
 
     TakeIn m_takeIn;
-    // The text still to take in starts at the line break at m_pendingFrom; what is taken in is
-    // let go as the loading goes on.
-    QString m_pending;
-    qsizetype m_pendingFrom = 0;
+    std::unique_ptr<TextRest> m_rest;
     QBasicTimer m_timer;
     bool m_waitsForGo = false;
 };

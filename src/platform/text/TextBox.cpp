@@ -111,6 +111,26 @@ void TextBox::setText(const QString &text)
 
 void TextBox::setText(const QString &text, LineFormat lineFormat)
 {
+    const qsizetype firstCut = StreamingLoader::firstCut(text);
+    if (firstCut < 0) {
+        showText(text, JoinedLines::joins(text), std::move(lineFormat), nullptr);
+        return;
+    }
+    std::unique_ptr<TextRest> rest = StreamingLoader::restOf(text, firstCut);
+    const bool joins = JoinedLines::joins(rest->textLength(), rest->holdsLineSeparator());
+    showText(text.left(firstCut), joins, std::move(lineFormat), std::move(rest));
+}
+
+void TextBox::setText(
+    const QString &beginning, std::unique_ptr<TextRest> rest, LineFormat lineFormat)
+{
+    const bool joins = JoinedLines::joins(rest->textLength(), rest->holdsLineSeparator());
+    showText(beginning, joins, std::move(lineFormat), std::move(rest));
+}
+
+void TextBox::showText(
+    const QString &shown, bool joins, LineFormat lineFormat, std::unique_ptr<TextRest> rest)
+{
     m_loader->stop();
     // Replacing the whole text is one change, however many steps the document takes for it.
     m_replacingText = true;
@@ -118,9 +138,6 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
     m_joiners.setOn(false);
     m_lineFormat = std::move(lineFormat);
     m_nextLine = 0;
-    const bool joins = JoinedLines::joins(text);
-    const qsizetype firstCut = StreamingLoader::firstCut(text);
-    const QString shown = firstCut < 0 ? text : text.left(firstCut);
     // Where lines are joined, a line in a format of its own is marked as it goes in (see
     // takeInJoined()); elsewhere each line keeps a block, marked once the text is in.
     const bool inPieces = LinePieces::hasLongLine(shown);
@@ -133,13 +150,13 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
     m_joiners.setOn(joins);
     if (m_lineFormat && (inPieces || !joins))
         formatLinesFrom(document()->begin());
-    if (firstCut >= 0) {
+    if (rest) {
         document()->setUndoRedoEnabled(false);
         // Without centring, Qt lays out the last screenful of lines to fit the scroll bar after
         // every step, for lines nobody sees yet; with it the range is the count of blocks.
         setCenterOnScroll(true);
         // A step holds up the event loop for a while: the beginning is drawn first.
-        m_loader->start(text, firstCut, isVisible());
+        m_loader->start(std::move(rest), isVisible());
     } else {
         m_lineFormat = nullptr;
     }

@@ -45,6 +45,8 @@ public:
     using LineFormat = std::function<QTextBlockFormat(qsizetype line)>;
     // The text with its lines in their formats, also the lines that come in later.
     void setText(const QString &text, LineFormat lineFormat);
+    // A big text whose beginning is there now and whose rest follows it after a line break.
+    void setText(const QString &beginning, std::unique_ptr<TextRest> rest, LineFormat lineFormat);
 
     // The part of Text() from `start` on, at most `length` characters, without a copy of the rest.
     QString textMid(int start, int length) const;
@@ -137,6 +139,8 @@ private:
     bool removeAcrossDisplayBreak(bool backward);
     void keepPairsWhole(QTextCursor &cursor) const;
     QChar characterAtText(int textPosition) const;
+    void showText(
+        const QString &shown, bool joins, LineFormat lineFormat, std::unique_ptr<TextRest> rest);
     void setTextInPieces(const QString &text);
     void takeIn(QStringView lines);
     void takeInFormatted(QTextCursor &cursor, QStringView lines);
