@@ -34,9 +34,11 @@ FileReading::Content readWholeFile(const QString &path)
     return FileReading::readAll(path);
 }
 
+// A file's text, decoded whole, or for a big file that can be, as the text box takes it in.
 struct ReadFile
 {
     QByteArray bytes;
+    std::optional<TextFile::LineRuns> runs;
     TextFile::Content content;
     FileChanges::DiskState diskState;
 };
@@ -55,21 +57,32 @@ std::optional<ReadFile> readDocumentFile(const QString &path)
         return std::nullopt;
     }
     Screen::BusyPointer busy;
-    ReadFile file {
-        *read.bytes, TextFile::decode(*read.bytes), FileChanges::Describe(identity, *read.bytes)};
+    ReadFile file {*read.bytes, std::nullopt, {}, FileChanges::Describe(identity, *read.bytes)};
+    // Most of a big file's decoding waits until its beginning is on screen.
+    if (file.bytes.size() > TextBox::LoadInStepsAbove)
+        file.runs = TextFile::LineRuns::of(file.bytes);
+    if (!file.runs)
+        file.content = TextFile::decode(file.bytes);
     return file;
 }
 
-void showFile(Document &document, TextBox *text, const QString &path, const ReadFile &file)
+void showFile(Document &document, TextBox *text, const QString &path, ReadFile file)
 {
     Screen::BusyPointer busy;
     document.setCaption(path.toUpper());
     document.setPath(path);
-    document.setFormat(file.content.format);
-    document.setMixedLineBreaks(TextFile::mixesLineBreaks(file.content.breaks));
     document.setDiskState(file.diskState);
-    LineBreakMarks::SetText(
-        text, file.content.text, file.content.breaks, file.content.format.lineBreak);
+    if (file.runs) {
+        document.setFormat(file.runs->format());
+        document.setMixedLineBreaks(file.runs->mixesLineBreaks());
+        file.bytes.clear();
+        LineBreakMarks::SetText(text, std::move(*file.runs));
+    } else {
+        document.setFormat(file.content.format);
+        document.setMixedLineBreaks(TextFile::mixesLineBreaks(file.content.breaks));
+        LineBreakMarks::SetText(
+            text, file.content.text, file.content.breaks, file.content.format.lineBreak);
+    }
     document.setModified(false);
 }
 
@@ -138,19 +151,19 @@ private:
 
 void DocumentFiles::LoadDocument(const QString &path)
 {
-    const std::optional<ReadFile> file = readDocumentFile(path);
+    std::optional<ReadFile> file = readDocumentFile(path);
     if (!file)
         return;
     frmNotePad *window = SetDocumentTag(AllocateSlot());
-    showFile(window->document(), window->Text1, path, *file);
+    showFile(window->document(), window->Text1, path, std::move(*file));
 }
 
 bool DocumentFiles::ReadDocument(Document &document, TextBox *text, const QString &path)
 {
-    const std::optional<ReadFile> file = readDocumentFile(path);
+    std::optional<ReadFile> file = readDocumentFile(path);
     if (!file)
         return false;
-    showFile(document, text, path, *file);
+    showFile(document, text, path, std::move(*file));
     return true;
 }
 
@@ -216,7 +229,8 @@ bool DocumentFiles::ReopenDocument(Document &document, TextBox *text, TextFile::
             MessageBoxes::OkExclamation);
         return false;
     }
+    file->runs.reset();
     file->content = std::move(*content);
-    showFile(document, text, path, *file);
+    showFile(document, text, path, std::move(*file));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 using TextFile::LineBreak;
 
@@ -368,6 +369,62 @@ QString fileText(const TextBox *box, const FileBreaks &breaks)
 
 } // namespace
 
+namespace {
+
+// The line format of each line of a text after the first, by the break before it: lines that
+// follow a typed break need no mark.
+TextBox::LineFormat lineMarks(std::shared_ptr<const QList<LineBreak>> breaks, LineBreak typed)
+{
+    std::array<QTextBlockFormat, AllBreaks.size()> marks;
+    for (LineBreak kind : AllBreaks) {
+        if (kind != typed)
+            marks[size_t(kind)] = markOf(kind);
+    }
+    return [breaks = std::move(breaks), marks](qsizetype line) {
+        return line == 0 || line > breaks->size() ? QTextBlockFormat()
+                                                  : marks[size_t(breaks->at(line - 1))];
+    };
+}
+
+// The rest of a file's text, decoded as the text box takes it in. The break that ends each run
+// of lines is the one the next run follows.
+class FileRest : public TextRest
+{
+public:
+    FileRest(TextFile::LineRuns runs, std::shared_ptr<QList<LineBreak>> breaks)
+        : m_runs(std::move(runs))
+        , m_breaks(std::move(breaks))
+    { }
+
+    qsizetype textLength() const override { return m_runs.textLength(); }
+    bool holdsLineSeparator() const override { return false; }
+    bool atEnd() const override { return m_runs.atEnd() && !m_owesLastLine; }
+
+    QStringView nextLines(qsizetype atLeast) override
+    {
+        if (m_owesLastLine) {
+            // The file ends with a line break: an empty line follows it.
+            m_owesLastLine = false;
+            m_lines.clear();
+            return m_lines;
+        }
+        m_lines = m_runs.next(atLeast, m_breaks.get());
+        if (m_lines.endsWith(QLatin1Char('\n'))) {
+            m_lines.chop(1);
+            m_owesLastLine = m_runs.atEnd();
+        }
+        return m_lines;
+    }
+
+private:
+    TextFile::LineRuns m_runs;
+    std::shared_ptr<QList<LineBreak>> m_breaks;
+    QString m_lines;
+    bool m_owesLastLine = false;
+};
+
+} // namespace
+
 void LineBreakMarks::SetText(
     TextBox *box, const QString &text, const QList<LineBreak> &breaks, LineBreak typed)
 {
@@ -376,15 +433,25 @@ void LineBreakMarks::SetText(
         box->setText(text);
         return;
     }
-    std::array<QTextBlockFormat, AllBreaks.size()> marks;
-    for (LineBreak kind : AllBreaks) {
-        if (kind != typed)
-            marks[size_t(kind)] = markOf(kind);
+    box->setText(text, lineMarks(std::make_shared<const QList<LineBreak>>(breaks), typed));
+}
+
+void LineBreakMarks::SetText(TextBox *box, TextFile::LineRuns runs)
+{
+    const LineBreak typed = runs.format().lineBreak;
+    // Where the file mixes no kinds, every line follows the typed kind: no breaks are kept.
+    std::shared_ptr<QList<LineBreak>> breaks;
+    if (runs.mixesLineBreaks())
+        breaks = std::make_shared<QList<LineBreak>>();
+    QString beginning = runs.next(TextBox::LoadStep, breaks.get());
+    if (runs.atEnd()) {
+        SetText(box, beginning, breaks ? *breaks : QList<LineBreak>(), typed);
+        return;
     }
-    box->setText(text, [breaks, marks](qsizetype line) {
-        return line == 0 || line > breaks.size() ? QTextBlockFormat()
-                                                 : marks[size_t(breaks.at(line - 1))];
-    });
+    beginning.chop(1);
+    TextBox::LineFormat lineFormat = breaks ? lineMarks(breaks, typed) : nullptr;
+    box->setText(beginning, std::make_unique<FileRest>(std::move(runs), std::move(breaks)),
+        std::move(lineFormat));
 }
 
 bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)

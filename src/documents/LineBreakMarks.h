@@ -21,6 +21,8 @@ namespace LineBreakMarks {
 // remain; a break typed later is a `typed` one.
 void SetText(TextBox *box, const QString &text, const QList<TextFile::LineBreak> &breaks,
     TextFile::LineBreak typed);
+// The same of a file decoded as the text box takes it in: its beginning at once, the rest later.
+void SetText(TextBox *box, TextFile::LineRuns runs);
 
 // Makes every CR LF, LF and CR break of the text box one that follows the typed kind, so all of
 // them are written as that. Returns whether any line had a kind of its own. (Undo can't bring the

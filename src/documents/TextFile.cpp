@@ -443,9 +443,9 @@ const QChar *nextBreak(const QChar *at, const QChar *end)
     return at;
 }
 
-// Turns every line break into one line feed in place, noting each break's kind. The text between
-// breaks moves only once a CR LF has made it shorter.
-void splitLines(QString &text, TextFile::Content &content)
+// Turns every line break into one line feed in place, noting each break's kind in `breaks`
+// unless that is null. The text between breaks moves only once a CR LF has made it shorter.
+void splitLines(QString &text, QList<LineBreak> *breaks)
 {
     QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
@@ -460,7 +460,8 @@ void splitLines(QString &text, TextFile::Content &content)
         const std::optional<LineBreak> lineBreak = breakAt(next, end);
         in = next + (lineBreak == LineBreak::CrLf ? 2 : 1);
         *out++ = QLatin1Char('\n');
-        content.breaks.append(*lineBreak);
+        if (breaks)
+            breaks->append(*lineBreak);
     }
     text.truncate(out - begin);
 }
@@ -474,13 +475,131 @@ LineBreak typedBreak(const QList<LineBreak> &breaks)
     return TextFile::NativeLineBreak;
 }
 
+struct ByteScan
+{
+    bool ascii = true;
+    bool nul = false;
+    bool carriageReturn = false;
+};
+
+// What of `bytes` tells how they are read: whether they are ASCII, and whether they hold a NUL
+// (as UTF-16 text would) or a CR; sixteen bytes at a time where the processor can.
+ByteScan scanBytes(QByteArrayView bytes)
+{
+    ByteScan scan;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+#ifdef PELWICK_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    int high = 0;
+    int nul = 0;
+    int cr = 0;
+    for (; end - at >= 16 && high == 0 && nul == 0; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        high = _mm_movemask_epi8(chunk);
+        nul = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero));
+        cr |= _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn));
+    }
+    scan.ascii = high == 0;
+    scan.nul = nul != 0;
+    scan.carriageReturn = cr != 0;
+#endif
+    for (; at != end && scan.ascii && !scan.nul; ++at) {
+        scan.ascii = (uchar(*at) & 0x80) == 0;
+        scan.nul = *at == 0;
+        scan.carriageReturn = scan.carriageReturn || *at == '\r';
+    }
+    return scan;
+}
+
+struct ByteBreaks
+{
+    std::optional<LineBreak> first;
+    bool mixed = false;
+    qsizetype crLfs = 0;
+};
+
+// The kinds of the line breaks of ASCII bytes that hold a CR.
+ByteBreaks byteBreaks(QByteArrayView bytes)
+{
+    ByteBreaks breaks;
+    const char *const end = bytes.data() + bytes.size();
+    for (const char *at = bytes.data(); at != end; ++at) {
+        at = std::find_if(at, end, [](char c) { return c == '\n' || c == '\r'; });
+        if (at == end)
+            break;
+        LineBreak kind = LineBreak::Lf;
+        if (*at == '\r') {
+            kind = at + 1 != end && at[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
+            if (kind == LineBreak::CrLf) {
+                ++breaks.crLfs;
+                ++at;
+            }
+        }
+        if (!breaks.first)
+            breaks.first = kind;
+        breaks.mixed = breaks.mixed || kind != *breaks.first;
+    }
+    return breaks;
+}
+
 } // namespace
+
+std::optional<TextFile::LineRuns> TextFile::LineRuns::of(const QByteArray &bytes)
+{
+    const bool byteOrderMark = bytes.startsWith(Utf8Bom);
+    const QByteArrayView text = QByteArrayView(bytes).sliced(byteOrderMark ? Utf8Bom.size() : 0);
+    const ByteScan scan = scanBytes(text);
+    if (!scan.ascii || scan.nul)
+        return std::nullopt;
+    LineRuns runs;
+    runs.m_bytes = bytes;
+    runs.m_from = bytes.size() - text.size();
+    runs.m_format.byteOrderMark = byteOrderMark;
+    if (scan.carriageReturn) {
+        const ByteBreaks breaks = byteBreaks(text);
+        runs.m_format.lineBreak = breaks.first.value_or(NativeLineBreak);
+        runs.m_mixed = breaks.mixed;
+        runs.m_length = text.size() - breaks.crLfs;
+    } else {
+        runs.m_format.lineBreak = text.contains('\n') ? LineBreak::Lf : NativeLineBreak;
+        runs.m_length = text.size();
+    }
+    return runs;
+}
+
+QString TextFile::LineRuns::next(qsizetype atLeast, QList<LineBreak> *breaks)
+{
+    releaseDecoded();
+    qsizetype end = m_from + atLeast;
+    if (end < m_bytes.size()) {
+        end = m_bytes.indexOf('\n', end);
+        end = end < 0 ? m_bytes.size() : end + 1;
+    } else {
+        end = m_bytes.size();
+    }
+    QString text = QString::fromLatin1(QByteArrayView(m_bytes).sliced(m_from, end - m_from));
+    m_from = end;
+    splitLines(text, breaks);
+    return text;
+}
+
+void TextFile::LineRuns::releaseDecoded()
+{
+    // As the loader does with a whole text: the bytes decoded are let go, half of them at a time.
+    if (m_from < m_bytes.size() / 2 || !m_bytes.isDetached())
+        return;
+    m_bytes.remove(0, m_from);
+    m_bytes.squeeze();
+    m_from = 0;
+}
 
 TextFile::Content TextFile::decode(const QByteArray &bytes)
 {
     Content content;
     content.text = decodeText(bytes, content.format);
-    splitLines(content.text, content);
+    splitLines(content.text, &content.breaks);
     content.format.lineBreak = typedBreak(content.breaks);
     return content;
 }
@@ -492,7 +611,7 @@ std::optional<TextFile::Content> TextFile::decodeAs(const QByteArray &bytes, Enc
     if (!text)
         return std::nullopt;
     content.text = std::move(*text);
-    splitLines(content.text, content);
+    splitLines(content.text, &content.breaks);
     content.format.lineBreak = typedBreak(content.breaks);
     return content;
 }

@@ -61,6 +61,37 @@ struct Content
 // Windows-1252, which gives every byte a character of its own.
 Content decode(const QByteArray &bytes);
 
+// A big file's text decoded a run of lines at a time, as decode() would decode it whole, so that
+// its beginning shows before the rest is decoded. Only files whose format a scan of their bytes
+// tells, and that decode the same a line at a time, are read so: ASCII bytes without a NUL,
+// after a UTF-8 byte-order mark or not. Their text holds no line or paragraph separator.
+class LineRuns
+{
+public:
+    // Nothing where the bytes are no such file.
+    static std::optional<LineRuns> of(const QByteArray &bytes);
+
+    const Format &format() const { return m_format; }
+    bool mixesLineBreaks() const { return m_mixed; }
+    // The characters of the whole text.
+    qsizetype textLength() const { return m_length; }
+
+    // The next lines: those that start in the next `atLeast` bytes, or all that are left, with
+    // the line break after the last of them. Their breaks' kinds go to `breaks` unless it is null.
+    QString next(qsizetype atLeast, QList<LineBreak> *breaks);
+    bool atEnd() const { return m_from == m_bytes.size(); }
+
+private:
+    LineRuns() = default;
+    void releaseDecoded();
+
+    QByteArray m_bytes;
+    qsizetype m_from = 0;
+    Format m_format;
+    bool m_mixed = false;
+    qsizetype m_length = 0;
+};
+
 // Reads the file in `encoding` as the user chose it, a byte-order mark of that encoding taken
 // off. UTF-8 and Windows-1252 read every file; nothing comes back where the bytes are no whole
 // characters of UTF-16 or UTF-32.

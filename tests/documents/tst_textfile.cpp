@@ -45,6 +45,8 @@ private slots:
     void decodeFindsTheEncoding();
     void decodeNotesEveryLineBreak_data();
     void decodeNotesEveryLineBreak();
+    void lineRunsDecodeAsDecodeDoes_data();
+    void lineRunsDecodeAsDecodeDoes();
     void decodeAsReadsTheChosenEncoding_data();
     void decodeAsReadsTheChosenEncoding();
     void encodeWritesTheFileEncoding_data();
@@ -215,6 +217,60 @@ void tst_TextFile::decodeNotesEveryLineBreak()
     QCOMPARE(content.text, text);
     QCOMPARE(content.breaks, breaks);
     QCOMPARE(content.format.lineBreak, typed);
+}
+
+void tst_TextFile::lineRunsDecodeAsDecodeDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("runBytes");
+    QTest::addColumn<bool>("inRuns");
+
+    const QByteArray longLine(40, 'a');
+    QTest::newRow("LF, a line at a time") << QByteArray("one\ntwo\nthree\n") << 1 << true;
+    QTest::newRow("CR LF, no break at the end") << QByteArray("a\r\nbb\r\nccc") << 2 << true;
+    QTest::newRow("CR") << QByteArray("a\rb\rc\r") << 1 << true;
+    QTest::newRow("mixed, a CR before a CR LF")
+        << QByteArray("1\n2\r\n3\r\r\n4\r5\n\r") << 1 << true;
+    QTest::newRow("mixed, in runs of lines") << QByteArray("1\n2\r\n3\r\r\n4\r5\n\r") << 4 << true;
+    QTest::newRow("mixed, after sixteen bytes")
+        << longLine + "\r\n" + longLine + "\n" + longLine + "\r" << 8 << true;
+    QTest::newRow("whole in one run") << longLine + "\r\n" + longLine << 1000 << true;
+    QTest::newRow("no break") << longLine << 1 << true;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFx\ny\r\n") << 1 << true;
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << 1 << true;
+    QTest::newRow("UTF-8 letter") << longLine + "caf\xC3\xA9\n" << 1 << false;
+    QTest::newRow("Windows-1252 letter") << QByteArray("caf\xE9\n") << 1 << false;
+    QTest::newRow("NUL, as in UTF-16") << longLine + QByteArray("\0b", 2) << 1 << false;
+    QTest::newRow("UTF-16 mark") << QByteArray("\xFF\xFE"
+                                               "a\0\n\0",
+        6) << 1 << false;
+}
+
+void tst_TextFile::lineRunsDecodeAsDecodeDoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, runBytes);
+    QFETCH(bool, inRuns);
+
+    // Bytes of their own, which the runs let go of as they decode them.
+    std::optional<TextFile::LineRuns> runs
+        = TextFile::LineRuns::of(QByteArray(bytes.constData(), bytes.size()));
+    QCOMPARE(runs.has_value(), inRuns);
+    if (!runs)
+        return;
+    const TextFile::Content whole = TextFile::decode(bytes);
+    QCOMPARE(runs->format(), whole.format);
+    QCOMPARE(runs->mixesLineBreaks(), TextFile::mixesLineBreaks(whole.breaks));
+    QCOMPARE(runs->textLength(), whole.text.size());
+    QString text;
+    QList<LineBreak> breaks;
+    while (!runs->atEnd()) {
+        // Every run but the last ends a line.
+        QVERIFY(text.isEmpty() || text.endsWith(QLatin1Char('\n')));
+        text += runs->next(runBytes, &breaks);
+    }
+    QCOMPARE(text, whole.text);
+    QCOMPARE(breaks, whole.breaks);
 }
 
 void tst_TextFile::decodeAsReadsTheChosenEncoding_data()
