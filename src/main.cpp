@@ -4,6 +4,7 @@
 #include "platform/desktop/Console.h"
 #include "platform/desktop/RunningInstance.h"
 #include "platform/desktop/ScreenScale.h"
+#include "platform/files/FileReading.h"
 #include "resources/VersionInfo.h"
 
 #include <QApplication>
@@ -83,6 +84,10 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The first file is read while the window is made, the longer part of showing a big file.
+    if (!options.files.isEmpty())
+        FileReading::readAhead(options.files.first());
+
     DisplayOpening::lock = &*startLock;
     DisplayOpening::display
         = display == QLatin1String("none") ? QStringLiteral("(none is set)") : display;
@@ -101,5 +106,6 @@ int main(int argc, char *argv[])
 
     StartProgram();
     FileArrivals::Open(options.files);
+    FileReading::dropReadAhead();
     return QApplication::exec();
 }

@@ -75,6 +75,7 @@ void showFile(Document &document, TextBox *text, const QString &path, ReadFile f
     if (file.runs) {
         document.setFormat(file.runs->format());
         document.setMixedLineBreaks(file.runs->mixesLineBreaks());
+        // The runs hold the bytes alone now, so they can let them go as they decode them.
         file.bytes.clear();
         LineBreakMarks::SetText(text, std::move(*file.runs));
     } else {

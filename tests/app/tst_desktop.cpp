@@ -8,6 +8,7 @@
 #include "documents/frmNotePad.h"
 #include "platform/desktop/FileNames.h"
 #include "platform/desktop/RunningInstance.h"
+#include "platform/files/FileReading.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 
@@ -107,6 +108,8 @@ private slots:
 
     void commandLineOpensTheFilesGiven_data();
     void commandLineOpensTheFilesGiven();
+    void fileReadAheadOpensAsItIsNow_data();
+    void fileReadAheadOpensAsItIsNow();
     void helpVersionAndBadOptionsEndWithoutAWindow_data();
     void helpVersionAndBadOptionsEndWithoutAWindow();
     void missingFileIsSavedWhereItWasNamed();
@@ -230,6 +233,34 @@ void tst_Desktop::commandLineOpensTheFilesGiven()
         QCOMPARE(program.activeDocument()->Caption(), expected.last());
         QCOMPARE(DocStates[program.activeDocument()->slot()].Modified, false);
     }
+}
+
+void tst_Desktop::fileReadAheadOpensAsItIsNow_data()
+{
+    QTest::addColumn<QByteArray>("writtenSince");
+    QTest::newRow("unchanged") << QByteArray();
+    QTest::newRow("written again since") << QByteArray("written again since\n");
+}
+
+void tst_Desktop::fileReadAheadOpensAsItIsNow()
+{
+    QFETCH(QByteArray, writtenSince);
+
+    // Start-up reads the first file named while it makes the window.
+    const QString file = path("ahead.txt");
+    writeFile(file, "read ahead\n");
+    FileReading::readAhead(file);
+    program.start();
+    // Time for the reading to end first, which is where the file's change would go unseen.
+    QTest::qWait(100);
+    if (!writtenSince.isEmpty())
+        writeFile(file, writtenSince);
+    FileArrivals::Open({file});
+    FileReading::dropReadAhead();
+    QCOMPARE(program.activeDocument()->Caption(), file.toUpper());
+    QCOMPARE(program.activeDocument()->Text1->Text(),
+        QString::fromLatin1(writtenSince.isEmpty() ? "read ahead\n" : writtenSince));
+    QVERIFY(!DocStates[program.activeDocument()->slot()].Modified);
 }
 
 void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()

@@ -1,11 +1,61 @@
 #include "platform/files/FileReading.h"
 
+#include "platform/files/FileIdentity.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
+
+namespace {
+
+struct ReadAhead
+{
+    QString path;
+    // Taken before the reading, as a reader of the file takes it.
+    FileIdentity identity;
+    std::future<FileReading::Content> content;
+};
+
+// The start-up's file read ahead, by the main thread alone.
+std::optional<ReadAhead> readAheadFile;
+
+FileReading::Content readNow(const QString &path, qint64 limit);
+
+} // namespace
 
 FileReading::Content FileReading::readAll(const QString &path, qint64 limit)
+{
+    if (readAheadFile && readAheadFile->path == path && limit == Limit) {
+        ReadAhead ahead = std::move(*readAheadFile);
+        readAheadFile.reset();
+        Content content = ahead.content.get();
+        if (content.bytes && FileIdentity::of(path) == ahead.identity)
+            return content;
+    }
+    return readNow(path, limit);
+}
+
+void FileReading::readAhead(const QString &path)
+{
+    dropReadAhead();
+    const FileIdentity identity = FileIdentity::of(path);
+    if (!identity.isFile)
+        return;
+    readAheadFile = ReadAhead {
+        path, identity, std::async(std::launch::async, [path] { return readNow(path, Limit); })};
+}
+
+void FileReading::dropReadAhead()
+{
+    // The future's end waits for the reading.
+    readAheadFile.reset();
+}
+
+namespace {
+
+FileReading::Content readNow(const QString &path, qint64 limit)
 {
     QFile file(path);
     // A file another program holds open and shares with nobody says so here (on Windows).
@@ -36,6 +86,8 @@ FileReading::Content FileReading::readAll(const QString &path, qint64 limit)
     bytes.resize(size);
     return {bytes, {}};
 }
+
+} // namespace
 
 QString FileReading::notAFile(const QString &path)
 {

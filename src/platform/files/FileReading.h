@@ -24,6 +24,13 @@ struct Content
 // Reads the whole of `path`, up to `limit` bytes.
 Content readAll(const QString &path, qint64 limit = Limit);
 
+// Starts reading `path` whole on a thread of its own, so that the start-up that opens it next
+// finds it read: the next readAll() of `path` takes those bytes, unless the file has changed
+// since (by its FileIdentity), and reads it again then.
+void readAhead(const QString &path);
+// Lets go of what was read ahead and not taken, once its reading has ended.
+void dropReadAhead();
+
 // Why `path` is no file to read, where a user would not see it from the name: there is nothing
 // there, or a folder. "" otherwise.
 QString notAFile(const QString &path);
