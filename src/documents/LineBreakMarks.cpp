@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using TextFile::LineBreak;
@@ -367,10 +368,6 @@ QString fileText(const TextBox *box, const FileBreaks &breaks)
     return text;
 }
 
-} // namespace
-
-namespace {
-
 // The line format of each line of a text after the first, by the break before it: lines that
 // follow a typed break need no mark.
 TextBox::LineFormat lineMarks(std::shared_ptr<const QList<LineBreak>> breaks, LineBreak typed)
@@ -443,7 +440,10 @@ void LineBreakMarks::SetText(TextBox *box, TextFile::LineRuns runs)
     std::shared_ptr<QList<LineBreak>> breaks;
     if (runs.mixesLineBreaks())
         breaks = std::make_shared<QList<LineBreak>>();
-    QString beginning = runs.next(TextBox::LoadStep, breaks.get());
+    // As with a whole text, a text no longer than that is taken in at once.
+    const bool inSteps = runs.textLength() > TextBox::LoadInStepsAbove;
+    QString beginning = runs.next(
+        inSteps ? TextBox::LoadStep : std::numeric_limits<qsizetype>::max(), breaks.get());
     if (runs.atEnd()) {
         SetText(box, beginning, breaks ? *breaks : QList<LineBreak>(), typed);
         return;

@@ -572,12 +572,10 @@ std::optional<TextFile::LineRuns> TextFile::LineRuns::of(const QByteArray &bytes
 QString TextFile::LineRuns::next(qsizetype atLeast, QList<LineBreak> *breaks)
 {
     releaseDecoded();
-    qsizetype end = m_from + atLeast;
-    if (end < m_bytes.size()) {
-        end = m_bytes.indexOf('\n', end);
-        end = end < 0 ? m_bytes.size() : end + 1;
-    } else {
-        end = m_bytes.size();
+    qsizetype end = m_bytes.size();
+    if (atLeast < m_bytes.size() - m_from) {
+        if (const qsizetype lineFeed = m_bytes.indexOf('\n', m_from + atLeast); lineFeed >= 0)
+            end = lineFeed + 1;
     }
     QString text = QString::fromLatin1(QByteArrayView(m_bytes).sliced(m_from, end - m_from));
     m_from = end;

@@ -18,8 +18,8 @@ public:
     virtual qsizetype textLength() const = 0;
     virtual bool holdsLineSeparator() const = 0;
 
-    // The lines after the next line break: at least `atLeast` characters of them where there are
-    // as many, up to a line break or the end of the text. The view lasts until the next call.
+    // The lines after the next line break: about `atLeast` characters of them or more where there
+    // are as many, up to a line break or the end of the text. The view lasts until the next call.
     virtual QStringView nextLines(qsizetype atLeast) = 0;
     virtual bool atEnd() const = 0;
 };
