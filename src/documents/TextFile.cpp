@@ -1,6 +1,7 @@
 #include "documents/TextFile.h"
 
 #include "platform/text/Sse2.h"
+#include "platform/text/StreamingLoader.h"
 
 #include "documents/Windows1252.h"
 
@@ -520,27 +521,50 @@ struct ByteBreaks
     qsizetype crLfs = 0;
 };
 
+// The code unit of a byte of ASCII text or of a character, so one walk serves both.
+char16_t unitOf(char c)
+{
+    return uchar(c);
+}
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+// Hands `seen` the kind of each CR LF, LF and CR from `at` to `end`, in order, while it returns
+// true; `next` finds the next character from a place on that may be one of them.
+template<typename Char, typename Next, typename Seen>
+void walkLineEnds(const Char *at, const Char *const end, Next next, Seen seen)
+{
+    for (at = next(at, end); at != end; at = next(at + 1, end)) {
+        LineBreak kind = LineBreak::Lf;
+        if (unitOf(*at) == u'\r') {
+            kind = at + 1 != end && unitOf(at[1]) == u'\n' ? LineBreak::CrLf : LineBreak::Cr;
+            if (kind == LineBreak::CrLf)
+                ++at;
+        } else if (unitOf(*at) != u'\n') {
+            continue;
+        }
+        if (!seen(kind))
+            return;
+    }
+}
+
 // The kinds of the line breaks of ASCII bytes that hold a CR.
 ByteBreaks byteBreaks(QByteArrayView bytes)
 {
     ByteBreaks breaks;
-    const char *const end = bytes.data() + bytes.size();
-    for (const char *at = bytes.data(); at != end; ++at) {
-        at = std::find_if(at, end, [](char c) { return c == '\n' || c == '\r'; });
-        if (at == end)
-            break;
-        LineBreak kind = LineBreak::Lf;
-        if (*at == '\r') {
-            kind = at + 1 != end && at[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
-            if (kind == LineBreak::CrLf) {
-                ++breaks.crLfs;
-                ++at;
-            }
-        }
+    const auto nextLineEnd = [](const char *at, const char *end) {
+        return std::find_if(at, end, [](char c) { return c == '\n' || c == '\r'; });
+    };
+    walkLineEnds(bytes.data(), bytes.data() + bytes.size(), nextLineEnd, [&](LineBreak kind) {
+        breaks.crLfs += kind == LineBreak::CrLf;
         if (!breaks.first)
             breaks.first = kind;
         breaks.mixed = breaks.mixed || kind != *breaks.first;
-    }
+        return true;
+    });
     return breaks;
 }
 
@@ -588,8 +612,7 @@ void TextFile::LineRuns::releaseDecoded()
     // As the loader does with a whole text: the bytes decoded are let go, half of them at a time.
     if (m_from < m_bytes.size() / 2 || !m_bytes.isDetached())
         return;
-    m_bytes.remove(0, m_from);
-    m_bytes.squeeze();
+    dropFront(m_bytes, m_from);
     m_from = 0;
 }
 
@@ -705,24 +728,13 @@ bool TextFile::mixesLineBreaks(QStringView text)
     if (!text.contains(u'\r'))
         return false;
     std::optional<LineBreak> seen;
-    const QChar *const end = text.data() + text.size();
-    for (const QChar *at = nextBreak(text.data(), end); at != end; at = nextBreak(at + 1, end)) {
-        LineBreak lineBreak;
-        if (*at == u'\n') {
-            lineBreak = LineBreak::Lf;
-        } else if (*at != u'\r') {
-            continue;
-        } else if (at + 1 != end && at[1] == u'\n') {
-            lineBreak = LineBreak::CrLf;
-            ++at;
-        } else {
-            lineBreak = LineBreak::Cr;
-        }
-        if (seen && *seen != lineBreak)
-            return true;
-        seen = lineBreak;
-    }
-    return false;
+    bool mixed = false;
+    walkLineEnds(text.data(), text.data() + text.size(), nextBreak, [&](LineBreak kind) {
+        mixed = seen && *seen != kind;
+        seen = kind;
+        return !mixed;
+    });
+    return mixed;
 }
 
 TextFile::Utf8Pieces::Utf8Pieces(bool byteOrderMark, Put put)

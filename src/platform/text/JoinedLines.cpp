@@ -130,11 +130,6 @@ int JoinerIndex::before(int documentPosition) const
         - m_positions.cbegin());
 }
 
-int JoinerIndex::countIn(const QTextBlock &block) const
-{
-    return before(block.position() + block.length() - 1) - before(block.position());
-}
-
 bool JoinerIndex::hasMarks() const
 {
     return std::any_of(m_marks.cbegin(), m_marks.cend(), [](qint8 mark) { return mark != NoMark; });

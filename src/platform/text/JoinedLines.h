@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringView>
 
-class QTextBlock;
 class QTextCharFormat;
 class QTextDocument;
 
@@ -63,8 +62,6 @@ public:
     // How many joiners lie before a document position.
     int before(int documentPosition) const;
     int count() const { return int(m_positions.size()); }
-    // How many joiners lie inside `block`.
-    int countIn(const QTextBlock &block) const;
     // The document position of the joiner of index `i` (from 0), in order.
     int at(int i) const { return m_positions.at(i); }
     // The mark of the joiner of index `i`, or NoMark.

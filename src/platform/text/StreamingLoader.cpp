@@ -3,8 +3,6 @@
 #include <QElapsedTimer>
 #include <QTimerEvent>
 
-#include <cstring>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -54,16 +52,11 @@ public:
 private:
     void releaseTakenIn()
     {
-        // The document holds what is taken in, so the text need not hold it too. Moving the rest
-        // to the front lets its memory shrink in place; doing so each time half of it is in keeps
-        // the copying to about the text's length.
+        // The document holds what is taken in, so the text need not hold it too. Doing so each
+        // time half of it is in keeps the copying to about the text's length.
         if (m_pendingFrom < m_pending.size() / 2 || !m_pending.isDetached())
             return;
-        const qsizetype rest = m_pending.size() - m_pendingFrom;
-        QChar *text = m_pending.data();
-        std::memmove(text, text + m_pendingFrom, size_t(rest) * sizeof(QChar));
-        m_pending.truncate(rest);
-        m_pending.squeeze();
+        dropFront(m_pending, m_pendingFrom);
         m_pendingFrom = 0;
     }
 
@@ -138,10 +131,8 @@ void StreamingLoader::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (m_waitsForGo) {
-        m_waitsForGo = false;
-        m_timer.start(0, this);
-    }
+    // Where the first paint never came, the steps start now.
+    go();
     // Steps for a few tens of milliseconds at a time: short enough that the window answers the
     // user, long enough that drawing between them costs little.
     QElapsedTimer busy;

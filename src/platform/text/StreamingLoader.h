@@ -4,8 +4,21 @@
 #include <QObject>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+
+// Lets go of the first `count` elements of `buffer` (a QString or a QByteArray nobody shares), as
+// a rest does with what is taken in: the rest moves to the front, so the memory shrinks in place.
+// (remove() would only move the start, and squeeze() would then copy into a new buffer.)
+template<typename Buffer> void dropFront(Buffer &buffer, qsizetype count)
+{
+    const qsizetype rest = buffer.size() - count;
+    auto *data = buffer.data();
+    std::memmove(data, data + count, size_t(rest) * sizeof(*data));
+    buffer.truncate(rest);
+    buffer.squeeze();
+}
 
 // The rest of a text that the text box takes in later, a run of whole lines at a time.
 class TextRest

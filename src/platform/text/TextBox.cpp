@@ -116,9 +116,7 @@ void TextBox::setText(const QString &text, LineFormat lineFormat)
         showText(text, JoinedLines::joins(text), std::move(lineFormat), nullptr);
         return;
     }
-    std::unique_ptr<TextRest> rest = StreamingLoader::restOf(text, firstCut);
-    const bool joins = JoinedLines::joins(rest->textLength(), rest->holdsLineSeparator());
-    showText(text.left(firstCut), joins, std::move(lineFormat), std::move(rest));
+    setText(text.left(firstCut), StreamingLoader::restOf(text, firstCut), std::move(lineFormat));
 }
 
 void TextBox::setText(
