@@ -6,8 +6,8 @@
 // (a count, a place) stops the benchmark with an error instead of a figure.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
-#include "documents/StatusBar.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/StatusBar.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
 #include "platform/widgets/MessageBox.h"

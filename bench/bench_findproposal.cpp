@@ -3,7 +3,7 @@
 // Selections of 10 kB to 5 MB in one line of words. Prints the median of several runs.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/ScreenScale.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"

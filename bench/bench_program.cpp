@@ -3,11 +3,11 @@
 // Times are medians of several runs, except where a row says it is one sample.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Screen.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
         // Drawn: the beginning is on screen and can be edited; whole: every line is in.
         const QByteArray drawn = QByteArray(sample.load) + ", drawn";
         row(drawn.constData(), medianMs(runs, startProgram, [&path] {
-            DocumentFiles::LoadDocument(path);
+            LoadDocument(path);
             frmMDI::instance()->activeDocument()->Text1->repaint();
         }));
         frmMDI::instance()->activeDocument()->Text1->finishLoading();
@@ -197,7 +197,7 @@ int main(int argc, char *argv[])
         row(whole.constData(),
             medianMs(runs, startProgram,
                 [&path] {
-                    DocumentFiles::LoadDocument(path);
+                    LoadDocument(path);
                     TextBox *box = frmMDI::instance()->activeDocument()->Text1;
                     box->repaint();
                     box->finishLoading();

@@ -4,13 +4,12 @@
 // file's content changed.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
-#include "documents/ContentDigest.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileChanges.h"
-#include "documents/RecoveryJournal.h"
-#include "documents/frmNotePad.h"
+#include "documents/codec/ContentDigest.h"
+#include "documents/model/Document.h"
+#include "documents/model/FileChanges.h"
+#include "documents/recovery/RecoveryJournal.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -44,7 +43,7 @@ frmNotePad *open(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return nullptr;
     file.close();
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *window = frmMDI::instance()->activeDocument();
     if (window)
         window->Text1->finishLoading();

@@ -6,7 +6,7 @@
 // by that time.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 #include "search/Search.h"

@@ -1,9 +1,10 @@
 #include "app/FileArrivals.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Program.h"
 #include "platform/text/TextBox.h"
 

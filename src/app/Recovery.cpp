@@ -1,12 +1,12 @@
 #include "app/Recovery.h"
 
 #include "app/StartDocument.h"
-#include "app/frmMDI.h"
 
-#include "documents/JournalFile.h"
-#include "documents/RecoveryFolder.h"
-#include "documents/RecoveryJournal.h"
-#include "documents/frmNotePad.h"
+#include "documents/recovery/JournalFile.h"
+#include "documents/recovery/RecoveryFolder.h"
+#include "documents/recovery/RecoveryJournal.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/FileReading.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -91,7 +91,7 @@ void recover(const QList<Found> &documents)
 {
     QStringList damaged;
     for (const Found &found : documents) {
-        frmNotePad *window = RecoveryJournal::reopen(found.state);
+        frmNotePad *window = OpenRecoveredDocument(found.state);
         // On disk in this frame's folder before the old journal goes.
         window->journal()->flush();
         if (!found.complete)
@@ -108,7 +108,7 @@ void recover(const QList<Found> &documents)
 
 } // namespace
 
-void Recovery::OfferLeftWork()
+void Recovery::OfferLeftWork(QMdiArea *workspace)
 {
     std::vector<RecoveryFolder::LeftBehind> folders = RecoveryFolder::findLeftBehind();
     const Findings findings = readJournals(folders);
@@ -119,7 +119,7 @@ void Recovery::OfferLeftWork()
             MessageBoxes::OkExclamation);
     } else if (!findings.documents.isEmpty() && askToRecover(findings)) {
         recover(findings.documents);
-        StartDocument::LetGoIfUntouched(frmMDI::instance());
+        StartDocument::LetGoIfUntouched(workspace);
     }
     for (RecoveryFolder::LeftBehind &folder : folders)
         folder.remove();

@@ -1,13 +1,11 @@
 #include "app/Session.h"
 
 #include "app/StartDocument.h"
-#include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/ReopenOption.h"
-#include "documents/ViewOptions.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/model/ViewOptions.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/ReopenOption.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 
@@ -36,7 +34,7 @@ QString get(const QString &key)
 QString designPlace;
 
 // The frame's outer top-left, its size and "maximized" when it is: what placing it takes.
-QString frameText(const frmMDI *frame)
+QString frameText(const QWidget *frame)
 {
     const bool maximized = frame->isMaximized();
     const QRect normal = maximized ? frame->normalGeometry() : frame->geometry();
@@ -86,11 +84,10 @@ void place(QMdiSubWindow *window, const QString &text)
 }
 
 // Files are remembered in the workspace's stacking order, so the one on top comes back on top.
-QList<frmNotePad *> windowsToRemember(const frmMDI *frame)
+QList<frmNotePad *> windowsToRemember(const QMdiArea *workspace)
 {
     QList<frmNotePad *> windows;
-    const QList<QMdiSubWindow *> stacked
-        = frame->workspace()->subWindowList(QMdiArea::StackingOrder);
+    const QList<QMdiSubWindow *> stacked = workspace->subWindowList(QMdiArea::StackingOrder);
     for (QMdiSubWindow *child : stacked) {
         auto *window = qobject_cast<frmNotePad *>(child->widget());
         if (window && !window->isUnloaded() && !window->document().isUntitled()
@@ -130,7 +127,7 @@ void restoreState(frmNotePad *window, int number)
 
 } // namespace
 
-void Session::RestoreFrame(frmMDI *frame)
+void Session::RestoreFrame(QWidget *frame)
 {
     designPlace = frameText(frame);
     const QString stored = get(FrameKey);
@@ -145,11 +142,11 @@ void Session::RestoreFrame(frmMDI *frame)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
-void Session::Save(frmMDI *frame)
+void Session::Save(const QWidget *frame, const QMdiArea *workspace)
 {
     SettingsStore::Pairs pairs {{FrameKey, frameText(frame)}};
     const QList<frmNotePad *> windows
-        = ReopenOption::IsOn() ? windowsToRemember(frame) : QList<frmNotePad *> {};
+        = ReopenOption::IsOn() ? windowsToRemember(workspace) : QList<frmNotePad *> {};
     pairs.append({CountKey, QString::number(windows.size())});
     for (int i = 0; i < windows.size(); ++i) {
         const frmNotePad *window = windows.at(i);
@@ -175,7 +172,7 @@ void Session::Save(frmMDI *frame)
     SettingsStore::Save(Application, Section, pairs);
 }
 
-void Session::Reopen(frmMDI *frame)
+void Session::Reopen(QMdiArea *workspace)
 {
     if (!ReopenOption::IsOn())
         return;
@@ -185,12 +182,12 @@ void Session::Reopen(frmMDI *frame)
         const QString path = get(key("File", number));
         if (path.isEmpty() || !QFileInfo(path).isFile() || openWindowOf(path))
             continue;
-        DocumentFiles::LoadDocument(path);
+        LoadDocument(path);
         if (frmNotePad *window = openWindowOf(path)) {
             restoreState(window, number);
             reopened = true;
         }
     }
     if (reopened)
-        StartDocument::LetGoIfUntouched(frame);
+        StartDocument::LetGoIfUntouched(workspace);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-class frmMDI;
+class QMdiArea;
+class QWidget;
 
 // What a normal exit remembers for the next start: where the frame was, always, and, when
 // Options > Reopen Documents at Start is on, the files that were open with their caret, font,
@@ -8,13 +9,13 @@ class frmMDI;
 namespace Session {
 
 // Puts the frame where the last normal exit left it; the very first start keeps the design place.
-void RestoreFrame(frmMDI *frame);
+void RestoreFrame(QWidget *frame);
 
 // At a normal exit, once every document agreed to close and before they do.
-void Save(frmMDI *frame);
+void Save(const QWidget *frame, const QMdiArea *workspace);
 
 // At start: reopens the files the last normal exit remembered, when the option is on. Files open
 // already (recovered ones) and files that are gone are left out.
-void Reopen(frmMDI *frame);
+void Reopen(QMdiArea *workspace);
 
 } // namespace Session

@@ -1,25 +1,24 @@
 #include "app/StartDocument.h"
 
-#include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-void StartDocument::LetGoIfUntouched(frmMDI *frame)
+void StartDocument::LetGoIfUntouched(QMdiArea *workspace)
 {
     const QList<frmNotePad *> open = OpenDocuments();
     for (frmNotePad *window : open) {
         if (window->Caption() != QLatin1String("Untitled") || window->document().isModified()
             || window->Text1->textLength() != 0)
             continue;
-        QMdiSubWindow *active = frame->workspace()->currentSubWindow();
+        QMdiSubWindow *active = workspace->currentSubWindow();
         window->closeWindow();
         if (active && active->widget() != window)
-            frame->workspace()->setActiveSubWindow(active);
+            workspace->setActiveSubWindow(active);
         return;
     }
 }

@@ -3,14 +3,15 @@
 #include "about/About.h"
 #include "app/Recovery.h"
 #include "app/Session.h"
-#include "documents/Document.h"
-#include "documents/DocumentTable.h"
-#include "documents/EditCommands.h"
-#include "documents/FileChanges.h"
-#include "documents/FileCommands.h"
-#include "documents/ReopenOption.h"
-#include "documents/StatusBar.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/storage/FileChangePrompts.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/EditCommands.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/ReopenOption.h"
+#include "documents/window/StatusBar.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Program.h"
@@ -168,13 +169,13 @@ void frmMDI::Form_Load()
     Session::RestoreFrame(this);
     show();
     QDir::setCurrent(Program::Folder());
-    SetUpDocumentTable();
+    SetUpDocumentWindows();
     SetDocumentTag(1);
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
     m_recovery = std::make_unique<RecoveryFolder::Own>();
-    Recovery::OfferLeftWork();
-    Session::Reopen(this);
+    Recovery::OfferLeftWork(m_area);
+    Session::Reopen(m_area);
     Search::SearchDirection = Search::Down;
 }
 
@@ -202,7 +203,7 @@ void frmMDI::checkActiveFile()
     // Once the activation is over: a question would be a modal box inside it.
     QTimer::singleShot(0, this, [document = QPointer<frmNotePad>(activeDocument())] {
         if (document && !document->isUnloaded())
-            FileChanges::CheckOnDisk(document->document(), document->Text1);
+            FileChangePrompts::CheckOnDisk(document->document(), document->Text1);
     });
 }
 
@@ -238,7 +239,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Session::Save(this);
+    Session::Save(this, m_area);
     const QList<frmNotePad *> documents = OpenDocuments();
     for (frmNotePad *document : documents)
         document->unloadAfterAsking();
@@ -283,7 +284,7 @@ void frmMDI::mnuFOpen_Click()
 
 void frmMDI::mnuFExit_Click()
 {
-    Session::Save(this);
+    Session::Save(this, m_area);
     endNormally();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/DocumentFrame.h"
-#include "documents/RecoveryFolder.h"
+#include "documents/recovery/RecoveryFolder.h"
+#include "documents/window/DocumentFrame.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/Menus.h"
 #include "recent/RecentFiles.h"

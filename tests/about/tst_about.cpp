@@ -4,7 +4,7 @@
 #include "about/ClickLabel.h"
 #include "about/PictureBox.h"
 #include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Program.h"
 #include "platform/widgets/Twips.h"
 

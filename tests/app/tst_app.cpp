@@ -2,8 +2,9 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Screen.h"
 #include "platform/text/TextBox.h"
 #include "toolbar/Toolbar.h"

@@ -3,13 +3,12 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/RecoveryFolder.h"
-#include "documents/RecoveryJournal.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/recovery/RecoveryFolder.h"
+#include "documents/recovery/RecoveryJournal.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QDir>
@@ -96,7 +95,7 @@ void tst_Recovery::typeIntoTwoDocuments()
 {
     const QString path = program.tempPath(u"notes.txt"_s);
     writeFile(path, "first line\r\nsecond\r\n");
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *named = program.activeDocument();
     QVERIFY(focusText(named));
     named->Text1->setSelStart(5);
@@ -178,7 +177,7 @@ void tst_Recovery::damagedJournalRecoversWhatIsWhole()
 {
     const QString path = program.tempPath(u"notes.txt"_s);
     writeFile(path, "text\n");
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *window = program.activeDocument();
     QVERIFY(focusText(window));
     QTest::keyClicks(window->Text1, u"kept "_s);

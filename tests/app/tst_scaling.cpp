@@ -5,7 +5,7 @@
 
 #include "about/About.h"
 #include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/ScreenScale.h"
 #include "platform/widgets/ImageControl.h"
 #include "search/FindCommands.h"

@@ -3,11 +3,10 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QMdiArea>
@@ -112,14 +111,14 @@ void tst_Session::documentsReopen()
     const QString second = program.tempPath(u"second.txt"_s);
     writeFile(first, "one\r\ntwo\r\nthree\r\n");
     writeFile(second, "another file\r\n");
-    DocumentFiles::LoadDocument(first);
+    LoadDocument(first);
     frmNotePad *firstWindow = program.activeDocument();
     firstWindow->Text1->setSelStart(7);
     QFont font = firstWindow->Text1->font();
     font.setPointSize(15);
     firstWindow->Text1->setFont(font);
     firstWindow->subWindow()->setGeometry(QRect(20, 10, 230, 150));
-    DocumentFiles::LoadDocument(second);
+    LoadDocument(second);
     frmNotePad *secondWindow = program.activeDocument();
     secondWindow->Text1->setSelStart(3);
     secondWindow->subWindow()->setGeometry(QRect(60, 40, 200, 120));
@@ -167,7 +166,7 @@ void tst_Session::zoomReopens()
     program.frame()->mnuOReopenAtStart->trigger();
     const QString path = program.tempPath(u"zoomed.txt"_s);
     writeFile(path, "some text\r\n");
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *window = program.activeDocument();
     for (int step = steps; step > 0; --step)
         window->mnuOZoomIn->trigger();

@@ -1,9 +1,10 @@
 // Opens a file, gives its document new text and saves it, printing every message shown. The
 // saving tests run it as another user.
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char *argv[])
         return int(MessageBoxes::Ok);
     });
     StartProgram();
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     if (!document)
         return 1;

@@ -1,9 +1,10 @@
 #include "FileBytes.h"
 
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileChanges.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/model/FileChanges.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/storage/FileChangePrompts.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -117,7 +118,7 @@ void tst_Document::changesOnDiskAreSeenWithoutAWindow()
     editElsewhere(path, edit);
     QCOMPARE(FileChanges::Compare(document.diskState(), path), change);
     // Saving over a changed file asks first; over an unchanged or deleted one it asks nothing.
-    QVERIFY(FileChanges::MayOverwrite(document, path));
+    QVERIFY(FileChangePrompts::MayOverwrite(document, path));
     QCOMPARE(m_messages.size(), change == FileChanges::Change::Changed ? 1 : 0);
 }
 

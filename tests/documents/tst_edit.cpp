@@ -4,11 +4,12 @@
 #include "FileBytes.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/EditCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/EditCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Screen.h"
 #include "platform/text/Clipboard.h"
 #include "platform/text/TextBox.h"
@@ -34,7 +35,7 @@ frmNotePad *opened(ProgramFixture &program, const QByteArray &bytes)
 {
     const QString path = program.tempPath(QStringLiteral("edited.txt"));
     writeFile(path, bytes);
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->document().path() != path || !focusText(document))
         return nullptr;

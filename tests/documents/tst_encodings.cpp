@@ -2,13 +2,12 @@
 #include "FileBytes.h"
 #include "ProgramFixture.h"
 
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/StrayByteMarks.h"
-#include "documents/TextFile.h"
-#include "documents/Windows1252.h"
-#include "documents/frmNotePad.h"
+#include "documents/codec/TextFile.h"
+#include "documents/codec/Windows1252.h"
+#include "documents/marks/StrayByteMarks.h"
+#include "documents/model/Document.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -26,7 +25,7 @@ namespace {
 
 frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->document().path() != path)
         return nullptr;

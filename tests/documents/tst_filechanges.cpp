@@ -2,12 +2,12 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/ContentDigest.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileChanges.h"
-#include "documents/frmNotePad.h"
+#include "documents/codec/ContentDigest.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/model/FileChanges.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QDateTime>
@@ -100,7 +100,7 @@ frmNotePad *tst_FileChanges::load(const QString &name, const QByteArray &bytes)
 {
     const QString path = program.tempPath(name);
     writeFile(path, bytes);
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     // The activation's own look at the file comes after the load, and finds nothing.
     QTest::qWait(0);

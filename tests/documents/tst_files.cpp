@@ -3,10 +3,11 @@
 #include "UnreadableFile.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Screen.h"
 #include "platform/text/TextBox.h"
 
@@ -56,7 +57,7 @@ QString windowsError(DWORD code)
 
 frmNotePad *loaded(ProgramFixture &program, const QString &path)
 {
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->document().path() != path)
         return nullptr;
@@ -242,7 +243,7 @@ void tst_Files::loadRefusesWhatItCantRead()
     const QString path = program.tempPath(name);
 
     program.messageAnswers << MessageBoxes::Ok;
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
     const QString prompt = program.messages[0].prompt;
 #ifdef Q_OS_WIN

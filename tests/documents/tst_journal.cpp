@@ -3,15 +3,15 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/JournalFile.h"
-#include "documents/LineBreakMarks.h"
-#include "documents/RecoveryFolder.h"
-#include "documents/RecoveryJournal.h"
-#include "documents/frmNotePad.h"
+#include "documents/marks/LineBreakMarks.h"
+#include "documents/model/Document.h"
+#include "documents/recovery/JournalFile.h"
+#include "documents/recovery/RecoveryFolder.h"
+#include "documents/recovery/RecoveryJournal.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QFile>
@@ -131,7 +131,7 @@ frmNotePad *tst_Journal::openFile(const QByteArray &bytes)
 {
     const QString path = program.tempPath(u"file.txt"_s);
     writeFile(path, bytes);
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     return program.activeDocument();
 }
 
@@ -169,7 +169,7 @@ void tst_Journal::keepsTextExactly()
     QCOMPARE(contents.state.path, window->document().path());
     QCOMPARE(contents.state.format, window->document().format());
 
-    frmNotePad *reopened = RecoveryJournal::reopen(contents.state);
+    frmNotePad *reopened = OpenRecoveredDocument(contents.state);
     QCOMPARE(reopened->Text1->Text(), window->Text1->Text());
     QCOMPARE(savedText(reopened), savedText(window));
     QVERIFY(reopened->document().isModified());
@@ -344,7 +344,7 @@ void tst_Journal::followsFormatChanges()
     const JournalFile::Contents contents = readJournal(window->journal());
     QVERIFY(contents.complete);
     QCOMPARE(contents.state.format, format);
-    frmNotePad *reopened = RecoveryJournal::reopen(contents.state);
+    frmNotePad *reopened = OpenRecoveredDocument(contents.state);
     QCOMPARE(reopened->document().format(), format);
     QCOMPARE(savedText(reopened), savedText(window));
     QCOMPARE(savedText(reopened), u"\none\ntwo\nthree\n"_s);

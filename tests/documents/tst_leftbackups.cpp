@@ -2,10 +2,10 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/FileCommands.h"
-#include "documents/LeftBackups.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/recovery/LeftBackups.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/text/TextBox.h"
 

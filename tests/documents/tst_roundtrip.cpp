@@ -2,10 +2,10 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 
@@ -156,7 +156,7 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
     for (int i = 0; i < (given ? count : 2000); ++i) {
         const QByteArray bytes = files.next();
         writeFile(in, bytes);
-        DocumentFiles::LoadDocument(in);
+        LoadDocument(in);
         frmNotePad *document = program.activeDocument();
         QVERIFY(document && document->document().path() == in);
         document->Text1->setFocus();
@@ -184,7 +184,7 @@ void tst_RoundTrip::everyEditedTextComesBack()
     const QString path = program.tempPath("edited.txt");
     for (int i = 0; i < 600; ++i) {
         writeFile(path, files.next());
-        DocumentFiles::LoadDocument(path);
+        LoadDocument(path);
         frmNotePad *document = program.activeDocument();
         QVERIFY(document && document->document().path() == path);
         document->Text1->setFocus();
@@ -196,7 +196,7 @@ void tst_RoundTrip::everyEditedTextComesBack()
         QVERIFY(document->closeWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        DocumentFiles::LoadDocument(path);
+        LoadDocument(path);
         document = program.activeDocument();
         QVERIFY(document && document->document().path() == path);
         // An edit can leave bytes that read as another encoding too (Windows-1252 text that

@@ -5,10 +5,11 @@
 #include "ProgramFixture.h"
 #include "SecondUser.h"
 
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/FileReading.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/text/TextBox.h"
@@ -208,7 +209,7 @@ void tst_Saving::cleanup()
 
 frmNotePad *tst_Saving::loaded(const QString &path)
 {
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     if (!document || document->document().path() != path)
         return nullptr;
@@ -571,7 +572,7 @@ void tst_Saving::readingIsBounded()
 
     const qsizetype documents = OpenDocuments().size();
     program.messageAnswers << MessageBoxes::Ok;
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);

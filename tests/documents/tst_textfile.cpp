@@ -1,7 +1,7 @@
 #include "GeneratedFiles.h"
 
-#include "documents/TextFile.h"
-#include "documents/Windows1252.h"
+#include "documents/codec/TextFile.h"
+#include "documents/codec/Windows1252.h"
 
 #include <QMap>
 #include <QStringDecoder>

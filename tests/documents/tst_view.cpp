@@ -2,11 +2,11 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/Printing.h"
-#include "documents/StatusBar.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/Printing.h"
+#include "documents/window/StatusBar.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/LineNumberArea.h"
 #include "platform/text/TextBox.h"
@@ -189,7 +189,7 @@ void tst_View::statusBarShowsFormatAndZoom()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBFone\r\ntwo\r\n");
     file.close();
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     QVERIFY(document && document->document().path() == path);
     QCOMPARE(statusBar()->cmdEncoding->text(), QStringLiteral("UTF-8 with BOM"));
@@ -498,7 +498,7 @@ void tst_View::reloadAsksOnlyWhenThereAreChanges()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("on disk\r\n");
     file.close();
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = program.activeDocument();
     QVERIFY(focusText(document));
 

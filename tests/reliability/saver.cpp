@@ -2,9 +2,10 @@
 // content, then the old one. It says "ready" once both are loaded and "saved" after each pair of
 // saves, from which the crash-safety test picks its random moments to kill it.
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/CacheFolder.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -17,7 +18,7 @@ namespace {
 
 frmNotePad *load(const QString &path)
 {
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     document->Text1->finishLoading();
     return document;

@@ -1,6 +1,6 @@
 #include "TypingScript.h"
 
-#include "documents/RecoveryJournal.h"
+#include "documents/recovery/RecoveryJournal.h"
 
 #include <QDir>
 #include <QElapsedTimer>

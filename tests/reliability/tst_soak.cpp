@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "search/Search.h"
 

@@ -5,11 +5,10 @@
 #include "TypingScript.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/DocumentFiles.h"
-#include "documents/DocumentTable.h"
-#include "documents/FileCommands.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/files/CacheFolder.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -27,7 +26,7 @@ namespace {
 
 frmNotePad *load(const QString &path)
 {
-    DocumentFiles::LoadDocument(path);
+    LoadDocument(path);
     frmNotePad *document = frmMDI::instance()->activeDocument();
     document->Text1->finishLoading();
     return document;

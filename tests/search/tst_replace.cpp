@@ -2,8 +2,8 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/Document.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/Document.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
 #include "search/FindCommands.h"

@@ -1,8 +1,9 @@
 #include "DocumentHelpers.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
 #include <QApplication>

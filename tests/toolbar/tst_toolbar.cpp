@@ -2,8 +2,7 @@
 #include "ToolbarImages.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/Twips.h"

@@ -3,8 +3,9 @@
 #include "ToolbarImages.h"
 
 #include "app/frmMDI.h"
-#include "documents/DocumentTable.h"
-#include "documents/frmNotePad.h"
+#include "documents/model/DocumentTable.h"
+#include "documents/window/DocumentWindows.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/ImageControl.h"
 #include "toolbar/Toolbar.h"

@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
-#include "documents/frmNotePad.h"
+#include "documents/window/frmNotePad.h"
 #include "platform/desktop/Program.h"
 #include "platform/widgets/FileDialog.h"
 

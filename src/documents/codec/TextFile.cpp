@@ -1,0 +1,770 @@
+#include "documents/codec/TextFile.h"
+
+#include "platform/text/Sse2.h"
+#include "platform/text/StreamingLoader.h"
+
+#include "documents/codec/Windows1252.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using TextFile::Encoding;
+using TextFile::LineBreak;
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+// Qt's decoders accept some sequences they would encode differently, so a decoding counts only
+// when encoding its text gives back the very bytes.
+std::optional<QString> decodeExactly(
+    QStringDecoder &&decoder, QStringEncoder &&encoder, const QByteArray &bytes)
+{
+    if (!decoder.isValid() || !encoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    const QByteArray again = encoder.encode(text);
+    if (encoder.hasError() || again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    // Sixteen bytes at a time where the processor can: a file is read through at every open.
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+#ifdef PELWICK_SSE2
+    for (; end - at >= 16; at += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))) != 0)
+            return false;
+    }
+#endif
+    return std::all_of(at, end, [](char c) { return (uchar(c) & 0x80) == 0; });
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    // Plain ASCII is UTF-8 that always comes back as it was, and it decodes fastest as Latin-1.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    // A byte-order mark has been taken off already; a second one is a character of the text.
+    return decodeExactly(
+        QStringDecoder(QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(QStringConverter::Utf8), bytes);
+}
+
+// The encodings that a file names by its byte-order mark alone.
+struct MarkedEncoding
+{
+    Encoding encoding;
+    QByteArray mark;
+    QStringConverter::Encoding converter;
+};
+
+const MarkedEncoding MarkedEncodings[] = {
+    // UTF-32 LE first: its mark begins with that of UTF-16 LE.
+    {Encoding::Utf32LE, QByteArray("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+    {Encoding::Utf32BE, QByteArray("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+    {Encoding::Utf16LE, QByteArray("\xFF\xFE"), QStringConverter::Utf16LE},
+    {Encoding::Utf16BE, QByteArray("\xFE\xFF"), QStringConverter::Utf16BE},
+};
+
+const MarkedEncoding *markedEncoding(Encoding encoding)
+{
+    for (const MarkedEncoding &marked : MarkedEncodings) {
+        if (marked.encoding == encoding)
+            return &marked;
+    }
+    return nullptr;
+}
+
+// A file with a UTF-16 or UTF-32 mark whose every byte belongs to a character of that encoding;
+// a stray half of a surrogate pair or a cut-off character sends it to the 8-bit path.
+std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &format)
+{
+    for (const MarkedEncoding &marked : MarkedEncodings) {
+        if (!bytes.startsWith(marked.mark))
+            continue;
+        // As with UTF-8, a second mark is a character of the text.
+        std::optional<QString> text = decodeExactly(
+            QStringDecoder(marked.converter,
+                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+            QStringEncoder(marked.converter), bytes.sliced(marked.mark.size()));
+        if (text && QStringView(*text).isValidUtf16()) {
+            format.encoding = marked.encoding;
+            format.byteOrderMark = true;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+// UTF-16 or UTF-32 by hand, for a text that holds half a surrogate pair: Qt's encoders would
+// put a replacement character in its place. Each half goes out as the code unit it is.
+QByteArray encodeUnits(QStringView text, Encoding encoding)
+{
+    const bool wide = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
+    const bool bigEndian = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
+    const int width = wide ? 4 : 2;
+    QByteArray bytes;
+    bytes.reserve(text.size() * width);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t unit = text.at(i).unicode();
+        if (wide && QChar::isHighSurrogate(unit) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate())
+            unit = QChar::surrogateToUcs4(char16_t(unit), text.at(++i).unicode());
+        for (int byte = 0; byte < width; ++byte) {
+            const int shift = 8 * (bigEndian ? width - 1 - byte : byte);
+            bytes.append(char((unit >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// Whether `text` holds a byte kept from a file read as UTF-8.
+bool holdsStrayByte(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (TextFile::isStrayByte(text, i))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> encodeMarked(const QString &text, const TextFile::Format &format)
+{
+    const MarkedEncoding *marked = markedEncoding(format.encoding);
+    if (!marked)
+        return std::nullopt;
+    const QByteArray mark = format.byteOrderMark ? marked->mark : QByteArray();
+    if (!QStringView(text).isValidUtf16()) {
+        // A stray byte has no place in these encodings; half a pair goes out as it is.
+        if (holdsStrayByte(text))
+            return std::nullopt;
+        return mark + encodeUnits(text, format.encoding);
+    }
+    QStringEncoder encoder(marked->converter);
+    QByteArray bytes = mark + encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+// The length of the valid UTF-8 sequence at `at`, or 0 where its first byte is a stray one.
+int sequenceLength(const uchar *at, const uchar *end)
+{
+    const auto continues = [&](int offset, uchar low = 0x80, uchar high = 0xBF) {
+        return end - at > offset && at[offset] >= low && at[offset] <= high;
+    };
+    const uchar lead = *at;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continues(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms, no encoded surrogates.
+        const bool second = lead == 0xE0 ? continues(1, 0xA0)
+            : lead == 0xED               ? continues(1, 0x80, 0x9F)
+                                         : continues(1);
+        return second && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // Nothing overlong, nothing beyond U+10FFFF.
+        const bool second = lead == 0xF0 ? continues(1, 0x90)
+            : lead == 0xF4               ? continues(1, 0x80, 0x8F)
+                                         : continues(1);
+        return second && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+char32_t codePoint(const uchar *at, int length)
+{
+    static constexpr uchar leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = at[0] & leadBits[length];
+    for (int i = 1; i < length; ++i)
+        c = (c << 6) | (at[i] & 0x3F);
+    return c;
+}
+
+struct Utf8Counts
+{
+    qsizetype multiByte = 0;
+    qsizetype stray = 0;
+};
+
+// Reads UTF-8 with every stray byte kept as its low surrogate, into `text` unless that is null,
+// and counts the valid multi-byte characters and the stray bytes.
+Utf8Counts readLenientUtf8(const QByteArray &bytes, QString *text)
+{
+    Utf8Counts counts;
+    if (text)
+        text->reserve(bytes.size());
+    const auto *at = reinterpret_cast<const uchar *>(bytes.constData());
+    const uchar *const end = at + bytes.size();
+    while (at != end) {
+        const int length = sequenceLength(at, end);
+        if (length == 0) {
+            if (text)
+                *text += QChar(char16_t(TextFile::StrayBytesFrom + *at - 0x80));
+            ++counts.stray;
+            ++at;
+            continue;
+        }
+        if (length > 1)
+            ++counts.multiByte;
+        if (text) {
+            const char32_t c = codePoint(at, length);
+            if (QChar::requiresSurrogates(c)) {
+                *text += QChar(QChar::highSurrogate(c));
+                *text += QChar(QChar::lowSurrogate(c));
+            } else {
+                *text += QChar(char16_t(c));
+            }
+        }
+        at += length;
+    }
+    return counts;
+}
+
+QString decodeLenientUtf8(const QByteArray &bytes)
+{
+    QString text;
+    readLenientUtf8(bytes, &text);
+    return text;
+}
+
+// UTF-8 whose few stray bytes are kept; a legacy multi-byte file (GB2312, Big5, Shift-JIS), in
+// which a byte pair now and then happens to be valid UTF-8, has several stray bytes for each.
+std::optional<QString> decodeMostlyUtf8(const QByteArray &bytes)
+{
+    if (std::optional<QString> text = decodeUtf8(bytes))
+        return text;
+    const Utf8Counts counts = readLenientUtf8(bytes, nullptr);
+    if (counts.multiByte < TextFile::StrayByteShare * counts.stray)
+        return std::nullopt;
+    return decodeLenientUtf8(bytes);
+}
+
+bool startsWithMark(const QByteArray &bytes)
+{
+    return std::any_of(std::cbegin(MarkedEncodings), std::cend(MarkedEncodings),
+        [&bytes](const MarkedEncoding &marked) { return bytes.startsWith(marked.mark); });
+}
+
+bool isAsciiText(char16_t unit)
+{
+    return (unit >= 0x20 && unit < 0x7F) || unit == u'\t' || unit == u'\n' || unit == u'\r';
+}
+
+// UTF-16 without a mark, where the pattern is clear: at least two code units, three in four of
+// them ASCII text characters (printable, tab or line break), whose other byte is zero.
+std::optional<QString> decodeUnmarkedUtf16(const QByteArray &bytes, Encoding encoding)
+{
+    const qsizetype units = bytes.size() / 2;
+    // A unit of ASCII text has a zero byte, so bytes without one (most files) are no such text.
+    if (bytes.size() % 2 != 0 || units < 2 || startsWithMark(bytes) || !bytes.contains('\0'))
+        return std::nullopt;
+    const bool littleEndian = encoding == Encoding::Utf16LE;
+    qsizetype others = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto low = uchar(bytes[littleEndian ? i : i + 1]);
+        const auto high = uchar(bytes[littleEndian ? i + 1 : i]);
+        if ((high != 0 || !isAsciiText(low)) && 4 * ++others > units)
+            return std::nullopt;
+    }
+    const auto converter = littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    std::optional<QString> text = decodeExactly(
+        QStringDecoder(converter,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(converter), bytes);
+    if (!text || !QStringView(*text).isValidUtf16())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeText(const QByteArray &bytes, TextFile::Format &format)
+{
+    if (auto text = decodeMarked(bytes, format))
+        return *text;
+    for (Encoding encoding : {Encoding::Utf16LE, Encoding::Utf16BE}) {
+        if (auto text = decodeUnmarkedUtf16(bytes, encoding)) {
+            format.encoding = encoding;
+            return *text;
+        }
+    }
+    if (bytes.startsWith(Utf8Bom)) {
+        if (auto text = decodeMostlyUtf8(bytes.sliced(Utf8Bom.size()))) {
+            format.encoding = Encoding::Utf8;
+            format.byteOrderMark = true;
+            return *text;
+        }
+    } else if (auto text = decodeMostlyUtf8(bytes)) {
+        format.encoding = Encoding::Utf8;
+        return *text;
+    }
+    format.encoding = Encoding::Windows1252;
+    return Windows1252::decode(bytes);
+}
+
+// The text as the user chose to read it, or nothing where the bytes don't make it up.
+std::optional<QString> decodeTextAs(
+    const QByteArray &bytes, Encoding encoding, TextFile::Format &format)
+{
+    format.encoding = encoding;
+    if (encoding == Encoding::Windows1252)
+        return Windows1252::decode(bytes);
+    if (encoding == Encoding::Utf8) {
+        format.byteOrderMark = bytes.startsWith(Utf8Bom);
+        const QByteArray rest = format.byteOrderMark ? bytes.sliced(Utf8Bom.size()) : bytes;
+        if (std::optional<QString> text = decodeUtf8(rest))
+            return text;
+        return decodeLenientUtf8(rest);
+    }
+    const MarkedEncoding *marked = markedEncoding(encoding);
+    format.byteOrderMark = bytes.startsWith(marked->mark);
+    const QByteArray rest = format.byteOrderMark ? bytes.sliced(marked->mark.size()) : bytes;
+    std::optional<QString> text = decodeExactly(
+        QStringDecoder(marked->converter,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+        QStringEncoder(marked->converter), rest);
+    if (!text || !QStringView(*text).isValidUtf16())
+        return std::nullopt;
+    return text;
+}
+
+// Whether some character of `text` is in the range that stray bytes are held in: eight at a time
+// where the processor can, since a save looks through the whole text.
+bool mayHoldStrayBytes(QStringView text)
+{
+    const QChar *at = text.data();
+    const QChar *const end = at + text.size();
+    constexpr char16_t Span = 0xDCFF - TextFile::StrayBytesFrom;
+#ifdef PELWICK_SSE2
+    const __m128i from = _mm_set1_epi16(short(TextFile::StrayBytesFrom));
+    const __m128i span = _mm_set1_epi16(short(Span));
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        // c - from, as an unsigned number, is at most the span just for the characters in range.
+        const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(chars, from), span);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(
+        at, end, [](QChar c) { return char16_t(c.unicode() - TextFile::StrayBytesFrom) <= Span; });
+}
+
+// Encodes `text` with `encodeRun` between its stray bytes, which go out as the bytes they were.
+template<typename Encode>
+std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encodeRun)
+{
+    // Most texts have none, and are written in one go.
+    if (!mayHoldStrayBytes(text))
+        return encodeRun(text);
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    const auto endRun = [&](qsizetype at) {
+        std::optional<QByteArray> run = encodeRun(text.sliced(runStart, at - runStart));
+        if (run)
+            bytes += *run;
+        return run.has_value();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!TextFile::isStrayByte(text, i))
+            continue;
+        if (!endRun(i))
+            return std::nullopt;
+        bytes += char(text[i].unicode() - TextFile::StrayBytesFrom + 0x80);
+        runStart = i + 1;
+    }
+    if (!endRun(text.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray utf8KeepingStrayBytes(QStringView text)
+{
+    return *encodeKeepingStrayBytes(
+        text, [](QStringView run) { return std::optional<QByteArray>(run.toUtf8()); });
+}
+
+std::optional<LineBreak> breakAt(const QChar *at, const QChar *end)
+{
+    switch (at->unicode()) {
+    case u'\r':
+        return at + 1 != end && at[1] == u'\n' ? LineBreak::CrLf : LineBreak::Cr;
+    case u'\n':
+        return LineBreak::Lf;
+    case 0x2029:
+        return LineBreak::ParagraphSeparator;
+    case 0xFDD0:
+        return LineBreak::FrameStart;
+    case 0xFDD1:
+        return LineBreak::FrameEnd;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool mayBreakLine(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// The first character from `at` on that may break a line, or `end`: eight at a time where the
+// processor can, since most characters of a text are none.
+const QChar *nextBreak(const QChar *at, const QChar *end)
+{
+#ifdef PELWICK_SSE2
+    const __m128i candidates[]
+        = {_mm_set1_epi16(u'\n'), _mm_set1_epi16(u'\r'), _mm_set1_epi16(short(0x2029)),
+            _mm_set1_epi16(short(0xFDD0)), _mm_set1_epi16(short(0xFDD1))};
+    for (; end - at >= 8; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        __m128i found = _mm_setzero_si128();
+        for (const __m128i &candidate : candidates)
+            found = _mm_or_si128(found, _mm_cmpeq_epi16(chars, candidate));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(found)); mask != 0)
+            return at + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (at != end && !mayBreakLine(at->unicode()))
+        ++at;
+    return at;
+}
+
+// Turns every line break into one line feed in place, noting each break's kind in `breaks`
+// unless that is null. The text between breaks moves only once a CR LF has made it shorter.
+void splitLines(QString &text, QList<LineBreak> *breaks)
+{
+    QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    QChar *out = begin;
+    for (const QChar *in = begin; in != end;) {
+        const QChar *next = nextBreak(in, end);
+        if (out != in)
+            std::memmove(out, in, size_t(next - in) * sizeof(QChar));
+        out += next - in;
+        if (next == end)
+            break;
+        const std::optional<LineBreak> lineBreak = breakAt(next, end);
+        in = next + (lineBreak == LineBreak::CrLf ? 2 : 1);
+        *out++ = QLatin1Char('\n');
+        if (breaks)
+            breaks->append(*lineBreak);
+    }
+    text.truncate(out - begin);
+}
+
+LineBreak typedBreak(const QList<LineBreak> &breaks)
+{
+    for (LineBreak lineBreak : breaks) {
+        if (TextFile::endsLine(lineBreak))
+            return lineBreak;
+    }
+    return TextFile::NativeLineBreak;
+}
+
+struct ByteScan
+{
+    bool ascii = true;
+    bool nul = false;
+    bool carriageReturn = false;
+};
+
+// What of `bytes` tells how they are read: whether they are ASCII, and whether they hold a NUL
+// (as UTF-16 text would) or a CR; sixteen bytes at a time where the processor can.
+ByteScan scanBytes(QByteArrayView bytes)
+{
+    ByteScan scan;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+#ifdef PELWICK_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    int high = 0;
+    int nul = 0;
+    int cr = 0;
+    for (; end - at >= 16 && high == 0 && nul == 0; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        high = _mm_movemask_epi8(chunk);
+        nul = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero));
+        cr |= _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn));
+    }
+    scan.ascii = high == 0;
+    scan.nul = nul != 0;
+    scan.carriageReturn = cr != 0;
+#endif
+    for (; at != end && scan.ascii && !scan.nul; ++at) {
+        scan.ascii = (uchar(*at) & 0x80) == 0;
+        scan.nul = *at == 0;
+        scan.carriageReturn = scan.carriageReturn || *at == '\r';
+    }
+    return scan;
+}
+
+struct ByteBreaks
+{
+    std::optional<LineBreak> first;
+    bool mixed = false;
+    qsizetype crLfs = 0;
+};
+
+// The code unit of a byte of ASCII text or of a character, so one walk serves both.
+char16_t unitOf(char c)
+{
+    return uchar(c);
+}
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+// Hands `seen` the kind of each CR LF, LF and CR from `at` to `end`, in order, while it returns
+// true; `next` finds the next character from a place on that may be one of them.
+template<typename Char, typename Next, typename Seen>
+void walkLineEnds(const Char *at, const Char *const end, Next next, Seen seen)
+{
+    for (at = next(at, end); at != end; at = next(at + 1, end)) {
+        LineBreak kind = LineBreak::Lf;
+        if (unitOf(*at) == u'\r') {
+            kind = at + 1 != end && unitOf(at[1]) == u'\n' ? LineBreak::CrLf : LineBreak::Cr;
+            if (kind == LineBreak::CrLf)
+                ++at;
+        } else if (unitOf(*at) != u'\n') {
+            continue;
+        }
+        if (!seen(kind))
+            return;
+    }
+}
+
+// The kinds of the line breaks of ASCII bytes that hold a CR.
+ByteBreaks byteBreaks(QByteArrayView bytes)
+{
+    ByteBreaks breaks;
+    const auto nextLineEnd = [](const char *at, const char *end) {
+        return std::find_if(at, end, [](char c) { return c == '\n' || c == '\r'; });
+    };
+    walkLineEnds(bytes.data(), bytes.data() + bytes.size(), nextLineEnd, [&](LineBreak kind) {
+        breaks.crLfs += kind == LineBreak::CrLf;
+        if (!breaks.first)
+            breaks.first = kind;
+        breaks.mixed = breaks.mixed || kind != *breaks.first;
+        return true;
+    });
+    return breaks;
+}
+
+} // namespace
+
+std::optional<TextFile::LineRuns> TextFile::LineRuns::of(const QByteArray &bytes)
+{
+    const bool byteOrderMark = bytes.startsWith(Utf8Bom);
+    const QByteArrayView text = QByteArrayView(bytes).sliced(byteOrderMark ? Utf8Bom.size() : 0);
+    const ByteScan scan = scanBytes(text);
+    if (!scan.ascii || scan.nul)
+        return std::nullopt;
+    LineRuns runs;
+    runs.m_bytes = bytes;
+    runs.m_from = bytes.size() - text.size();
+    runs.m_format.byteOrderMark = byteOrderMark;
+    if (scan.carriageReturn) {
+        const ByteBreaks breaks = byteBreaks(text);
+        runs.m_format.lineBreak = breaks.first.value_or(NativeLineBreak);
+        runs.m_mixed = breaks.mixed;
+        runs.m_length = text.size() - breaks.crLfs;
+    } else {
+        runs.m_format.lineBreak = text.contains('\n') ? LineBreak::Lf : NativeLineBreak;
+        runs.m_length = text.size();
+    }
+    return runs;
+}
+
+QString TextFile::LineRuns::next(qsizetype atLeast, QList<LineBreak> *breaks)
+{
+    releaseDecoded();
+    qsizetype end = m_bytes.size();
+    if (atLeast < m_bytes.size() - m_from) {
+        if (const qsizetype lineFeed = m_bytes.indexOf('\n', m_from + atLeast); lineFeed >= 0)
+            end = lineFeed + 1;
+    }
+    QString text = QString::fromLatin1(QByteArrayView(m_bytes).sliced(m_from, end - m_from));
+    m_from = end;
+    splitLines(text, breaks);
+    return text;
+}
+
+void TextFile::LineRuns::releaseDecoded()
+{
+    // As the loader does with a whole text: the bytes decoded are let go, half of them at a time.
+    if (m_from < m_bytes.size() / 2 || !m_bytes.isDetached())
+        return;
+    dropFront(m_bytes, m_from);
+    m_from = 0;
+}
+
+TextFile::Content TextFile::decode(const QByteArray &bytes)
+{
+    Content content;
+    content.text = decodeText(bytes, content.format);
+    splitLines(content.text, &content.breaks);
+    content.format.lineBreak = typedBreak(content.breaks);
+    return content;
+}
+
+std::optional<TextFile::Content> TextFile::decodeAs(const QByteArray &bytes, Encoding encoding)
+{
+    Content content;
+    std::optional<QString> text = decodeTextAs(bytes, encoding, content.format);
+    if (!text)
+        return std::nullopt;
+    content.text = std::move(*text);
+    splitLines(content.text, &content.breaks);
+    content.format.lineBreak = typedBreak(content.breaks);
+    return content;
+}
+
+bool TextFile::isStrayByte(QStringView text, qsizetype index)
+{
+    const char16_t c = text[index].unicode();
+    return c >= StrayBytesFrom && c <= 0xDCFF && (index == 0 || !text[index - 1].isHighSurrogate());
+}
+
+QString TextFile::encodingName(const Format &format)
+{
+    const auto withMark = [&format](const char *name) {
+        return QLatin1String(name)
+            + (format.byteOrderMark ? QLatin1String(" with BOM") : QLatin1String());
+    };
+    switch (format.encoding) {
+    case Encoding::Utf8:
+        return withMark("UTF-8");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case Encoding::Utf16LE:
+        return withMark("UTF-16 LE");
+    case Encoding::Utf16BE:
+        return withMark("UTF-16 BE");
+    case Encoding::Utf32LE:
+        return withMark("UTF-32 LE");
+    case Encoding::Utf32BE:
+        return withMark("UTF-32 BE");
+    }
+    return QString();
+}
+
+QString TextFile::lineBreakName(LineBreak kind)
+{
+    switch (kind) {
+    case LineBreak::CrLf:
+        return QStringLiteral("CR LF");
+    case LineBreak::Lf:
+        return QStringLiteral("LF");
+    case LineBreak::Cr:
+        return QStringLiteral("CR");
+    case LineBreak::ParagraphSeparator:
+        return QStringLiteral("U+2029");
+    case LineBreak::FrameStart:
+        return QStringLiteral("U+FDD0");
+    case LineBreak::FrameEnd:
+        return QStringLiteral("U+FDD1");
+    }
+    return QString();
+}
+
+bool TextFile::mixesLineBreaks(const QList<LineBreak> &breaks)
+{
+    std::optional<LineBreak> seen;
+    for (LineBreak lineBreak : breaks) {
+        if (!endsLine(lineBreak))
+            continue;
+        if (seen && *seen != lineBreak)
+            return true;
+        seen = lineBreak;
+    }
+    return false;
+}
+
+QString TextFile::breakCharacters(LineBreak kind)
+{
+    switch (kind) {
+    case LineBreak::CrLf:
+        return QStringLiteral("\r\n");
+    case LineBreak::Lf:
+        return QStringLiteral("\n");
+    case LineBreak::Cr:
+        return QStringLiteral("\r");
+    case LineBreak::ParagraphSeparator:
+        return QString(QChar(0x2029));
+    case LineBreak::FrameStart:
+        return QString(QChar(0xFDD0));
+    case LineBreak::FrameEnd:
+        return QString(QChar(0xFDD1));
+    }
+    return QStringLiteral("\r\n");
+}
+
+bool TextFile::endsLine(LineBreak kind)
+{
+    return kind == LineBreak::CrLf || kind == LineBreak::Lf || kind == LineBreak::Cr;
+}
+
+bool TextFile::mixesLineBreaks(QStringView text)
+{
+    // Only LF breaks, or none, is the rule for most texts; a search of Qt's finds that at once.
+    if (!text.contains(u'\r'))
+        return false;
+    std::optional<LineBreak> seen;
+    bool mixed = false;
+    walkLineEnds(text.data(), text.data() + text.size(), nextBreak, [&](LineBreak kind) {
+        mixed = seen && *seen != kind;
+        seen = kind;
+        return !mixed;
+    });
+    return mixed;
+}
+
+TextFile::Utf8Pieces::Utf8Pieces(bool byteOrderMark, Put put)
+    : m_put(std::move(put))
+    , m_byteOrderMark(byteOrderMark)
+{ }
+
+void TextFile::Utf8Pieces::append(QStringView piece)
+{
+    if (m_byteOrderMark) {
+        m_put(Utf8Bom);
+        m_byteOrderMark = false;
+    }
+    m_put(utf8KeepingStrayBytes(piece));
+}
+
+QByteArray TextFile::encode(const QString &text, Format &format)
+{
+    std::optional<QByteArray> bytes;
+    if (format.encoding == Encoding::Windows1252)
+        bytes = encodeKeepingStrayBytes(
+            text, [](QStringView run) { return Windows1252::encode(run); });
+    else if (markedEncoding(format.encoding))
+        bytes = encodeMarked(text, format);
+    if (bytes)
+        return *bytes;
+    if (format.encoding != Encoding::Utf8) {
+        format.encoding = Encoding::Utf8;
+        format.byteOrderMark = false;
+    }
+    const QByteArray utf8 = utf8KeepingStrayBytes(text);
+    return format.byteOrderMark ? Utf8Bom + utf8 : utf8;
+}
