@@ -291,7 +291,7 @@ bool RecoveryJournal::writeSnapshot()
         return false;
     }
     if (!m_flushing && m_text->textLength() > readInSlicesAbove && !m_text->showsPieces()) {
-        m_reading.emplace();
+        m_reading = Reading();
         m_needsSnapshot = false;
         m_dirty = false;
         m_sliceTimer.start();

@@ -93,13 +93,13 @@ QString TextBox::withJoinersAsLineFeeds(QString text, int documentStart) const
     // `text` is the document's from documentStart on, display breaks left out.
     if (!m_joiners.isOn())
         return text;
-    QChar *data = text.data();
+    QChar *chars = text.data();
     const int textStart = toText(documentStart);
     for (int i = m_joiners.before(documentStart); i < m_joiners.count(); ++i) {
         const int at = toText(m_joiners.at(i)) - textStart;
         if (at >= text.size())
             break;
-        data[at] = QLatin1Char('\n');
+        chars[at] = QLatin1Char('\n');
     }
     return text;
 }
@@ -802,9 +802,9 @@ void TextBox::insertFromMimeData(const QMimeData *source)
 
 QMimeData *TextBox::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
-    data->setText(SelText());
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(SelText());
+    return mime;
 }
 
 void TextBox::keepSelectionVisibleWithoutFocus()
