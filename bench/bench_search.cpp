@@ -25,7 +25,7 @@ constexpr qsizetype DocumentSize = 20 * 1024 * 1024;
 constexpr int Runs = 21;
 
 // Lines of ordinary English words, the same every run; none of the searched words occur.
-QString fillerText(int lineLength)
+QString fillerText(int lineLength, qsizetype size = DocumentSize)
 {
     const QStringList words {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he",
         "was", "for", "on", "are", "as", "with", "his", "they", "at", "be", "this", "have", "from",
@@ -38,8 +38,8 @@ QString fillerText(int lineLength)
         return (state >> 16) & 0x7fff;
     };
     QString text;
-    text.reserve(DocumentSize + lineLength);
-    while (text.size() < DocumentSize) {
+    text.reserve(size + lineLength);
+    while (text.size() < size) {
         QString row;
         while (row.size() < lineLength - 1) {
             row += words.at(int(next() % words.size()));
@@ -49,7 +49,7 @@ QString fillerText(int lineLength)
         text += row;
         text += QLatin1Char('\n');
     }
-    text.truncate(DocumentSize);
+    text.truncate(size);
     // One match in the first line and one in the last, for the upward and downward cases.
     text.replace(10, 6, QStringLiteral("noodle"));
     text.replace(text.size() - 40, 6, QStringLiteral("needle"));
@@ -91,13 +91,13 @@ double median(std::vector<double> values)
 }
 
 // The median time of one case, in milliseconds.
-double timeCase(TextBox *box, const Case &c)
+double timeCase(TextBox *box, const Case &c, int runs = Runs)
 {
     Search::SearchText = c.needle;
     Search::SearchMatchCase = c.matchCase ? 1 : 0;
     Search::SearchDirection = c.up ? Search::Up : Search::Down;
     std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         if (c.afterEdit) {
             QTextCursor cursor(box->document());
             cursor.insertText(QStringLiteral("x"));
@@ -128,6 +128,30 @@ void runCases(TextBox *box, int lineLength)
     }
 }
 
+// A text too big to keep a copy of is searched a part at a time; a long line in it is shown in
+// pieces, which must cost no more than short lines.
+void runBigCases(TextBox *box)
+{
+    constexpr qsizetype BigSize = qsizetype(80) << 20;
+    constexpr int BigRuns = 5;
+    std::printf("\nRunSearch of a missing word over %lld characters in lines of 80, median of %d\n",
+        static_cast<long long>(BigSize), BigRuns);
+    std::printf("%-40s %12s\n", "text", "ms/search");
+    for (const bool longLine : {false, true}) {
+        QString text = fillerText(80, BigSize);
+        if (longLine)
+            text.insert(text.indexOf(QLatin1Char('\n'), text.size() / 2) + 1,
+                QStringLiteral("one long line ").repeated(215) + QLatin1Char('\n'));
+        box->setText(text);
+        while (box->isLoading())
+            QCoreApplication::processEvents();
+        const Case missing {"", false, true, QStringLiteral("nozzle")};
+        std::printf("%-40s %12.1f\n",
+            longLine ? "one 3,010-character line in the middle" : "short lines only",
+            timeCase(box, missing, BigRuns));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -141,6 +165,7 @@ int main(int argc, char *argv[])
     TextBox *box = frame->activeDocument()->Text1;
     runCases(box, 80);
     runCases(box, 100000);
+    runBigCases(box);
 
     MessageBoxes::setHandler({});
     delete frame;

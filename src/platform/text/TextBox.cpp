@@ -81,11 +81,33 @@ QString TextBox::textMid(int start, int length) const
     start = qBound(0, start, textEnd);
     const int end = start + qBound(0, length, textEnd - start);
     if (m_pieces.hasDisplayBreaks())
-        return Text().mid(start, end - start);
+        return withJoinersAsLineFeeds(piecesText(start, end), toDocument(start));
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     return withJoinersAsLineFeeds(withLineFeeds(cursor.selectedText()), start);
+}
+
+QString TextBox::piecesText(int start, int end) const
+{
+    // Only the blocks of the range are read: a search reads a big text a part at a time, and
+    // the whole text for each part made that quadratic.
+    const int from = toDocument(start);
+    const int to = toDocument(end);
+    QString text;
+    text.reserve(end - start);
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int blockStart = block.position();
+        // The break before the block lies in the range; a piece of a long line has none.
+        if (blockStart > from && !startsInsideLine(block))
+            text += QLatin1Char('\n');
+        const int first = qMax(from, blockStart) - blockStart;
+        const int last = qMin(to, blockStart + block.length() - 1) - blockStart;
+        if (last > first)
+            text += QStringView(block.text()).sliced(first, last - first);
+    }
+    return text;
 }
 
 QString TextBox::withJoinersAsLineFeeds(QString text, int documentStart) const

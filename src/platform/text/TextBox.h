@@ -133,6 +133,8 @@ private:
     void insertText(QTextCursor &cursor, const QString &given);
     void insertPieces(QTextCursor &cursor, QStringView line);
     void insertLine(QTextCursor &cursor, QStringView text);
+    // The text from text position `start` to `end` of a text shown in pieces, joiners as they are.
+    QString piecesText(int start, int end) const;
     QString withJoinersAsLineFeeds(QString text, int documentStart) const;
     void selectLineOnTripleClick(QPoint clicked);
     void removeSelected(QTextCursor &cursor);

@@ -177,6 +177,13 @@ void tst_TextBox::longLinesKeepTheirText()
     QCOMPARE(box.textLength(), text.size());
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
         QVERIFY(block.text().isEmpty() || !block.text().front().isLowSurrogate());
+    // A range from every position, across the cuts between pieces and the line breaks.
+    for (int start = 0; start <= text.size(); ++start) {
+        for (const int length : {0, 1, 7, TextBox::MaxBlockLength + 3}) {
+            if (box.textMid(start, length) != text.mid(start, length))
+                QFAIL(qPrintable(QStringLiteral("textMid(%1, %2)").arg(start).arg(length)));
+        }
+    }
     box.selectAll();
     QCOMPARE(box.SelText(), text);
     QScopedPointer<QMimeData> copied(box.createMimeDataFromSelection());
