@@ -2,12 +2,14 @@
 
 #include "platform/desktop/LaunchFeedback.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -39,6 +41,8 @@ constexpr qsizetype HeaderBytes = 8;
 constexpr int ConnectTimeout = 1000;
 // The running program answers from its event loop, which a long operation can hold up.
 constexpr int AnswerTimeout = 5000;
+// How often a start waiting for the start lock looks again.
+constexpr int LockPollMs = 5;
 // After the frame said it takes the files, the start confirms at once.
 constexpr int ConfirmTimeout = 2000;
 
@@ -278,8 +282,12 @@ RunningInstance::StartLock::StartLock(const QString &display)
         return;
     m_lock = std::make_unique<QLockFile>(lockPath(name));
     // A lock left by a program that died is taken over once its owner is gone. Should the lock
-    // stay out of reach, the start goes on without it rather than not at all.
-    m_lock->tryLock(AnswerTimeout);
+    // stay out of reach, the start goes on without it rather than not at all. QLockFile's own
+    // wait doubles its sleep up to seconds, so of ten starts at once the last waited five seconds
+    // for a lock held a few milliseconds: each start looks again at a short, even pace instead.
+    QDeadlineTimer deadline(AnswerTimeout);
+    while (!m_lock->tryLock(0) && !deadline.hasExpired())
+        QThread::msleep(LockPollMs);
 }
 
 RunningInstance::StartLock::~StartLock() = default;
