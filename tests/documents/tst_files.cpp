@@ -481,6 +481,12 @@ void tst_Files::editsKeepEachLineBreak_data()
         << mixed << "join and undo" << 14 << 14 << "" << mixed;
     QTest::newRow("removing the final break adds one of the first kind")
         << QByteArray("a\r\nb\r") << "backspace" << 4 << 4 << "" << QByteArray("a\r\nb\r\n");
+    // The only CR LF left is the one added at the end: the file still mixes breaks.
+    QTest::newRow("an added final break of another kind makes the breaks mixed")
+        << QByteArray("x\r\ny\nz") << "backspace" << 2 << 2 << "" << QByteArray("xy\nz\r\n");
+    QTest::newRow("an added final break of another kind makes the breaks mixed, in a code page")
+        << QByteArray("x\r\ny\nz\xE9") << "backspace" << 2 << 2 << ""
+        << QByteArray("xy\nz\xE9\r\n");
     QTest::newRow("Enter in an LF file types LF")
         << QByteArray("x\ny\n") << "enter" << 1 << 1 << "" << QByteArray("x\n\ny\n");
 }
