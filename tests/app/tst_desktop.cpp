@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
+#include <future>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +118,8 @@ private slots:
     void helpVersionAndBadOptionsEndWithoutAWindow();
     void missingFileIsSavedWhereItWasNamed();
     void fifoAndDeviceGetTheOpenMessage();
+    void fifoNamedFirstHoldsNothingUp_data();
+    void fifoNamedFirstHoldsNothingUp();
     void laterStartHandsItsFilesToTheFirst();
     void staleSocketDoesNotBlockAStart();
     void newWindowStartsAFrameOfItsOwn();
@@ -357,6 +362,51 @@ void tst_Desktop::fifoAndDeviceGetTheOpenMessage()
     QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
     QFile::remove(fifo);
     QFile::remove(unreadable);
+#endif
+}
+
+void tst_Desktop::fifoNamedFirstHoldsNothingUp_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("a FIFO") << false;
+    QTest::newRow("a link to a FIFO") << true;
+}
+
+// Start-up reads the first file named ahead, on a thread of its own, and waits for that reading
+// once the files are open. A FIFO's reading would wait for a writer, for ever: it is not read
+// ahead, and start-up goes on after its message.
+void tst_Desktop::fifoNamedFirstHoldsNothingUp()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are Unix's");
+#else
+    QFETCH(bool, throughLink);
+    const QString fifo = path(QStringLiteral("fifo"));
+    const QString named = throughLink ? path(QStringLiteral("fifo link")) : fifo;
+    QFile::remove(fifo);
+    QFile::remove(named);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (throughLink)
+        QVERIFY(QFile::link(fifo, named));
+
+    // In start-up's order.
+    FileReading::readAhead(named);
+    program.start();
+    program.messageAnswers.enqueue(MessageBoxes::Ok);
+    FileArrivals::Open({named, path("a.txt")});
+    QCOMPARE(prompts(program.messages), QStringList {QStringLiteral("Can't open file: ") + named});
+    QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
+    std::future<void> dropped
+        = std::async(std::launch::async, [] { FileReading::dropReadAhead(); });
+    const bool waits = dropped.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+    if (waits) {
+        // A writer that comes and goes ends the reading, and so the test.
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        dropped.wait();
+    }
+    QVERIFY2(!waits, "start-up waits for a reading of the FIFO");
+    QFile::remove(named);
+    QFile::remove(fifo);
 #endif
 }
 
