@@ -127,6 +127,7 @@ private slots:
     void closingFrameRefusesFilesAndKeepsThem();
     void refusalReachesTheLaterStart_data();
     void refusalReachesTheLaterStart();
+    void exitingFrameLeavesTheNameToTheFrameThatTookIt();
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void droppedTextIsInserted();
@@ -558,6 +559,51 @@ void tst_Desktop::refusalReachesTheLaterStart()
     QTest::qWait(100);
     QCOMPARE(OpenDocuments().size(), 1);
     QVERIFY(!arrivals.hasPending());
+}
+
+// A frame that refused a start as it closed, and ended after that start took the name for a
+// frame of its own, leaves the new frame's socket where it is: a third start reaches that frame.
+void tst_Desktop::exitingFrameLeavesTheNameToTheFrameThatTookIt()
+{
+#ifdef Q_OS_WIN
+    QSKIP(
+        "The later starts are real programs, whose opened files show in the store "
+        "XDG_CONFIG_HOME gives them; on Windows their store would be the user's own registry key");
+#endif
+    frmMDI *frame = program.start();
+    FileArrivals arrivals;
+    auto server = std::make_unique<InstanceServer>([&] { return arrivals.IsTaking(); },
+        [&](const QStringList &files) { return arrivals.Receive(files); });
+    QVERIFY(server->listen());
+    QVERIFY(focusText(program.activeDocument()));
+    QTest::keyClicks(program.activeDocument()->Text1, QStringLiteral("x"));
+
+    QTemporaryDir successorConfig;
+    std::unique_ptr<ProgramProcess> successor;
+    program.whileMessageShown = [&] {
+        successor = std::make_unique<ProgramProcess>(
+            successorConfig.path(), runtime->path(), QStringList {path("a.txt")});
+        successor->process.waitForStarted();
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && successor->isRunning()
+            && !recorded(successorConfig.path(), path("a.txt")))
+            QTest::qWait(20);
+    };
+    program.messageAnswers.enqueue(MessageBoxes::Cancel);
+    QVERIFY(!frame->close());
+    program.whileMessageShown = nullptr;
+    QVERIFY(successor && successor->isRunning());
+    QVERIFY(recorded(successorConfig.path(), path("a.txt")));
+
+    // The first frame's program ends.
+    server.reset();
+    QVERIFY(QFileInfo::exists(RunningInstance::ServerName()));
+    QTemporaryDir thirdConfig;
+    ProgramProcess third(thirdConfig.path(), runtime->path(), {path("sub/c.txt")});
+    QVERIFY(third.endsCleanly());
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(successorConfig.path(), path("sub/c.txt")), 20000);
+    QVERIFY(!recorded(thirdConfig.path(), path("sub/c.txt")));
+    QVERIFY(successor->isRunning());
 }
 
 void tst_Desktop::sendDrop(QWidget *target, const QMimeData &data, bool *accepted)
