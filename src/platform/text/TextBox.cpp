@@ -1,5 +1,6 @@
 #include "platform/text/TextBox.h"
 
+#include "platform/qt/QtInternals.h"
 #include "platform/text/BlockProperties.h"
 #include "platform/text/Sse2.h"
 
@@ -727,7 +728,8 @@ void TextBox::contextMenuEvent(QContextMenuEvent *event)
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->objectName() == QLatin1String("select-all")) {
+        const QtInternals::EditItem item = QtInternals::editItem(action);
+        if (item == QtInternals::EditItem::SelectAll) {
             // All of the text, also the part still to come in.
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] {
@@ -736,8 +738,8 @@ void TextBox::contextMenuEvent(QContextMenuEvent *event)
             });
             continue;
         }
-        const bool cut = action->objectName() == QLatin1String("edit-cut");
-        if (!cut && action->objectName() != QLatin1String("edit-delete"))
+        const bool cut = item == QtInternals::EditItem::Cut;
+        if (!cut && item != QtInternals::EditItem::Delete)
             continue;
         disconnect(action, &QAction::triggered, nullptr, nullptr);
         connect(action, &QAction::triggered, this, [this, cut] {

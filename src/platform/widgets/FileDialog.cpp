@@ -1,5 +1,7 @@
 #include "platform/widgets/FileDialog.h"
 
+#include "platform/qt/QtInternals.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -70,8 +72,8 @@ private:
     // the list shows every name. (The system's dialog has no such list.)
     void listEveryNameUnderAllFiles()
     {
-        auto *model = findChild<QFileSystemModel *>();
-        auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QFileSystemModel *model = QtInternals::fileSystemModel(this);
+        QComboBox *types = QtInternals::fileTypeCombo(this);
         if (!model || !types || m_listsEveryName)
             return;
         m_listsEveryName = true;

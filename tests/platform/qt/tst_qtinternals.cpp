@@ -1,0 +1,123 @@
+// The parts of Qt's own widgets the program reaches by names Qt does not document, looked up in
+// the Qt the program runs with: a Qt that renamed one fails here.
+#include "platform/qt/QtInternals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using QtInternals::EditItem;
+
+Q_DECLARE_METATYPE(QtInternals::EditItem)
+
+class tst_QtInternals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileDialogPartsAreFound();
+    void contextMenuItemsAreFound();
+    void contextMenuItemsAreWhatTheirNamesSay_data();
+    void contextMenuItemsAreWhatTheirNamesSay();
+};
+
+// The filter list is the one the dialog's filters are chosen in, and the model the one that
+// filters the file list by them.
+void tst_QtInternals::fileDialogPartsAreFound()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QComboBox *types = QtInternals::fileTypeCombo(&dialog);
+    QVERIFY2(types, "no \"fileTypeCombo\" in Qt's file dialog");
+    QCOMPARE(types->count(), 2);
+    QFileSystemModel *model = QtInternals::fileSystemModel(&dialog);
+    QVERIFY2(model, "no file system model in Qt's file dialog");
+    QCOMPARE(model->nameFilters(), QStringList {QStringLiteral("*.txt")});
+    // As a user chooses the other filter.
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All Files (*)"));
+    QCOMPARE(model->nameFilters(), QStringList {QStringLiteral("*")});
+    QCOMPARE(QDir(model->rootPath()), QDir(folder.path()));
+}
+
+// Each item the program does its own way is in the menu, once.
+void tst_QtInternals::contextMenuItemsAreFound()
+{
+    QPlainTextEdit edit(QStringLiteral("one two"));
+    edit.selectAll();
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QList<EditItem> found;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions) {
+        if (const EditItem item = QtInternals::editItem(action); item != EditItem::Other)
+            found << item;
+    }
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, (QList<EditItem> {EditItem::Cut, EditItem::Delete, EditItem::SelectAll}));
+}
+
+void tst_QtInternals::contextMenuItemsAreWhatTheirNamesSay_data()
+{
+    QTest::addColumn<EditItem>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Cut") << EditItem::Cut << " two"
+                         << ""
+                         << "one";
+    QTest::newRow("Delete") << EditItem::Delete << " two"
+                            << ""
+                            << "before";
+    QTest::newRow("Select All") << EditItem::SelectAll << "one two"
+                                << "one two"
+                                << "before";
+}
+
+// The item known by its name does what the program takes it for, on "one" selected.
+void tst_QtInternals::contextMenuItemsAreWhatTheirNamesSay()
+{
+    QFETCH(EditItem, item);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, clipboard);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QPlainTextEdit edit(QStringLiteral("one two"));
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QAction *named = nullptr;
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (QtInternals::editItem(action) == item)
+            named = action;
+    }
+    QVERIFY(named);
+    QVERIFY(named->isEnabled());
+    named->trigger();
+    QCOMPARE(edit.toPlainText(), text);
+    QCOMPARE(edit.textCursor().selectedText(), selected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+QTEST_MAIN(tst_QtInternals)
+#include "tst_qtinternals.moc"
