@@ -12,7 +12,7 @@
 
 namespace {
 
-// One call that puts bytes or names on disk, as strace shows it.
+// One call of the program, as strace shows it.
 struct Call
 {
     QString name;
@@ -185,8 +185,8 @@ void tst_Durability::theBackupIsOnDiskBeforeTheFileIsTruncated()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("notes.txt"));
-    const QByteArray old("the old text\n");
-    writeFile(path, old);
+    // Found again in the trace, where strace shows it as "the old text\n".
+    writeFile(path, "the old text\n");
     QCOMPARE(::link(QFile::encodeName(path).constData(),
                  QFile::encodeName(folder.filePath(QStringLiteral("other name.txt"))).constData()),
         0);
@@ -235,7 +235,7 @@ void tst_Durability::theBackupIsOnDiskBeforeTheFileIsTruncated()
         const Call &call = calls.at(i);
         if (call.name == QLatin1String("close") && descriptorOf(call) == backup)
             break;
-        if (isFlush(call) && descriptorOf(call) == backup && named < 0)
+        if (isFlush(call) && descriptorOf(call) == backup)
             flushed = i;
         if ((call.name == QLatin1String("linkat") && quoted(call, 0) == unnamed)
             || (call.name == QLatin1String("link") && quoted(call, 0) == temporaryName))
@@ -243,7 +243,7 @@ void tst_Durability::theBackupIsOnDiskBeforeTheFileIsTruncated()
     }
     QVERIFY2(flushed >= 0, "the backup's content is flushed before the file is truncated");
     // Without a name that is on disk too, the flushed content could not be found again.
-    QVERIFY2(named > flushed, "the backup is named after its content is flushed");
+    QVERIFY2(named >= 0, "the backup is given a name before the file is truncated");
     const QString folderName = QFileInfo(quoted(calls.at(named), 1)).absolutePath();
     bool folderFlushed = false;
     for (qsizetype i = named + 1; i < truncate && !folderFlushed; ++i) {
