@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "QtTestInternals.h"
 
 #include "about/About.h"
 #include "about/ClickLabel.h"
@@ -706,7 +707,7 @@ void tst_Windows::everyMenuShowsWithAMaximisedDocument()
     }
     // Nothing went behind the overflow button.
     for (const QToolButton *button : bar->findChildren<QToolButton *>()) {
-        if (button->objectName() == QLatin1String("qt_menubar_ext_button"))
+        if (button->objectName() == QtTestInternals::MenuBarExtension)
             QVERIFY(!button->isVisible());
     }
 }

@@ -1,5 +1,7 @@
-// The parts of Qt's own widgets the program reaches by names Qt does not document, looked up in
-// the Qt the program runs with: a Qt that renamed one fails here.
+// The parts of Qt's own widgets the program and its tests reach by names Qt does not document,
+// looked up in the Qt in use: a Qt that renamed one fails here.
+#include "QtTestInternals.h"
+
 #include "platform/qt/QtInternals.h"
 
 #include <QAction>
@@ -8,11 +10,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -29,6 +38,7 @@ private slots:
     void contextMenuItemsAreFound();
     void contextMenuItemsAreWhatTheirNamesSay_data();
     void contextMenuItemsAreWhatTheirNamesSay();
+    void partsTheTestsReachForAreFound();
 };
 
 // The filter list is the one the dialog's filters are chosen in, and the model the one that
@@ -117,6 +127,37 @@ void tst_QtInternals::contextMenuItemsAreWhatTheirNamesSay()
     QCOMPARE(edit.toPlainText(), text);
     QCOMPARE(edit.textCursor().selectedText(), selected);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void tst_QtInternals::partsTheTestsReachForAreFound()
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *fileName = dialog.findChild<QLineEdit *>(QtTestInternals::FileNameEdit);
+    QVERIFY2(fileName, "no file name field in Qt's file dialog");
+    // What is typed there is the file chosen.
+    QTest::keyClicks(fileName, QStringLiteral("notes.txt"));
+    QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("notes.txt"));
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("The text"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *label = box.findChild<QLabel *>(QtTestInternals::MessageBoxLabel);
+    QVERIFY2(label, "no text label in Qt's message box");
+    QCOMPARE(label->text(), QStringLiteral("The text"));
+
+    // More menus than the bar has room for.
+    QMainWindow window;
+    for (int i = 1; i <= 12; ++i)
+        window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *extension = window.menuBar()->findChild<QToolButton *>(QtTestInternals::MenuBarExtension);
+    QVERIFY2(extension, "no button for the menus past the end of Qt's menu bar");
+    QTRY_VERIFY(extension->isVisible());
 }
 
 QTEST_MAIN(tst_QtInternals)

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "QtTestInternals.h"
 
 #include "app/frmMDI.h"
 #include "documents/window/frmNotePad.h"
@@ -49,7 +50,7 @@ QStringList listedNames(const QFileSystemModel *model, const QDir &folder)
 
 void typeName(QFileDialog *dialog, const QString &name)
 {
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *edit = dialog->findChild<QLineEdit *>(QtTestInternals::FileNameEdit);
     if (!edit) {
         dialog->reject();
         return;

@@ -1,3 +1,5 @@
+#include "QtTestInternals.h"
+
 #include "platform/desktop/Screen.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/FileDialog.h"
@@ -164,7 +166,7 @@ void tst_Widgets::messageBoxShowsMarkupAsWritten()
         if (!box)
             return;
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        if (auto *label = box->findChild<QLabel *>(QtTestInternals::MessageBoxLabel)) {
             shownText = label->text();
             shownFormat = label->textFormat();
             shownWidth = label->width();
