@@ -14,9 +14,10 @@ class QTextDocument;
 // A line separator that is part of the text carries a character format of its own there.
 namespace JoinedLines {
 
-// Texts of more characters than this join their lines. Below it a block per line costs little
-// (a fifth of a second to take in), and the text box behaves as it always has.
-constexpr qsizetype JoinAbove = qsizetype(4) << 20;
+// Texts of more characters than this join their lines. Below it a block per line costs little;
+// above it the blocks' memory adds up: fifty files of 2 MB took 550 MiB with a block per line
+// and take 273 MiB joined, and 1 MB comes in in 11 ms instead of 26.
+constexpr qsizetype JoinAbove = qsizetype(256) << 10;
 // Tests lower the size, to try joined lines on small texts.
 void setJoinAbove(qsizetype characters);
 // A block takes in lines while it holds fewer lines and characters than these.

@@ -1,4 +1,5 @@
 #include "platform/desktop/Screen.h"
+#include "platform/text/JoinedLines.h"
 #include "platform/text/LinePieces.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/FileDialog.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -368,6 +370,10 @@ void tst_TextBox::linesComeInWithTheirFormats()
                         : QString::number(line).rightJustified(40, QLatin1Char('.')))
             + '\n';
     }
+    // A block a line, as a text that can't join its lines (one holding a line separator) has.
+    JoinedLines::setJoinAbove(text.size());
+    const auto joinAsBefore
+        = qScopeGuard([] { JoinedLines::setJoinAbove(JoinedLines::JoinAbove); });
     TextBox box;
     box.show();
     box.setText(text, [kindOf](qsizetype line) {
