@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "documents/model/Document.h"
 #include "documents/model/DocumentTable.h"
+#include "documents/model/ViewOptions.h"
 #include "documents/storage/FileChangePrompts.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/EditCommands.h"
@@ -62,6 +63,7 @@ frmMDI::frmMDI(QWidget *parent)
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
     Workspace::setUp(m_area);
+    Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
     StatusBar1 = new StatusBar(this);
