@@ -160,8 +160,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
         (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Status Bar",
-            "&Word Wrap", "Line &Numbers", "T&ab Width", "Auto &Indent", "&Zoom", "-",
-            "&Encoding", "&Line Breaks"}));
+            "&Word Wrap", "Line &Numbers", "T&ab Width", "Auto &Indent", "&Zoom", "-", "&Encoding",
+            "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
         (QStringList {"&Cascade", "&Tile", "&Arrange Icons", "-", "Ta&bbed View"}));

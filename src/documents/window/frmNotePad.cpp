@@ -26,6 +26,7 @@
 #include "recent/RecentFiles.h"
 #include "search/FindCommands.h"
 #include "search/GoToLine.h"
+#include "search/MatchHighlights.h"
 #include "toolbar/Toolbar.h"
 
 #include <QActionGroup>
@@ -87,6 +88,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
     new StrayByteMarks(Text1);
+    new MatchHighlights(Text1);
     FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
     m_lineNumbers = new LineNumberArea(Text1);
     connect(Text1, &TextBox::zoomRequested, this, &frmNotePad::zoomBy);

@@ -596,8 +596,7 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         // Every Return types an ordinary line break: Shift+Return would type a line separator,
         // which is no line break in a file, and Qt's own break would copy the block's marks.
         QTextCursor cursor = textCursor();
-        const QString indent
-            = m_autoIndent ? indentBefore(cursor.selectionStart()) : QString();
+        const QString indent = m_autoIndent ? indentBefore(cursor.selectionStart()) : QString();
         insertText(cursor, QLatin1Char('\n') + indent);
         setTextCursor(cursor);
         ensureCursorVisible();

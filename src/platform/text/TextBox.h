@@ -73,6 +73,7 @@ public:
     {
         int start;
         int length;
+        friend bool operator==(const Range &, const Range &) = default;
     };
     void replaceRanges(const QList<Range> &ranges, const QStringList &texts);
 
