@@ -6,7 +6,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QPalette>
-#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
@@ -37,9 +36,17 @@ MatchHighlights::MatchHighlights(TextBox *box)
     m_later.setSingleShot(true);
     m_later.setInterval(0);
     connect(&m_later, &QTimer::timeout, this, &MatchHighlights::mark);
-    connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &MatchHighlights::later);
+    // Scrolled, or drawn afresh from another line: a jump such as Ctrl+End shows only here.
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &changed, int dy) {
+        if (dy != 0 || changed.contains(m_box->viewport()->rect()))
+            later();
+    });
+    connect(box->document(), &QTextDocument::contentsChange, this, &MatchHighlights::later);
+    // A new layout (another wrap, font or width) may show other lines.
     connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
         &MatchHighlights::later);
+    connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+        this, &MatchHighlights::later);
     box->installEventFilter(this);
     box->viewport()->installEventFilter(this);
 }
@@ -102,6 +109,7 @@ void MatchHighlights::mark()
         const int from = qMax(0, m_box->textPosition(first.position()) - reach);
         const int to = m_box->textPosition(last.position() + last.length() - 1) + reach;
         const QString text = m_box->textMid(from, to - from);
+
         const bool matchCase = Search::SearchMatchCase != 0;
         const QString upperNeedle = matchCase ? QString() : TextFinder::upperCased(needle);
         // Every place Find Next stops at, overlapping ones too.
