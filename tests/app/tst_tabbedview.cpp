@@ -208,8 +208,8 @@ void tst_TabbedView::tabsComeBackAtTheNextStart()
     frmMDI *frame = program.restart();
     QVERIFY(tabsOf(frame));
     QVERIFY(tabbedViewChecked(program.activeDocument()));
-    QCOMPARE(program.activeDocument()->subWindow()->geometry(),
-        frame->workspace()->viewport()->rect());
+    QCOMPARE(
+        program.activeDocument()->subWindow()->geometry(), frame->workspace()->viewport()->rect());
 
     chooseTabbedView();
     frame = program.restart();

@@ -294,15 +294,21 @@ void tst_FindAsYouType::everyMatchOnTheScreenIsMarked_data()
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<Ranges>("expected");
 
-    QTest::newRow("each one") << "ab xab ab" << "ab" << false << Ranges {{0, 2}, {4, 2}, {7, 2}};
-    QTest::newRow("overlapping, as Find Next stops") << "aaaa" << "aa" << false
-                                                     << Ranges {{0, 2}, {1, 2}, {2, 2}};
-    QTest::newRow("case ignored") << "Ab aB" << "ab" << false << Ranges {{0, 2}, {3, 2}};
-    QTest::newRow("case matched") << "Ab ab" << "ab" << true << Ranges {{3, 2}};
-    QTest::newRow("across lines") << "a\nb a\nb" << "a\nb" << false << Ranges {{0, 3}, {4, 3}};
+    QTest::newRow("each one") << "ab xab ab"
+                              << "ab" << false << Ranges {{0, 2}, {4, 2}, {7, 2}};
+    QTest::newRow("overlapping, as Find Next stops")
+        << "aaaa"
+        << "aa" << false << Ranges {{0, 2}, {1, 2}, {2, 2}};
+    QTest::newRow("case ignored") << "Ab aB"
+                                  << "ab" << false << Ranges {{0, 2}, {3, 2}};
+    QTest::newRow("case matched") << "Ab ab"
+                                  << "ab" << true << Ranges {{3, 2}};
+    QTest::newRow("across lines") << "a\nb a\nb"
+                                  << "a\nb" << false << Ranges {{0, 3}, {4, 3}};
     const QString longA(TextBox::MaxBlockLength - 2, QLatin1Char('a'));
     QTest::newRow("across a piece of a long line")
-        << longA + "needle" << "needle" << false << Ranges {{int(longA.size()), 6}};
+        << longA + "needle"
+        << "needle" << false << Ranges {{int(longA.size()), 6}};
 }
 
 void tst_FindAsYouType::everyMatchOnTheScreenIsMarked()
@@ -326,10 +332,7 @@ void tst_FindAsYouType::everyMatchOnTheScreenIsMarked()
     QCOMPARE(marked(document), expected);
     QCOMPARE(painted(document), expected);
     // The marks are the selection's colour, faded, so the match selected stands out.
-    const QColor mark = document->Text1->extraSelections()
-                            .first()
-                            .format.background()
-                            .color();
+    const QColor mark = document->Text1->extraSelections().first().format.background().color();
     const QPalette colours = document->Text1->palette();
     QVERIFY(mark != colours.color(QPalette::Base));
     QVERIFY(mark != colours.color(QPalette::Highlight));
@@ -344,8 +347,8 @@ void tst_FindAsYouType::onlyTheLinesShownAreMarked()
     Search::SearchText = "word";
     MatchHighlights::Refresh();
     const Ranges top = marked(document);
-    const int shownLines = document->Text1->viewport()->height()
-        / document->Text1->fontMetrics().lineSpacing();
+    const int shownLines
+        = document->Text1->viewport()->height() / document->Text1->fontMetrics().lineSpacing();
     QVERIFY(!top.isEmpty());
     QVERIFY(top.size() <= shownLines + 70);
     QCOMPARE(top.first().start, 0);
