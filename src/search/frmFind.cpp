@@ -63,6 +63,12 @@ frmFind::frmFind(QWidget *parent)
     Form_Load();
 }
 
+frmFind::~frmFind()
+{
+    // Also when the program ends and deletes the dialog without unloading it.
+    MatchHighlights::SetPreview(std::nullopt);
+}
+
 void frmFind::createControls()
 {
     Label1 = new QLabel(tr("Fi&nd What:"), this);

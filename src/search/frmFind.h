@@ -25,6 +25,7 @@ class frmFind : public QDialog
 
 public:
     explicit frmFind(QWidget *parent = nullptr);
+    ~frmFind() override;
 
     // The one dialog, created when it is not loaded as a dialog of `owner`'s window.
     static frmFind *load(QWidget *owner);

@@ -100,6 +100,7 @@ private slots:
     void onlyTheLinesShownAreMarked();
     void marksFollowEditsAndTheCase();
     void theTextTypedIsMarkedUntilTheDialogCloses();
+    void theNextRunMarksNothingTyped();
 
 private:
     ProgramFixture program;
@@ -401,6 +402,20 @@ void tst_FindAsYouType::theTextTypedIsMarkedUntilTheDialogCloses()
     dialog->close();
     QTRY_VERIFY(!FindCommands::FindDialog());
     QCOMPARE(marked(document), (Ranges {{0, 3}, {8, 3}}));
+}
+
+void tst_FindAsYouType::theNextRunMarksNothingTyped()
+{
+    program.start();
+    setText(program.activeDocument(), "ab", 0);
+    frmFind *dialog = openFind(program.activeDocument());
+    QVERIFY(dialog);
+    typeInto(dialog, "ab");
+    QCOMPARE(marked(program.activeDocument()), (Ranges {{0, 2}}));
+    // The program ends with the dialog open; the next run has searched nothing yet.
+    program.restart();
+    setText(program.activeDocument(), "ab", 0);
+    QCOMPARE(marked(program.activeDocument()), Ranges {});
 }
 
 QTEST_MAIN(tst_FindAsYouType)
