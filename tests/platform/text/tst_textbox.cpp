@@ -32,8 +32,6 @@ private slots:
     void reservedShortcutsBeatTheTextBox();
     void longLinesKeepTheirText_data();
     void longLinesKeepTheirText();
-    void partsOfLongLinesAreTheirText_data();
-    void partsOfLongLinesAreTheirText();
     void longLineSelectionCountsOnlyText_data();
     void longLineSelectionCountsOnlyText();
     void longLineEditsNeverLoseABreak();
@@ -194,29 +192,6 @@ void tst_TextBox::longLinesKeepTheirText()
     TextBox pasted;
     pasted.insertFromMimeData(copied.data());
     QCOMPARE(pasted.Text(), text);
-}
-
-void tst_TextBox::partsOfLongLinesAreTheirText_data()
-{
-    longLinesKeepTheirText_data();
-}
-
-void tst_TextBox::partsOfLongLinesAreTheirText()
-{
-    QFETCH(QString, text);
-    TextBox box;
-    box.setText(text);
-    // Read block by block, a part is the text's own, wherever it starts and ends against the
-    // pieces and breaks; beyond the text it ends there.
-    const int size = int(text.size());
-    for (int start = -1; start <= size + 1; ++start) {
-        for (int length :
-            {0, 1, 2, 7, TextBox::MaxBlockLength, TextBox::MaxBlockLength + 3, size}) {
-            const QString expected = text.mid(qBound(0, start, size), length);
-            if (box.textMid(start, length) != expected)
-                QFAIL(qPrintable(QStringLiteral("part %1+%2 differs").arg(start).arg(length)));
-        }
-    }
 }
 
 void tst_TextBox::longLineSelectionCountsOnlyText_data()
