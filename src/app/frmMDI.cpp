@@ -63,7 +63,6 @@ frmMDI::frmMDI(QWidget *parent)
     // The workspace keeps Qt's own background: the system's application-workspace colour.
     m_area = new QMdiArea(client);
     Workspace::setUp(m_area);
-    Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     layout->addWidget(m_area, 1);
     setCentralWidget(client);
     StatusBar1 = new StatusBar(this);
@@ -178,6 +177,8 @@ void frmMDI::Form_Load()
     m_recovery = std::make_unique<RecoveryFolder::Own>();
     Recovery::OfferLeftWork(m_area);
     Session::Reopen(m_area);
+    // Once the reopened windows have their places: the tabs keep them for a return to windows.
+    Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     Search::SearchDirection = Search::Down;
 }
 

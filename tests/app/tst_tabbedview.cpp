@@ -2,7 +2,9 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/model/Document.h"
 #include "documents/model/DocumentTable.h"
+#include "documents/window/DocumentWindows.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
@@ -73,6 +75,7 @@ private slots:
     void aTabClosesThroughTheClosePrompt();
     void switchKeysGoRoundTheTabs();
     void tabsComeBackAtTheNextStart();
+    void reopenedDocumentsComeBackAsTabs();
     void arrangingReturnsToWindows_data();
     void arrangingReturnsToWindows();
 
@@ -215,6 +218,37 @@ void tst_TabbedView::tabsComeBackAtTheNextStart()
     frame = program.restart();
     QVERIFY(!tabsOf(frame));
     QVERIFY(!tabbedViewChecked(program.activeDocument()));
+}
+
+void tst_TabbedView::reopenedDocumentsComeBackAsTabs()
+{
+    frmMDI *frame = program.start();
+    frame->mnuOReopenAtStart->trigger();
+    const QString first = program.tempPath("first.txt");
+    const QString second = program.tempPath("second.txt");
+    writeFile(first, "one\n");
+    writeFile(second, "two\n");
+    LoadDocument(first);
+    program.activeDocument()->subWindow()->setGeometry(QRect(20, 10, 230, 150));
+    LoadDocument(second);
+    frmNotePad *secondWindow = program.activeDocument();
+    secondWindow->subWindow()->setGeometry(QRect(60, 40, 200, 120));
+    chooseTabbedView();
+    // The untouched start-up document beside them is not remembered.
+    QCOMPARE(tabsOf(frame)->count(), 3);
+    frame->close();
+
+    frame = program.restart();
+    QTabBar *tabs = tabsOf(frame);
+    QVERIFY(tabs);
+    QCOMPARE(tabTexts(tabs), (QStringList {first.toUpper(), second.toUpper()}));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(program.activeDocument()->document().path(), second);
+    // Back to windows, the one behind is where it was before the tabs.
+    chooseTabbedView();
+    const QList<QMdiSubWindow *> windows = windowsOf(frame);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows.at(0)->geometry(), QRect(20, 10, 230, 150));
 }
 
 void tst_TabbedView::arrangingReturnsToWindows_data()
