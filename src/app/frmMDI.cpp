@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "documents/model/Document.h"
 #include "documents/model/DocumentTable.h"
+#include "documents/model/ViewOptions.h"
 #include "documents/storage/FileChangePrompts.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/EditCommands.h"
@@ -176,6 +177,8 @@ void frmMDI::Form_Load()
     m_recovery = std::make_unique<RecoveryFolder::Own>();
     Recovery::OfferLeftWork(m_area);
     Session::Reopen(m_area);
+    // Once the reopened windows have their places: the tabs keep them for a return to windows.
+    Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     Search::SearchDirection = Search::Down;
 }
 

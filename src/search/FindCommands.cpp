@@ -81,6 +81,8 @@ void FindCommands::ShowReplace(const TextBox *text)
 void FindCommands::DocumentTextFocused()
 {
     frmFind *dialog = frmFind::loaded();
+    if (dialog)
+        dialog->KeepFoundAsTyped();
     if (dialog && dialog->isVisible())
         dialog->raise();
     if (frmReplace *replace = frmReplace::loaded(); replace && replace->isVisible())

@@ -2,6 +2,7 @@
 
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
+#include "search/MatchHighlights.h"
 #include "search/SearchableText.h"
 #include "search/TextFinder.h"
 
@@ -20,18 +21,18 @@ TextBox *activeText()
     return activeTextSource ? activeTextSource() : nullptr;
 }
 
-// Where the search text starts in the box's text, searching from `start` in the chosen
-// direction, or -1.
-qsizetype findFrom(TextBox *box, int start)
+// Where `searched` starts in the box's text, searching from `start` in the chosen direction,
+// or -1.
+qsizetype findFrom(TextBox *box, const QString &searched, int start)
 {
     SearchableText *text = SearchableText::of(box);
     if (Search::SearchMatchCase != 0) {
         return Search::SearchDirection == Search::Down
-            ? text->indexOf(Search::SearchText, start, Qt::CaseSensitive)
+            ? text->indexOf(searched, start, Qt::CaseSensitive)
             // Upward the first candidate starts two characters before `start`.
-            : text->lastIndexOf(Search::SearchText, qsizetype(start) - 2, Qt::CaseSensitive);
+            : text->lastIndexOf(searched, qsizetype(start) - 2, Qt::CaseSensitive);
     }
-    const QString needle = TextFinder::upperCased(Search::SearchText);
+    const QString needle = TextFinder::upperCased(searched);
     return Search::SearchDirection == Search::Down
         ? text->indexOf(needle, start, Qt::CaseInsensitive)
         : text->lastIndexOf(needle, qsizetype(start) - 2, Qt::CaseInsensitive);
@@ -76,11 +77,7 @@ void Search::RunSearch()
     if (!box)
         return;
 
-    const int sel = box->SelStart();
-    const int offset = (sel == LastMatchStart && !SearchFromCaret) ? 1 : 0;
-    const int start = sel + offset;
-
-    const qsizetype found = findFrom(box, start);
+    const qsizetype found = NextMatch(box, SearchText, box->SelStart());
     if (found >= 0) {
         box->setSelStart(int(found));
         box->setSelLength(int(SearchText.size()));
@@ -91,4 +88,13 @@ void Search::RunSearch()
 
     LastMatchStart = box->SelStart();
     SearchFromCaret = false;
+    MatchHighlights::Refresh();
+}
+
+qsizetype Search::NextMatch(TextBox *box, const QString &text, int selStart)
+{
+    // After a match the next search steps one character past its start; the first search after
+    // Find opens starts at the caret itself.
+    const int offset = (selStart == LastMatchStart && !SearchFromCaret) ? 1 : 0;
+    return findFrom(box, text, selStart + offset);
 }

@@ -29,4 +29,8 @@ void ResetSearchState();
 // Finds the next occurrence of SearchText in the active document and selects it.
 void RunSearch();
 
+// Where RunSearch would find `text` in `box` if its selection started at `selStart`, or -1:
+// the same rules and state, and nothing changed.
+qsizetype NextMatch(TextBox *box, const QString &text, int selStart);
+
 } // namespace Search

@@ -2,8 +2,10 @@
 
 #include "platform/desktop/DesignFonts.h"
 #include "platform/desktop/ScreenScale.h"
+#include "platform/text/TextBox.h"
 #include "platform/widgets/FixedDialog.h"
 #include "platform/widgets/Twips.h"
+#include "search/MatchHighlights.h"
 #include "search/Search.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include <limits>
@@ -58,6 +61,12 @@ frmFind::frmFind(QWidget *parent)
     setTabStops();
     connectHandlers();
     Form_Load();
+}
+
+frmFind::~frmFind()
+{
+    // Also when the program ends and deletes the dialog without unloading it.
+    MatchHighlights::SetPreview(std::nullopt);
 }
 
 void frmFind::createControls()
@@ -105,15 +114,26 @@ void frmFind::connectHandlers()
 {
     connect(Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
     // Once the user edits the box, its text is the search text.
-    connect(Text1, &QLineEdit::textEdited, this, [this] { m_wholeProposal.clear(); });
+    connect(Text1, &QLineEdit::textEdited, this, [this] {
+        m_wholeProposal.clear();
+        findAsTyped();
+    });
     connect(chkCase, &QCheckBox::toggled, this, &frmFind::chkCase_Click);
     for (int i = 0; i < int(optDirection.size()); ++i) {
         connect(optDirection[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)
                 optDirection_Click(i);
             showChosenDirectionAsTabStop();
+            // Another direction finds what was typed again, from where the typing began.
+            if (checked && m_asTyped)
+                findAsTyped();
         });
     }
+    // So does another case.
+    connect(chkCase, &QCheckBox::toggled, this, [this] {
+        if (m_asTyped)
+            findAsTyped();
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
         &frmFind::FindNextKey);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
@@ -132,6 +152,10 @@ void frmFind::showChosenDirectionAsTabStop()
 
 void frmFind::Propose(const QString &text)
 {
+    // A new proposal begins a new search where the selection is now.
+    m_asTyped.reset();
+    showFoundAsTyped(true);
+    MatchHighlights::SetPreview(std::nullopt);
     if (text.size() > LongestShownProposal) {
         m_wholeProposal = text;
         Text1->setText(text.left(LongestShownProposal) + QChar(0x2026));
@@ -147,6 +171,69 @@ QString frmFind::SearchTextOfBox() const
     return m_wholeProposal.isEmpty() ? Text1->text() : m_wholeProposal;
 }
 
+void frmFind::KeepFoundAsTyped()
+{
+    m_asTyped.reset();
+}
+
+void frmFind::findAsTyped()
+{
+    TextBox *box = Search::ActiveText();
+    if (!box)
+        return;
+    // The typing goes on from a match it found, or begins where the selection is now.
+    if (!m_asTyped || m_asTyped->box != box || box->textCursor() != m_asTyped->shown) {
+        m_asTyped = AsTyped {box, box->textCursor(),
+            {box->horizontalScrollBar()->value(), box->verticalScrollBar()->value()}, {}};
+    }
+    const QString text = SearchTextOfBox();
+    MatchHighlights::SetPreview(text);
+    const int origin = box->textPosition(m_asTyped->origin.selectionStart());
+    const qsizetype found = text.isEmpty() ? -1 : Search::NextMatch(box, text, origin);
+    if (found >= 0) {
+        box->setSelStart(int(found));
+        box->setSelLength(int(text.size()));
+    } else {
+        goBack(*m_asTyped);
+    }
+    m_asTyped->shown = box->textCursor();
+    showFoundAsTyped(found >= 0 || text.isEmpty());
+}
+
+void frmFind::goBack(const AsTyped &asTyped)
+{
+    TextBox *box = asTyped.box;
+    box->setTextCursor(asTyped.origin);
+    box->horizontalScrollBar()->setValue(asTyped.scrolled.x());
+    box->verticalScrollBar()->setValue(asTyped.scrolled.y());
+}
+
+// While the match found as the user typed is still selected, the selection goes back where the
+// typing began.
+void frmFind::takeBackFoundAsTyped()
+{
+    if (m_asTyped && m_asTyped->box && m_asTyped->box->textCursor() == m_asTyped->shown)
+        goBack(*m_asTyped);
+    m_asTyped.reset();
+    showFoundAsTyped(true);
+}
+
+// A text that is nowhere to be found turns the box's background red, as in other editors' find
+// bars; a screen reader hears it in the box's description.
+void frmFind::showFoundAsTyped(bool found)
+{
+    if (found) {
+        Text1->setPalette(QPalette());
+        Text1->setAccessibleDescription(QString());
+        return;
+    }
+    QPalette colours = Text1->palette();
+    colours.setColor(QPalette::Base, QColor(0xff, 0xcc, 0xcc));
+    colours.setColor(QPalette::Text, Qt::black);
+    Text1->setPalette(colours);
+    Text1->setAccessibleDescription(tr("Not found"));
+}
+
 void frmFind::Form_Load()
 {
     cmdFind->setEnabled(false);
@@ -160,6 +247,7 @@ void frmFind::Form_Unload()
 {
     if (findDialog == this)
         findDialog = nullptr;
+    MatchHighlights::SetPreview(std::nullopt);
     hide();
     // Later, because the unload runs inside the dialog's own event handlers.
     deleteLater();
@@ -173,6 +261,7 @@ void frmFind::Text1_Change()
 void frmFind::chkCase_Click()
 {
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
+    MatchHighlights::Refresh();
 }
 
 void frmFind::optDirection_Click(int index)
@@ -182,14 +271,19 @@ void frmFind::optDirection_Click(int index)
 
 void frmFind::cmdFind_Click()
 {
+    // A match found as the user typed is the one Find goes to, from where the typing began.
+    takeBackFoundAsTyped();
+    MatchHighlights::SetPreview(std::nullopt);
     Search::SearchText = SearchTextOfBox();
     Search::RunSearch();
 }
 
 void frmFind::cmdcancel_Click()
 {
+    takeBackFoundAsTyped();
     Search::SearchText = SearchTextOfBox();
     Search::SearchMatchCase = chkCase->isChecked() ? 1 : 0;
+    MatchHighlights::Refresh();
     Form_Unload();
 }
 
@@ -200,6 +294,7 @@ void frmFind::reject()
 
 void frmFind::closeEvent(QCloseEvent *event)
 {
+    takeBackFoundAsTyped();
     event->accept();
     Form_Unload();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QTextCursor>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -10,15 +13,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TextBox;
 
 // The modeless Find dialog: one for the whole program, created on first use and unloaded when
 // the user dismisses it. Its Find button runs the search step as often as the user presses it.
+// As the user types, it shows the match that Find would go to; Find goes there, and Cancel or Esc
+// put the selection back where it was when the typing began.
 class frmFind : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmFind(QWidget *parent = nullptr);
+    ~frmFind() override;
 
     // The one dialog, created when it is not loaded as a dialog of `owner`'s window.
     static frmFind *load(QWidget *owner);
@@ -41,6 +48,9 @@ public:
     // Text1's text.
     QString SearchTextOfBox() const;
 
+    // The user has gone back to the document: a match found as they typed stays selected.
+    void KeepFoundAsTyped();
+
 signals:
     // F3 pressed in the dialog.
     void FindNextKey();
@@ -62,6 +72,10 @@ private:
 
     void showChosenDirectionAsTabStop();
 
+    void findAsTyped();
+    void takeBackFoundAsTyped();
+    void showFoundAsTyped(bool found);
+
     void Form_Load();
     void Form_Unload();
     void Text1_Change();
@@ -72,4 +86,16 @@ private:
 
     // The whole proposal while Text1 shows it shortened, otherwise empty.
     QString m_wholeProposal;
+
+    // Finding as the user types: the text box, its selection and scroll position when the typing
+    // began, and the selection found since.
+    struct AsTyped
+    {
+        QPointer<TextBox> box;
+        QTextCursor origin;
+        QPoint scrolled;
+        QTextCursor shown;
+    };
+    std::optional<AsTyped> m_asTyped;
+    static void goBack(const AsTyped &asTyped);
 };

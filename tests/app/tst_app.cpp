@@ -146,8 +146,8 @@ void tst_App::documentMenusHaveTheirDesignItems()
     program.start();
     frmNotePad *document = program.activeDocument();
     QCOMPARE(visibleCaptions(document->mnuFile),
-        (QStringList {"&New", "&Open...", "&Close", "&Save", "Save &As...", "-", "&Reload",
-            "&Print...", "-", "E&xit"}));
+        (QStringList {"&New", "&Open...", "&Close", "&Save", "Save &As...", "Save A&ll", "-",
+            "&Reload", "&Print...", "-", "E&xit"}));
     QCOMPARE(visibleCaptions(document->mnuEdit),
         (QStringList {"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "De&lete", "-",
             "Select &All", "Time/&Date"}));
@@ -160,11 +160,11 @@ void tst_App::documentMenusHaveTheirDesignItems()
     QCOMPARE(document->mnuSFindNext->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(visibleCaptions(document->mnuOptions),
         (QStringList {"&Toolbar", "&Font", "-", "&Reopen Documents at Start", "-", "&Status Bar",
-            "&Word Wrap", "Line &Numbers", "T&ab Width", "&Zoom", "-", "&Encoding",
+            "&Word Wrap", "Line &Numbers", "T&ab Width", "Auto &Indent", "&Zoom", "-", "&Encoding",
             "&Line Breaks"}));
     QVERIFY(!document->mnuOToolbar->isChecked());
     QCOMPARE(visibleCaptions(document->mnuWindow),
-        (QStringList {"&Cascade", "&Tile", "&Arrange Icons"}));
+        (QStringList {"&Cascade", "&Tile", "&Arrange Icons", "-", "Ta&bbed View"}));
     QCOMPARE(visibleCaptions(document->H), QStringList {"About"});
     for (QAction *item : document->mnuRecentFile)
         QVERIFY(!item->isVisible());
@@ -179,15 +179,15 @@ void tst_App::fileMenuListsOpenWindowsAtItsEnd()
 
     dropDown(third->mnuFile);
     const QList<QAction *> items = third->mnuFile->actions();
-    QCOMPARE(items.size(), 15 + 1 + 3);
-    QVERIFY(items.at(15)->isSeparator());
-    QCOMPARE(items.at(16)->text(), QStringLiteral("&1 Untitled"));
-    QCOMPARE(items.at(17)->text(), QStringLiteral("&2 Untitled:2"));
-    QCOMPARE(items.at(18)->text(), QStringLiteral("&3 Untitled:3"));
-    QVERIFY(!items.at(16)->isChecked());
-    QVERIFY(items.at(18)->isChecked());
+    QCOMPARE(items.size(), 16 + 1 + 3);
+    QVERIFY(items.at(16)->isSeparator());
+    QCOMPARE(items.at(17)->text(), QStringLiteral("&1 Untitled"));
+    QCOMPARE(items.at(18)->text(), QStringLiteral("&2 Untitled:2"));
+    QCOMPARE(items.at(19)->text(), QStringLiteral("&3 Untitled:3"));
+    QVERIFY(!items.at(17)->isChecked());
+    QVERIFY(items.at(19)->isChecked());
 
-    items.at(16)->trigger();
+    items.at(17)->trigger();
     QTRY_COMPARE(program.activeDocument(), DocWindows[1].data());
 }
 

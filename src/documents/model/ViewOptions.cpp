@@ -13,6 +13,8 @@ const QString WordWrapKey = QStringLiteral("WordWrap");
 const QString LineNumbersKey = QStringLiteral("LineNumbers");
 const QString TabWidthKey = QStringLiteral("TabWidth");
 const QString StatusBarKey = QStringLiteral("StatusBar");
+const QString TabbedViewKey = QStringLiteral("TabbedView");
+const QString AutoIndentKey = QStringLiteral("AutoIndent");
 
 // The steps of zoom in percent, as browsers and editors offer them.
 constexpr std::array ZoomSteps {
@@ -72,6 +74,26 @@ bool ViewOptions::StatusBarShown()
 void ViewOptions::RememberStatusBar(bool shown)
 {
     SettingsStore::Save(Application, Section, StatusBarKey, switchValue(shown));
+}
+
+bool ViewOptions::TabbedView()
+{
+    return storedSwitch(TabbedViewKey, false);
+}
+
+void ViewOptions::RememberTabbedView(bool tabbed)
+{
+    SettingsStore::Save(Application, Section, TabbedViewKey, switchValue(tabbed));
+}
+
+bool ViewOptions::AutoIndent()
+{
+    return storedSwitch(AutoIndentKey, false);
+}
+
+void ViewOptions::RememberAutoIndent(bool on)
+{
+    SettingsStore::Save(Application, Section, AutoIndentKey, switchValue(on));
 }
 
 int ViewOptions::ZoomedIn(int zoom)

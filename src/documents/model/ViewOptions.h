@@ -2,8 +2,9 @@
 
 #include "documents/model/Document.h"
 
-// The view choices of the Options menu that new documents start with, remembered in the settings
-// store in a section of their own. A missing or damaged value reads as its default.
+// The view choices of the Options menu that new documents start with, and the choices of the
+// Options and Window menus that hold for every document, remembered in the settings store in a
+// section of their own. A missing or damaged value reads as its default.
 namespace ViewOptions {
 
 constexpr int SmallestZoom = 25;
@@ -20,6 +21,15 @@ void Remember(const Document::View &view);
 // Whether the frame shows its status bar (on unless the user turned it off).
 bool StatusBarShown();
 void RememberStatusBar(bool shown);
+
+// Whether the workspace shows its documents as tabs (off unless the user turned it on).
+bool TabbedView();
+void RememberTabbedView(bool tabbed);
+
+// Whether Enter starts the new line with the spaces and tabs that begin the line before it (off
+// unless the user turned it on).
+bool AutoIndent();
+void RememberAutoIndent(bool on);
 
 // The next zoom step up or down from `zoom`, within the smallest and largest zoom.
 int ZoomedIn(int zoom);

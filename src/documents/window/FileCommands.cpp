@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -193,14 +194,35 @@ void FileCommands::Save(Document &document, TextBox *text)
     saveDocument(document, text, QString());
 }
 
-void FileCommands::SaveAs(Document &document, TextBox *text)
+FileCommands::Saved FileCommands::SaveAs(Document &document, TextBox *text)
 {
     const QString name
         = AskSaveName(document.isUntitled() ? QStringLiteral("Untitled.txt") : document.path());
-    if (name.isEmpty() || !FileChangePrompts::MayOverwrite(document, name))
-        return;
-    DocumentFiles::WriteDocument(document, text, name);
+    if (name.isEmpty())
+        return Saved::Cancelled;
+    if (!FileChangePrompts::MayOverwrite(document, name))
+        return Saved::NotWritten;
+    const bool written = DocumentFiles::WriteDocument(document, text, name);
     RecentFiles::RecordRecentFile(name);
+    return written ? Saved::Written : Saved::NotWritten;
+}
+
+void FileCommands::SaveAll()
+{
+    const QList<frmNotePad *> windows = OpenDocuments();
+    for (const QPointer<frmNotePad> window : windows) {
+        // The dialogs of each save run the event loop: a window gone meanwhile is passed over.
+        if (!window || window->isUnloaded() || !window->document().isModified())
+            continue;
+        if (!window->document().isUntitled()) {
+            Save(window->document(), window->Text1);
+            continue;
+        }
+        // The user sees which document the Save dialog names.
+        bringForward(window);
+        if (SaveAs(window->document(), window->Text1) == Saved::Cancelled)
+            return;
+    }
 }
 
 bool FileCommands::QueryClose(Document &document, TextBox *text)

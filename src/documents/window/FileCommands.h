@@ -28,9 +28,17 @@ void OpenNamedFiles(const QStringList &paths);
 // program reads only the computer's own files.
 void OpenDroppedFiles(const QStringList &paths, const QStringList &elsewhere);
 
+// What a save came to: the file written; not written (the write failed, or the user chose not
+// to overwrite a file another program changed); or no name chosen in the Save dialog.
+enum class Saved { Written, NotWritten, Cancelled };
+
 // Save and Save As of a document whose text is in `text`.
 void Save(Document &document, TextBox *text);
-void SaveAs(Document &document, TextBox *text);
+Saved SaveAs(Document &document, TextBox *text);
+// File > Save All: saves each modified document, in the order of the slots, asking for a name
+// through Save As where one has none (its window brought forward first). A cancelled Save dialog
+// stops it; a document that could not be written leaves the rest to be saved.
+void SaveAll();
 
 // The close request: asks whether to save a modified document. Returns false to refuse.
 bool QueryClose(Document &document, TextBox *text);

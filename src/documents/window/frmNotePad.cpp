@@ -7,6 +7,7 @@
 #include "documents/model/ViewOptions.h"
 #include "documents/recovery/RecoveryJournal.h"
 #include "documents/storage/DocumentFiles.h"
+#include "documents/window/DocumentWindows.h"
 #include "documents/window/EditCommands.h"
 #include "documents/window/EncodingCommands.h"
 #include "documents/window/FileCommands.h"
@@ -21,9 +22,11 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowArrange.h"
+#include "platform/widgets/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/FindCommands.h"
 #include "search/GoToLine.h"
+#include "search/MatchHighlights.h"
 #include "toolbar/Toolbar.h"
 
 #include <QActionGroup>
@@ -85,6 +88,7 @@ void frmNotePad::createText1()
     connect(Text1, &TextBox::focusReceived, this, [] { FindCommands::DocumentTextFocused(); });
     setFocusProxy(Text1);
     new StrayByteMarks(Text1);
+    new MatchHighlights(Text1);
     FileDrops::Accept(Text1->viewport(), FileCommands::OpenDroppedFiles, FileDrops::Text::Taken);
     m_lineNumbers = new LineNumberArea(Text1);
     connect(Text1, &TextBox::zoomRequested, this, &frmNotePad::zoomBy);
@@ -125,6 +129,8 @@ void frmNotePad::createFileMenu()
     mnuFSave = Menus::addItem(mnuFile, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFSaveAs = Menus::addItem(
         mnuFile, tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mnuFSaveAll
+        = Menus::addItem(mnuFile, tr("Save A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     mnuFSepPrint = Menus::addItem(mnuFile, QStringLiteral("-"));
     mnuFReload = Menus::addItem(mnuFile, tr("&Reload"));
     mnuFPrint = Menus::addItem(mnuFile, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -139,6 +145,7 @@ void frmNotePad::createFileMenu()
     connect(mnuFSave, &QAction::triggered, this, [this] { FileCommands::Save(document(), Text1); });
     connect(
         mnuFSaveAs, &QAction::triggered, this, [this] { FileCommands::SaveAs(document(), Text1); });
+    connect(mnuFSaveAll, &QAction::triggered, this, [] { FileCommands::SaveAll(); });
     connect(mnuFReload, &QAction::triggered, this, [this] { mnuFReload_Click(); });
     connect(mnuFPrint, &QAction::triggered, this, [this] { mnuFPrint_Click(); });
     // Only a document with a file has something to reload.
@@ -237,6 +244,9 @@ void frmNotePad::createViewItems()
             changeView([width](Document::View &view) { view.tabWidth = width; });
         });
     }
+    mnuOAutoIndent = Menus::addItem(mnuOptions, tr("Auto &Indent"));
+    mnuOAutoIndent->setCheckable(true);
+    Text1->setAutoIndent(ViewOptions::AutoIndent());
     createZoomMenu();
 
     Menus::onClick(mnuOptions, this, [this] { markViewItems(); });
@@ -246,6 +256,13 @@ void frmNotePad::createViewItems()
         [this](bool on) { changeView([on](Document::View &view) { view.wordWrap = on; }); });
     connect(mnuOLineNumbers, &QAction::triggered, this,
         [this](bool on) { changeView([on](Document::View &view) { view.lineNumbers = on; }); });
+    // One choice for every document, the open ones too.
+    connect(mnuOAutoIndent, &QAction::triggered, this, [](bool on) {
+        ViewOptions::RememberAutoIndent(on);
+        const QList<frmNotePad *> windows = OpenDocuments();
+        for (frmNotePad *window : windows)
+            window->Text1->setAutoIndent(on);
+    });
 }
 
 void frmNotePad::createZoomMenu()
@@ -347,12 +364,20 @@ void frmNotePad::createWindowMenu()
     mnuWCascade = Menus::addItem(mnuWindow, tr("&Cascade"));
     mnuWTile = Menus::addItem(mnuWindow, tr("&Tile"));
     mnuWArrange = Menus::addItem(mnuWindow, tr("&Arrange Icons"));
+    mnuWSepTabs = Menus::addItem(mnuWindow, QStringLiteral("-"));
+    mnuWTabbed = Menus::addItem(mnuWindow, tr("Ta&bbed View"));
+    mnuWTabbed->setCheckable(true);
 
     connect(mnuWCascade, &QAction::triggered, this, [this] { arrange(WindowArrange::Cascade); });
     connect(
         mnuWTile, &QAction::triggered, this, [this] { arrange(WindowArrange::TileHorizontal); });
     connect(
         mnuWArrange, &QAction::triggered, this, [this] { arrange(WindowArrange::ArrangeIcons); });
+    connect(mnuWTabbed, &QAction::triggered, this, &frmNotePad::mnuWTabbed_Click);
+    Menus::onClick(mnuWindow, this, [this] {
+        const QMdiArea *area = workspace();
+        mnuWTabbed->setChecked(area && Workspace::isTabbed(area));
+    });
 }
 
 void frmNotePad::createHelpMenu()
@@ -417,6 +442,7 @@ void frmNotePad::markViewItems()
     mnuOStatusBar->setChecked(StatusBar::IsShown());
     mnuOWordWrap->setChecked(view.wordWrap);
     mnuOLineNumbers->setChecked(view.lineNumbers);
+    mnuOAutoIndent->setChecked(Text1->autoIndent());
     for (QAction *item : std::as_const(mnuOTabWidthItem))
         item->setChecked(item->data().toInt() == view.tabWidth);
 }
@@ -490,9 +516,26 @@ void frmNotePad::mnuRecentFile_Click(int index)
 
 void frmNotePad::arrange(WindowArrange::Mode mode)
 {
+    QMdiArea *area = workspace();
+    if (!area)
+        return;
+    if (Workspace::isTabbed(area))
+        mnuWTabbed_Click(false);
+    WindowArrange::Arrange(area, mode);
+}
+
+void frmNotePad::mnuWTabbed_Click(bool tabbed)
+{
+    if (QMdiArea *area = workspace()) {
+        Workspace::setTabbed(area, tabbed);
+        ViewOptions::RememberTabbedView(tabbed);
+    }
+}
+
+QMdiArea *frmNotePad::workspace() const
+{
     const QMdiSubWindow *window = subWindow();
-    if (QMdiArea *area = window ? window->mdiArea() : nullptr)
-        WindowArrange::Arrange(area, mode);
+    return window ? window->mdiArea() : nullptr;
 }
 
 TextBox *frmNotePad::loadedText() const

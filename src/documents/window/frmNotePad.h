@@ -13,6 +13,7 @@
 
 class LineNumberArea;
 class Document;
+class QMdiArea;
 class QMdiSubWindow;
 class RecoveryJournal;
 class TextBox;
@@ -62,6 +63,7 @@ public:
     QAction *mnuFClose = nullptr;
     QAction *mnuFSave = nullptr;
     QAction *mnuFSaveAs = nullptr;
+    QAction *mnuFSaveAll = nullptr;
     QAction *mnuFSepPrint = nullptr;
     QAction *mnuFReload = nullptr;
     QAction *mnuFPrint = nullptr;
@@ -95,6 +97,7 @@ public:
     QAction *mnuOLineNumbers = nullptr;
     QMenu *mnuOTabWidth = nullptr;
     QList<QAction *> mnuOTabWidthItem;
+    QAction *mnuOAutoIndent = nullptr;
     QMenu *mnuOZoom = nullptr;
     QAction *mnuOZoomIn = nullptr;
     QAction *mnuOZoomOut = nullptr;
@@ -112,6 +115,8 @@ public:
     QAction *mnuWCascade = nullptr;
     QAction *mnuWTile = nullptr;
     QAction *mnuWArrange = nullptr;
+    QAction *mnuWSepTabs = nullptr;
+    QAction *mnuWTabbed = nullptr;
     QMenu *H = nullptr;
     QAction *Ab1 = nullptr;
 
@@ -152,8 +157,11 @@ private:
     // Shows the text as the document's view says.
     void showView();
 
-    // The Window menu's commands, on the workspace this window sits in.
+    // The Window menu's commands, on the workspace this window sits in. Arranging shows the
+    // windows as windows again, not as tabs.
     void arrange(WindowArrange::Mode mode);
+    void mnuWTabbed_Click(bool tabbed);
+    QMdiArea *workspace() const;
     // Text1 while the window is loaded, otherwise nullptr.
     TextBox *loadedText() const;
 

@@ -596,7 +596,8 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         // Every Return types an ordinary line break: Shift+Return would type a line separator,
         // which is no line break in a file, and Qt's own break would copy the block's marks.
         QTextCursor cursor = textCursor();
-        insertText(cursor, QStringLiteral("\n"));
+        const QString indent = m_autoIndent ? indentBefore(cursor.selectionStart()) : QString();
+        insertText(cursor, QLatin1Char('\n') + indent);
         setTextCursor(cursor);
         ensureCursorVisible();
         return;
@@ -636,6 +637,28 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QString TextBox::indentBefore(int documentPosition) const
+{
+    // The line begins at the first piece of a long line, or after the joiner that ends the line
+    // before it in a block of joined lines.
+    QTextBlock block = document()->findBlock(documentPosition);
+    while (startsInsideLine(block) && block.previous().isValid())
+        block = block.previous();
+    int lineStart = block.position();
+    if (const int joiners = m_joiners.isOn() ? m_joiners.before(documentPosition) : 0; joiners > 0)
+        lineStart = qMax(lineStart, m_joiners.at(joiners - 1) + 1);
+    QString indent;
+    for (int at = lineStart; at < documentPosition; ++at) {
+        const QChar c = document()->characterAt(at);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            indent += c;
+        // An indent longer than a piece goes on across the display break.
+        else if (!(isBlockBreak(c) && startsInsideLine(document()->findBlock(at + 1))))
+            break;
+    }
+    return indent;
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent *event)

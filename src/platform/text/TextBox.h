@@ -73,11 +73,18 @@ public:
     {
         int start;
         int length;
+        friend bool operator==(const Range &, const Range &) = default;
     };
     void replaceRanges(const QList<Range> &ranges, const QStringList &texts);
 
-    // The text position of a position in document(), whose display breaks count.
+    // The text position of a position in document(), whose display breaks count, and back.
     int textPosition(int documentPosition) const { return toText(documentPosition); }
+    int documentPosition(int textPosition) const { return toDocument(textPosition); }
+
+    // With auto-indent on, Enter starts the new line with the spaces and tabs that begin the
+    // line it breaks, as far as they come before the caret.
+    void setAutoIndent(bool on) { m_autoIndent = on; }
+    bool autoIndent() const { return m_autoIndent; }
 
     void setReservedShortcuts(const QList<QKeySequence> &shortcuts);
 
@@ -137,6 +144,7 @@ private:
     QString piecesText(int start, int end) const;
     QString withJoinersAsLineFeeds(QString text, int documentStart) const;
     void selectLineOnTripleClick(QPoint clicked);
+    QString indentBefore(int documentPosition) const;
     void removeSelected(QTextCursor &cursor);
     bool removeAcrossDisplayBreak(bool backward);
     void keepPairsWhole(QTextCursor &cursor) const;
@@ -159,6 +167,7 @@ private:
 
     QList<QKeySequence> m_reserved;
     bool m_replacingText = false;
+    bool m_autoIndent = false;
     int m_zoomWheel = 0; // the wheel's turn with Ctrl not yet a whole notch
     // Counts the user's edits, so an input event can tell whether it changed the text.
     quint64 m_edits = 0;

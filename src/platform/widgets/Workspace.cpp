@@ -120,6 +120,19 @@ QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
     return window;
 }
 
+void Workspace::setTabbed(QMdiArea *area, bool tabbed)
+{
+    area->setDocumentMode(true);
+    area->setTabsClosable(true);
+    area->setTabsMovable(true);
+    area->setViewMode(tabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+}
+
+bool Workspace::isTabbed(const QMdiArea *area)
+{
+    return area->viewMode() == QMdiArea::TabbedView;
+}
+
 int Workspace::staggerStep(const QMdiSubWindow *window)
 {
     QStyleOptionTitleBar option;

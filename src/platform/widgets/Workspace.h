@@ -19,4 +19,11 @@ QMdiSubWindow *addChildWindow(QMdiArea *area, QWidget *widget);
 // How far new and cascaded windows step from the one before: a title bar's height.
 int staggerStep(const QMdiSubWindow *window);
 
+// Tabbed: the child windows as the tabs of one bar along the top of the workspace, the chosen one
+// filling it, as tabbed editors show their documents; a tab's close button closes its window
+// through the window's close request, and tabs can be dragged into another order. Otherwise the
+// child windows as they were before.
+void setTabbed(QMdiArea *area, bool tabbed);
+bool isTabbed(const QMdiArea *area);
+
 } // namespace Workspace
