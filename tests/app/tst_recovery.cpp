@@ -11,11 +11,15 @@
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // What a frame that did not end normally left is offered at the next start, once: recovered as
 // modified documents, or discarded. Here the frame is deleted without ending, as a crash leaves
@@ -29,6 +33,8 @@ private slots:
     void cleanup();
     void recoversEachDocument();
     void discardRemovesJournals();
+    void laterKeepsJournals_data();
+    void laterKeepsJournals();
     void damagedJournalRecoversWhatIsWhole();
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
@@ -65,6 +71,21 @@ frmNotePad *untitledWithText()
             return document;
     }
     return nullptr;
+}
+
+// Does `what` to the real message box once it is up.
+void whenBoxShown(const std::function<void(QMessageBox *)> &what)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, what] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        what(box);
+    });
+    poll->start(20);
 }
 
 } // namespace
@@ -122,7 +143,7 @@ void tst_Recovery::recoversEachDocument()
     const QString prompt = program.messages.first().prompt;
     QVERIFY2(prompt.contains(QDir::toNativeSeparators(path)), qPrintable(prompt));
     QVERIFY(prompt.contains(u"Untitled (last changed"_s));
-    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoExclamation));
+    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoCancelExclamation));
     // Enter recovers: the answer that loses nothing.
     QCOMPARE(program.messages.first().defaultAnswer, int(MessageBoxes::Yes));
 
@@ -171,6 +192,53 @@ void tst_Recovery::discardRemovesJournals()
     program.messages.clear();
     program.restart();
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recovery::laterKeepsJournals_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("closing the box") << u"close"_s;
+    QTest::newRow("Cancel") << u"Cancel"_s;
+}
+
+// Esc, closing the box and its Cancel decide nothing: the journals stay, and the next start
+// offers them again, where Enter recovers them.
+void tst_Recovery::laterKeepsJournals()
+{
+    QFETCH(QString, how);
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    program.useRealMessageBoxes();
+    QString prompt;
+    whenBoxShown([&](QMessageBox *box) {
+        prompt = box->text();
+        if (how == u"Esc")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (how == u"close")
+            box->close();
+        else if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))
+            cancel->click();
+        else
+            box->reject();
+    });
+    program.restart();
+    QCOMPARE(journals().size(), 2);
+    QVERIFY(!untitledWithText());
+    QVERIFY(!documentWithPath(path));
+    QVERIFY2(prompt.contains(u"Cancel keeps them"_s), qPrintable(prompt));
+
+    prompt.clear();
+    whenBoxShown([&](QMessageBox *box) {
+        prompt = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    program.restart();
+    QVERIFY(prompt.contains(QDir::toNativeSeparators(path)));
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\n"_s);
+    QVERIFY(untitledWithText());
 }
 
 void tst_Recovery::damagedJournalRecoversWhatIsWhole()
