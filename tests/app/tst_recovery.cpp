@@ -9,6 +9,7 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/Program.h"
 #include "platform/text/TextBox.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 // What a frame that did not end normally left is offered at the next start, once: recovered as
 // modified documents, or discarded. Here the frame is deleted without ending, as a crash leaves
@@ -35,6 +38,8 @@ private slots:
     void discardRemovesJournals();
     void laterKeepsJournals_data();
     void laterKeepsJournals();
+    void endRequestKeepsEveryKey_data();
+    void endRequestKeepsEveryKey();
     void damagedJournalRecoversWhatIsWhole();
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
@@ -239,6 +244,47 @@ void tst_Recovery::laterKeepsJournals()
     QVERIFY(named);
     QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\n"_s);
     QVERIFY(untitledWithText());
+}
+
+void tst_Recovery::endRequestKeepsEveryKey_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << u"SIGTERM"_s;
+    QTest::newRow("SIGHUP") << u"SIGHUP"_s;
+    QTest::newRow("the session ends") << u"session"_s;
+}
+
+// A logout or SIGTERM ends the program at once, asking nothing, with every key typed up to then
+// in its journal: the next start offers it all back.
+void tst_Recovery::endRequestKeepsEveryKey()
+{
+    QFETCH(QString, how);
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(focusText(named));
+    named->Text1->setSelStart(named->Text1->textLength());
+    // Typed just before the end: not in the journal yet.
+    QTest::keyClicks(named->Text1, u"last keys"_s);
+    program.messages.clear();
+    if (how == u"session") {
+        program.frame()->keepWorkForSessionEnd();
+        program.frame()->close();
+    } else {
+        std::raise(how == u"SIGTERM" ? SIGTERM : SIGHUP);
+    }
+    QTRY_VERIFY(Program::isEnding());
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(journals().size(), 2);
+
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    named = documentWithPath(path);
+    QVERIFY(named);
+    QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\nlast keys"_s);
+    QVERIFY(untitledWithText());
+    QVERIFY(!program.unexpectedDialog);
 }
 
 void tst_Recovery::damagedJournalRecoversWhatIsWhole()
