@@ -5,6 +5,8 @@
 #include "app/frmMDI.h"
 #include "documents/model/Document.h"
 #include "documents/recovery/LeftBackups.h"
+#include "documents/recovery/RecoveryJournal.h"
+#include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/files/FileReplacement.h"
@@ -43,6 +45,7 @@ private slots:
     void notTheFilesOwn();
     void staleOnceSaved_data();
     void staleOnceSaved();
+    void staleOnceRecoveredAndSaved();
     void tornCopyIsTheFileOwners();
 
 private:
@@ -326,6 +329,45 @@ void tst_LeftBackups::staleOnceSaved()
     QCOMPARE(program.activeDocument()->Text1->Text(), u"saved whole\n"_s);
     QCOMPARE(readFile(backup), OldContent);
     QVERIFY(!program.unexpectedDialog);
+}
+
+// The program dies while it saves a file in place: its journal brings the changes back, and
+// once they are saved, the backup of the torn save is not offered (with Yes, which would put
+// the old content over the good save).
+void tst_LeftBackups::staleOnceRecoveredAndSaved()
+{
+    const QTemporaryDir files;
+    const QString path = files.filePath(u"a.txt"_s);
+    writeFile(path, OldContent);
+    LoadDocument(path);
+    frmNotePad *document = program.activeDocument();
+    QVERIFY(document && document->document().path() == path);
+    document->Text1->setSelStart(document->Text1->textLength());
+    document->Text1->insertPlainText(u"typed\n"_s);
+    document->journal()->flush();
+    if (!tornFile(path, files.filePath(u"link.txt"_s)))
+        QSKIP("a save can't be killed halfway here (Linux only)");
+
+    // The recovery offer, the word that the file changed on disk since, and the question before
+    // saving over it.
+    program.messageAnswers << MessageBoxes::Yes << MessageBoxes::Ok << MessageBoxes::Yes;
+    program.restart();
+    QCOMPARE(program.messages.size(), 2);
+    QVERIFY(program.messages.first().prompt.contains(u"did not end normally"_s));
+    document = program.activeDocument();
+    QVERIFY(document && document->document().path() == path);
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), "the whole old content\r\ntyped\r\n"_ba);
+    QVERIFY(!document->document().isModified());
+    QVERIFY(program.messageAnswers.isEmpty());
+    document->mnuFClose->trigger();
+
+    program.messages.clear();
+    QVERIFY(LeftBackups::find(path).isEmpty());
+    FileCommands::OpenNamedFile(path);
+    QVERIFY2(program.messages.isEmpty(),
+        program.messages.isEmpty() ? "" : qPrintable(program.messages.first().prompt));
+    QCOMPARE(program.activeDocument()->Text1->Text(), u"the whole old content\ntyped\n"_s);
 }
 
 // The superuser restores another user's torn file: the copy of its torn content is that user's,
