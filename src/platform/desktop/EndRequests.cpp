@@ -48,8 +48,8 @@ bool install()
     action.sa_handler = signalled;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+    for (const int number : {SIGTERM, SIGHUP})
+        ::sigaction(number, &action, nullptr);
     return true;
 }
 #endif
