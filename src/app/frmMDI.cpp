@@ -178,7 +178,8 @@ void frmMDI::Form_Load()
     RecentFiles::RefreshRecentMenus();
     m_recovery = std::make_unique<RecoveryFolder::Own>();
     EndRequests::Handle([] {
-        if (frmMDI *frame = instance())
+        // A second request while the end is under way changes nothing.
+        if (frmMDI *frame = instance(); frame && !Program::isEnding())
             frame->endKeepingWork();
     });
 #if QT_CONFIG(sessionmanager)
