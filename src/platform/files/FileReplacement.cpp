@@ -587,7 +587,13 @@ bool FileReplacement::isLeftBackupOf(const QString &backup, const QString &path)
     // As Backup::giveOwnerAndMode leaves it.
     const bool filesOwn = kept.st_uid == file.st_uid && kept.st_gid == file.st_gid
         && (kept.st_mode & 07777) == (file.st_mode & 0777);
-    const bool writersOwn = kept.st_uid == ::geteuid() && (kept.st_mode & 07777) == 0600;
+    // Where the file's owner could not be given: the writer's, with the group a new file gets.
+    struct stat folder;
+    const bool newFilesGroup = kept.st_gid == ::getegid()
+        || (::stat(folderOf(backupName).constData(), &folder) == 0 && (folder.st_mode & S_ISGID)
+            && kept.st_gid == folder.st_gid);
+    const bool writersOwn
+        = kept.st_uid == ::geteuid() && newFilesGroup && (kept.st_mode & 07777) == 0600;
     if (!filesOwn && !writersOwn)
         return false;
     const QByteArray mark = markOf(QFile::encodeName(QFileInfo(path).canonicalFilePath()));
@@ -801,7 +807,8 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
     return error;
 }
 
-// A save here leaves no backups, and the file it writes beside the old one goes with a kill.
+// A save here leaves no backups, and the file it writes beside the old one is marked to go until
+// it is whole, so that a kill leaves none.
 void FileReplacement::clearLeftovers(const QString &) { }
 
 bool FileReplacement::isLeftBackupOf(const QString &, const QString &)
