@@ -424,14 +424,13 @@ struct Backup
         int error = file.create(folder, fileName, 0600);
         if (error == 0)
             error = copyContent(source, file.fd());
-        if (error == 0)
-            error = flush(file.fd());
         if (error == 0) {
             giveOwnerAndMode(file.fd(), old);
-            // Before it has its name. Where the file system keeps no mark, the backup still
-            // keeps the content, and the failure's message names it, but opening the file does
-            // not offer it.
+            // Flushed with the content, before the backup has its name. Where the file system
+            // keeps no mark, the backup still keeps the content, and the failure's message names
+            // it, but opening the file does not offer it.
             ::fsetxattr(file.fd(), SaveMark, mark.constData(), size_t(mark.size()), 0);
+            error = flush(file.fd());
         }
         for (int number = 1; error == 0; ++number) {
             QByteArray suffix = ".pelwick-backup";
@@ -509,9 +508,11 @@ QString writeInPlace(
     Backup backup;
     if (const int error = backup.makeBesideOrInCache(file.get(), opened, target, mark))
         return systemText(error);
-    // Until the file is whole again it carries its backup's mark; a stale mark of an earlier
-    // save that did not finish goes with it.
-    ::fsetxattr(file.get(), SaveMark, mark.constData(), size_t(mark.size()), 0);
+    // Until the file is whole again it carries its backup's mark, on disk before the file is
+    // cut (a power cut then leaves both); a stale mark of an earlier save that did not finish
+    // goes with it.
+    if (::fsetxattr(file.get(), SaveMark, mark.constData(), size_t(mark.size()), 0) == 0)
+        flush(file.get());
     const auto finished = [&] {
         backup.remove();
         ::fremovexattr(file.get(), SaveMark);
