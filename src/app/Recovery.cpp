@@ -10,6 +10,7 @@
 #include "platform/files/FileReading.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -69,7 +70,9 @@ QString unreadableNote(int unreadable)
         .arg(journalCount(unreadable));
 }
 
-bool askToRecover(const Findings &findings)
+enum class Choice { Recover, Discard, Later };
+
+Choice askToRecover(const Findings &findings)
 {
     QString prompt = QStringLiteral("The program did not end normally last time. Changes that "
                                     "were not saved were kept for these documents:\n");
@@ -82,9 +85,20 @@ bool askToRecover(const Findings &findings)
     prompt += unreadableNote(findings.unreadable);
     prompt
         += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
-    // No removes the journals for good: Enter, pressed by habit, keeps the work instead.
-    return MessageBox(prompt, MessageBoxes::YesNoExclamation, QString(), MessageBoxes::Yes)
-        == MessageBoxes::Yes;
+    prompt += QLatin1Char(' ')
+        + QCoreApplication::translate(
+            "Recovery", "Cancel keeps them as they are, to be offered again at the next start.");
+    // No removes the journals for good: Enter, pressed by habit, keeps the work instead, and Esc
+    // or closing the box decides nothing.
+    switch (
+        MessageBox(prompt, MessageBoxes::YesNoCancelExclamation, QString(), MessageBoxes::Yes)) {
+    case MessageBoxes::Yes:
+        return Choice::Recover;
+    case MessageBoxes::No:
+        return Choice::Discard;
+    default:
+        return Choice::Later;
+    }
 }
 
 void recover(const QList<Found> &documents)
@@ -117,9 +131,14 @@ void Recovery::OfferLeftWork(QMdiArea *workspace)
                                   "changes it kept could not be read: %1. They are removed.")
                        .arg(journalCount(findings.unreadable)),
             MessageBoxes::OkExclamation);
-    } else if (!findings.documents.isEmpty() && askToRecover(findings)) {
-        recover(findings.documents);
-        StartDocument::LetGoIfUntouched(workspace);
+    } else if (!findings.documents.isEmpty()) {
+        const Choice choice = askToRecover(findings);
+        if (choice == Choice::Later)
+            return;
+        if (choice == Choice::Recover) {
+            recover(findings.documents);
+            StartDocument::LetGoIfUntouched(workspace);
+        }
     }
     for (RecoveryFolder::LeftBehind &folder : folders)
         folder.remove();

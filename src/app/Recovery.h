@@ -6,7 +6,8 @@ class QMdiArea;
 namespace Recovery {
 
 // Offers the journals that no running frame holds, once: Yes opens each as a modified document in
-// `workspace` (and the untouched start document there goes), No removes them. Journals that are
+// `workspace` (and the untouched start document there goes), No removes them, and Cancel (Esc,
+// or closing the box) leaves them for the next start. Journals that are
 // damaged or cut short are recovered as far as they are whole, and the user is told.
 void OfferLeftWork(QMdiArea *workspace);
 

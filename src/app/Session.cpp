@@ -6,12 +6,17 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/ReopenOption.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/Program.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -125,7 +130,78 @@ void restoreState(frmNotePad *window, int number)
         place(child, get(key("Window", number)));
 }
 
+// Writes the session a moment after the last of a burst of changes, as the journals write text.
+constexpr int WriteAfterMs = 1000;
+
+class Follower : public QObject
+{
+public:
+    Follower(QWidget *frame, QMdiArea *workspace)
+        : QObject(frame)
+        , m_frame(frame)
+        , m_workspace(workspace)
+    {
+        m_write.setSingleShot(true);
+        m_write.setInterval(WriteAfterMs);
+        connect(&m_write, &QTimer::timeout, this, [this] {
+            // At the end the frame wrote it itself, before its windows went.
+            if (m_workspace && !Program::isEnding())
+                Session::Save(m_frame, m_workspace);
+        });
+        frame->installEventFilter(this);
+        connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+            follow(window);
+            m_write.start();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::WindowTitleChange:
+        case QEvent::FontChange:
+            m_write.start();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow(QMdiSubWindow *window)
+    {
+        if (!window || m_followed.contains(window))
+            return;
+        m_followed.insert(window);
+        connect(window, &QObject::destroyed, this, [this, window] {
+            m_followed.remove(window);
+            m_write.start();
+        });
+        window->installEventFilter(this);
+        if (auto *document = qobject_cast<frmNotePad *>(window->widget())) {
+            document->Text1->installEventFilter(this);
+            connect(document->Text1, &QPlainTextEdit::cursorPositionChanged, &m_write,
+                qOverload<>(&QTimer::start));
+        }
+    }
+
+    QWidget *m_frame;
+    QPointer<QMdiArea> m_workspace;
+    QTimer m_write;
+    QSet<QObject *> m_followed;
+};
+
 } // namespace
+
+void Session::Follow(QWidget *frame, QMdiArea *workspace)
+{
+    new Follower(frame, workspace);
+}
 
 void Session::RestoreFrame(QWidget *frame)
 {

@@ -6,6 +6,7 @@
 #include "documents/model/Document.h"
 #include "documents/model/DocumentTable.h"
 #include "documents/model/ViewOptions.h"
+#include "documents/recovery/RecoveryJournal.h"
 #include "documents/storage/FileChangePrompts.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/EditCommands.h"
@@ -14,6 +15,7 @@
 #include "documents/window/StatusBar.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/EndRequests.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Program.h"
 #include "platform/widgets/Twips.h"
@@ -32,6 +34,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSessionManager>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -175,10 +178,26 @@ void frmMDI::Form_Load()
     DocStates[1].Modified = false;
     RecentFiles::RefreshRecentMenus();
     m_recovery = std::make_unique<RecoveryFolder::Own>();
+    EndRequests::Handle([] {
+        // A second request while the end is under way changes nothing.
+        if (frmMDI *frame = instance(); frame && !Program::isEnding())
+            frame->endKeepingWork();
+    });
+#if QT_CONFIG(sessionmanager)
+    // The journals keep every unsaved change, so the end of a session asks nothing: a question
+    // at logout is often never seen (the desktop ends what keeps it waiting), and a Save As box
+    // left half answered there would lose more. The next start offers the changes back.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager &) { keepWorkForSessionEnd(); });
+    // The next start is the user's own, with the documents reopened and the changes offered.
+    connect(qApp, &QGuiApplication::saveStateRequest, this,
+        [](QSessionManager &manager) { manager.setRestartHint(QSessionManager::RestartNever); });
+#endif
     Recovery::OfferLeftWork(m_area);
     Session::Reopen(m_area);
     // Once the reopened windows have their places: the tabs keep them for a return to windows.
     Workspace::setTabbed(m_area, ViewOptions::TabbedView());
+    Session::Follow(this, m_area);
     Search::SearchDirection = Search::Down;
 }
 
@@ -237,6 +256,13 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // The session manager ends the session by closing the windows; the window manager's close
+    // button, the user's, comes as a spontaneous event.
+    if (m_sessionEnding && !event->spontaneous()) {
+        event->accept();
+        endKeepingWork();
+        return;
+    }
     const QScopedValueRollback closing(m_closing, true);
     if (!askDocumentsToClose()) {
         event->ignore();
@@ -272,6 +298,29 @@ void frmMDI::endNormally()
     // Documents that End() closes without asking keep their journals for the next start.
     if (!AnyDocumentOpen())
         m_recovery->remove();
+    Program::End();
+}
+
+void frmMDI::keepWorkForSessionEnd()
+{
+    const QList<frmNotePad *> documents = OpenDocuments();
+    for (frmNotePad *document : documents) {
+        if (RecoveryJournal *journal = document->journal())
+            journal->flush();
+    }
+    Session::Save(this, m_area);
+    m_sessionEnding = true;
+}
+
+void frmMDI::endKeepingWork()
+{
+    keepWorkForSessionEnd();
+    // Nothing is left to recover: the end is a normal one.
+    const QList<frmNotePad *> documents = OpenDocuments();
+    if (std::none_of(documents.begin(), documents.end(),
+            [](frmNotePad *document) { return document->document().isModified(); }))
+        m_recovery->remove();
+    // Documents that End() closes keep their journals for the next start.
     Program::End();
 }
 

@@ -40,6 +40,15 @@ public:
     FileDialog &fileDialog() override { return CMDialog1; }
     // Whether the frame is asking its documents to close.
     bool isClosing() const { return m_closing; }
+
+    // The session ends (a logout, SIGTERM): the session is written and the program ends at once,
+    // asking nothing, every unsaved change on disk in its journal, to be offered back at the
+    // next start.
+    void endKeepingWork();
+    // The session manager asks the program to keep its data, as the session may end: everything
+    // is written as endKeepingWork() writes it, and the close that ends the session then asks
+    // nothing. A close by the user still asks.
+    void keepWorkForSessionEnd();
     QMdiArea *workspace() const { return m_area; }
 
     QFrame *picToolbar = nullptr;
@@ -85,6 +94,7 @@ private:
     QList<QMenu *> m_menus;
     MenuBarHost *m_menuHost = nullptr;
     bool m_closing = false;
+    bool m_sessionEnding = false;
     // This run's recovery journals; left as they are unless the program ends normally.
     std::unique_ptr<RecoveryFolder::Own> m_recovery;
 };

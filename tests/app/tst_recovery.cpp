@@ -9,13 +9,20 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/Program.h"
 #include "platform/text/TextBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 // What a frame that did not end normally left is offered at the next start, once: recovered as
 // modified documents, or discarded. Here the frame is deleted without ending, as a crash leaves
@@ -29,6 +36,10 @@ private slots:
     void cleanup();
     void recoversEachDocument();
     void discardRemovesJournals();
+    void laterKeepsJournals_data();
+    void laterKeepsJournals();
+    void endRequestKeepsEveryKey_data();
+    void endRequestKeepsEveryKey();
     void damagedJournalRecoversWhatIsWhole();
     void unreadableJournalIsReported();
     void fileChangedMeanwhileAsksBeforeSaving();
@@ -65,6 +76,21 @@ frmNotePad *untitledWithText()
             return document;
     }
     return nullptr;
+}
+
+// Does `what` to the real message box once it is up.
+void whenBoxShown(const std::function<void(QMessageBox *)> &what)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, what] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        what(box);
+    });
+    poll->start(20);
 }
 
 } // namespace
@@ -122,7 +148,7 @@ void tst_Recovery::recoversEachDocument()
     const QString prompt = program.messages.first().prompt;
     QVERIFY2(prompt.contains(QDir::toNativeSeparators(path)), qPrintable(prompt));
     QVERIFY(prompt.contains(u"Untitled (last changed"_s));
-    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoExclamation));
+    QCOMPARE(program.messages.first().buttons, int(MessageBoxes::YesNoCancelExclamation));
     // Enter recovers: the answer that loses nothing.
     QCOMPARE(program.messages.first().defaultAnswer, int(MessageBoxes::Yes));
 
@@ -171,6 +197,94 @@ void tst_Recovery::discardRemovesJournals()
     program.messages.clear();
     program.restart();
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Recovery::laterKeepsJournals_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("closing the box") << u"close"_s;
+    QTest::newRow("Cancel") << u"Cancel"_s;
+}
+
+// Esc, closing the box and its Cancel decide nothing: the journals stay, and the next start
+// offers them again, where Enter recovers them.
+void tst_Recovery::laterKeepsJournals()
+{
+    QFETCH(QString, how);
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    program.useRealMessageBoxes();
+    QString prompt;
+    whenBoxShown([&](QMessageBox *box) {
+        prompt = box->text();
+        if (how == u"Esc")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (how == u"close")
+            box->close();
+        else if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))
+            cancel->click();
+        else
+            box->reject();
+    });
+    program.restart();
+    QCOMPARE(journals().size(), 2);
+    QVERIFY(!untitledWithText());
+    QVERIFY(!documentWithPath(path));
+    QVERIFY2(prompt.contains(u"Cancel keeps them"_s), qPrintable(prompt));
+
+    prompt.clear();
+    whenBoxShown([&](QMessageBox *box) {
+        prompt = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    program.restart();
+    QVERIFY(prompt.contains(QDir::toNativeSeparators(path)));
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(named);
+    QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\n"_s);
+    QVERIFY(untitledWithText());
+}
+
+void tst_Recovery::endRequestKeepsEveryKey_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << u"SIGTERM"_s;
+    QTest::newRow("SIGHUP") << u"SIGHUP"_s;
+    QTest::newRow("the session ends") << u"session"_s;
+}
+
+// A logout or SIGTERM ends the program at once, asking nothing, with every key typed up to then
+// in its journal: the next start offers it all back.
+void tst_Recovery::endRequestKeepsEveryKey()
+{
+    QFETCH(QString, how);
+    typeIntoTwoDocuments();
+    const QString path = program.tempPath(u"notes.txt"_s);
+    frmNotePad *named = documentWithPath(path);
+    QVERIFY(focusText(named));
+    named->Text1->setSelStart(named->Text1->textLength());
+    // Typed just before the end: not in the journal yet.
+    QTest::keyClicks(named->Text1, u"last keys"_s);
+    program.messages.clear();
+    if (how == u"session") {
+        program.frame()->keepWorkForSessionEnd();
+        program.frame()->close();
+    } else {
+        std::raise(how == u"SIGTERM" ? SIGTERM : SIGHUP);
+    }
+    QTRY_VERIFY(Program::isEnding());
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(journals().size(), 2);
+
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    named = documentWithPath(path);
+    QVERIFY(named);
+    QCOMPARE(named->Text1->Text(), u"first typed line\nsecond\nlast keys"_s);
+    QVERIFY(untitledWithText());
+    QVERIFY(!program.unexpectedDialog);
 }
 
 void tst_Recovery::damagedJournalRecoversWhatIsWhole()

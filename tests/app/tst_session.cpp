@@ -4,9 +4,12 @@
 
 #include "app/frmMDI.h"
 #include "documents/model/Document.h"
+#include "documents/recovery/RecoveryJournal.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/Program.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 
 #include <QMdiArea>
@@ -14,8 +17,11 @@
 #include <QMenu>
 #include <QTest>
 
-// What a normal exit leaves for the next start: the frame's place always, and the open files,
-// each with its caret, font and window, when Options > Reopen Documents at Start is on.
+#include <csignal>
+
+// What the program leaves for the next start: the frame's place always, and the open files, each
+// with its caret, font and window, when Options > Reopen Documents at Start is on. A normal exit
+// writes it, and so does the running program a moment after it changes: a kill leaves it too.
 class tst_Session : public QObject
 {
     Q_OBJECT
@@ -98,13 +104,18 @@ void tst_Session::framePlaceRemembered()
 void tst_Session::documentsReopen_data()
 {
     QTest::addColumn<bool>("on");
-    QTest::newRow("off") << false;
-    QTest::newRow("on") << true;
+    QTest::addColumn<QString>("end");
+    QTest::newRow("off") << false << u"closed"_s;
+    QTest::newRow("on") << true << u"closed"_s;
+    QTest::newRow("on, killed") << true << u"killed"_s;
+    QTest::newRow("on, SIGTERM") << true << u"SIGTERM"_s;
+    QTest::newRow("on, the session ends") << true << u"session"_s;
 }
 
 void tst_Session::documentsReopen()
 {
     QFETCH(bool, on);
+    QFETCH(QString, end);
     if (on)
         program.frame()->mnuOReopenAtStart->trigger();
     const QString first = program.tempPath(u"first.txt"_s);
@@ -124,12 +135,38 @@ void tst_Session::documentsReopen()
     secondWindow->subWindow()->setGeometry(QRect(60, 40, 200, 120));
     FileCommands::NewDocument();
     QTest::keyClicks(program.activeDocument()->Text1, u"never saved"_s);
+    frmNotePad *untitled = program.activeDocument();
     program.frame()->workspace()->setActiveSubWindow(secondWindow->subWindow());
 
-    program.messageAnswers << MessageBoxes::No;
-    program.frame()->close();
+    if (end == u"closed") {
+        program.messageAnswers << MessageBoxes::No;
+        program.frame()->close();
+    } else if (end == u"killed") {
+        untitled->journal()->flush();
+        // What the running program wrote, once the changes have settled.
+        const auto stored = [](const QString &key) {
+            return SettingsStore::Get(u"Pelwick"_s, u"Session"_s, key);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stored(u"File2"_s) == second && stored(u"Caret1"_s) == u"7"_s
+                && stored(u"Caret2"_s) == u"3"_s,
+            10000);
+    } else {
+        if (end == u"SIGTERM") {
+            std::raise(SIGTERM);
+        } else {
+            program.frame()->keepWorkForSessionEnd();
+            // As the session manager ends the session: the frame is closed, asking nothing.
+            program.frame()->close();
+        }
+        QTRY_VERIFY(Program::isEnding());
+        QVERIFY(program.messages.isEmpty());
+    }
+    // A start after an end that kept the unsaved document's journal offers it: discarded here.
+    if (end != u"closed")
+        program.messageAnswers << MessageBoxes::No;
     program.restart();
     QVERIFY(!program.unexpectedDialog);
+    QCOMPARE(program.messages.size(), 1);
     if (!on) {
         QCOMPARE(OpenDocuments().size(), 1);
         QCOMPARE(OpenDocuments().first()->Caption(), u"Untitled"_s);

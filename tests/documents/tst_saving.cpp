@@ -25,6 +25,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -180,6 +181,8 @@ private slots:
     void saveNeverCreatesAFileThroughALink_data();
     void saveNeverCreatesAFileThroughALink();
     void fullDiskIsNamedAsTheReason();
+    void leftoversOfKilledSavesGo_data();
+    void leftoversOfKilledSavesGo();
 
 private:
     frmNotePad *loaded(const QString &path);
@@ -772,6 +775,71 @@ void tst_Saving::fullDiskIsNamedAsTheReason()
 
     QCOMPARE(message, systemError(ENOSPC));
     QCOMPARE(readFile(path), letters('o', 8000));
+}
+
+void tst_Saving::leftoversOfKilledSavesGo_data()
+{
+    QTest::addColumn<bool>("bySave");
+    QTest::newRow("by the next open") << false;
+    QTest::newRow("by the next save") << true;
+}
+
+// Where a save can't write an unnamed file (no /proc/self/fd to name it through, as on some
+// FUSE file systems), a save killed midway leaves its file under a temporary name: the next open
+// or save of that file removes it, and nothing that is not such a leftover.
+void tst_Saving::leftoversOfKilledSavesGo()
+{
+    QFETCH(bool, bySave);
+    const QString path = temp("doc.txt");
+    writeFile(path, "old\n");
+    frmNotePad *document = bySave ? loaded(path) : nullptr;
+
+    QProcess saver;
+    saver.start("unshare",
+        {"--map-root-user", "--mount", "sh", "-c",
+            R"(mount -t tmpfs none /proc 2>/dev/null || exit 3; exec "$0" "$@")", PELWICK_TORNSAVE,
+            path, "the new text"});
+    QVERIFY(saver.waitForFinished(60000));
+    if (saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 3)
+        QSKIP("a mount namespace without /proc can't be made here");
+    QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readFile(path), QByteArray("old\n"));
+    QStringList left = filesIn(files->path());
+    left.removeOne("doc.txt");
+    QCOMPARE(left.size(), 1);
+    const QString leftover = left.first();
+    // The name keeps the whole file name.
+    QVERIFY2(leftover.startsWith(".doc.txt.pelwick-"), qPrintable(leftover));
+    QCOMPARE(readFile(temp(leftover)), QByteArray("the ne"));
+
+    // What is not a killed save's own stays: another user's, one a live save holds, one of
+    // another file, another program's, a link.
+    QStringList others {
+        ".doc.txt.pelwick-held", ".dog.txt.pelwick-abc", ".doc.txt.swp", "doc.txt.pelwick-abc"};
+    for (const QString &name : std::as_const(others))
+        writeFile(temp(name), "someone's\n");
+    QFile held(temp(".doc.txt.pelwick-held"));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QVERIFY(::flock(held.handle(), LOCK_EX) == 0);
+    QVERIFY(QFile::link(path, temp(".doc.txt.pelwick-link")));
+    others << ".doc.txt.pelwick-link";
+    if (isSuperuser()) {
+        writeFile(temp(".doc.txt.pelwick-theirs"), "someone's\n");
+        QVERIFY(::chown(qPrintable(temp(".doc.txt.pelwick-theirs")), nobody, nogroup) == 0);
+        others << ".doc.txt.pelwick-theirs";
+    }
+
+    if (bySave) {
+        QVERIFY(document);
+        document->Text1->setText("new");
+        QCOMPARE(save(document, path), QString());
+        QCOMPARE(readFile(path), QByteArray("new\n"));
+    } else {
+        QVERIFY(loaded(path));
+    }
+    QStringList expected = others << "doc.txt";
+    expected.sort();
+    QCOMPARE(filesIn(files->path()), expected);
 }
 
 QTEST_MAIN(tst_Saving)

@@ -81,7 +81,8 @@ bool keepCopy(const QString &path, const QByteArray &bytes)
         MessageBox(error, MessageBoxes::OkExclamation);
         return false;
     }
-    QFile::setPermissions(copy, QFileInfo(path).permissions());
+    // Its owner can read it also when the superuser restored someone else's file.
+    FileReplacement::giveOwnerAndMode(copy, path);
     return true;
 }
 
@@ -130,7 +131,8 @@ QStringList LeftBackups::find(const QString &path)
     for (const QString &folder : {file.absolutePath(), FileReplacement::backupFolder()}) {
         for (const QString &name : backupNames(file.fileName())) {
             const QFileInfo backup(QDir(folder).filePath(name));
-            if (backup.isFile() && !backup.isSymLink() && backup.lastModified() <= written)
+            if (backup.isFile() && !backup.isSymLink() && backup.lastModified() <= written
+                && FileReplacement::isLeftBackupOf(backup.absoluteFilePath(), path))
                 found << backup;
         }
     }
@@ -145,6 +147,7 @@ QStringList LeftBackups::find(const QString &path)
 
 void LeftBackups::Offer(const QString &path)
 {
+    FileReplacement::clearLeftovers(path);
     const QStringList backups = find(path);
     for (const QString &backup : backups)
         offerOne(path, backup);

@@ -9,10 +9,12 @@
 namespace LeftBackups {
 
 // The backups of the file at `path`, newest first: regular files under a backup's name, made no
-// later than the file was last written.
+// later than the file was last written, that a save of this very file left and that no save of
+// it has made stale since (FileReplacement::isLeftBackupOf).
 QStringList find(const QString &path);
 
-// Tells the user about each backup of `path`, and offers to restore it (the file's current
+// Clears what killed saves of `path` left (FileReplacement::clearLeftovers), then tells the
+// user about each backup of `path`, and offers to restore it (the file's current
 // content kept first as NAME.pelwick-torn, or -2, ...) or to keep the file and remove the
 // backup; Cancel leaves both. Anything that fails is reported and changes nothing.
 void Offer(const QString &path);

@@ -13,9 +13,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -164,11 +166,31 @@ QByteArray withSuffix(const QByteArray &fileName, const QByteArray &suffix)
     return fileName.left(NameMax - suffix.size()) + suffix;
 }
 
+// What the name of a file being written ends in before its random part: what tells the
+// leftovers of a killed save from anyone else's files.
+const QByteArray TemporaryTag = ".pelwick-";
+
+// A hidden name beside `fileName`: a dot, the file's name (cut short where it would not fit) and
+// the tag with a random part.
 QByteArray randomName(const QByteArray &folder, const QByteArray &fileName)
 {
     const QByteArray suffix
-        = '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    return folder + "/." + withSuffix(fileName, suffix).mid(1);
+        = TemporaryTag + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return folder + "/." + fileName.left(NameMax - 1 - suffix.size()) + suffix;
+}
+
+// Whether `name` is one randomName() gives for `fileName`.
+bool isRandomNameOf(const QByteArray &name, const QByteArray &fileName)
+{
+    const qsizetype tag = name.lastIndexOf(TemporaryTag);
+    if (!name.startsWith('.') || tag < 1)
+        return false;
+    const QByteArray random = name.mid(tag + TemporaryTag.size());
+    const bool isRandom = !random.isEmpty() && random.size() <= 13
+        && std::all_of(random.begin(), random.end(),
+            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const QByteArray kept = name.mid(1, tag - 1);
+    return isRandom && (kept == fileName || (name.size() == NameMax && fileName.startsWith(kept)));
 }
 
 // A file being written that nobody sees yet. Where the file system allows, it has no name, so
@@ -189,8 +211,10 @@ public:
         // An unnamed file is named later through /proc.
         if (::access("/proc/self/fd", X_OK) == 0) {
             m_fd = Descriptor(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-            if (m_fd.isOpen())
+            if (m_fd.isOpen()) {
+                lock();
                 return 0;
+            }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return errno;
         }
@@ -200,6 +224,7 @@ public:
                 = Descriptor(::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
             if (m_fd.isOpen()) {
                 m_temporaryName = name;
+                lock();
                 return 0;
             }
             if (errno != EEXIST)
@@ -246,6 +271,10 @@ public:
     Descriptor release() { return std::move(m_fd); }
 
 private:
+    // Held while the file is being written, so that clearing the leftovers of killed saves never
+    // takes a file a live save is writing. A file system that takes no lock still gets the file.
+    void lock() { ::flock(m_fd.get(), LOCK_EX | LOCK_NB); }
+
     Descriptor m_fd;
     QByteArray m_folder;
     QByteArray m_fileName;
@@ -313,6 +342,31 @@ bool copyAttribute(const QByteArray &path, const QByteArray &name, int to)
     return ::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) == 0;
 }
 
+// The mark an in-place save gives the file and its backup while the file is being written: the
+// file's device and inode and a random part. A backup is offered back only while the file
+// carries its mark, so a save that finished since, through any of the file's names, leaves the
+// backups of older ones unoffered.
+const char *const SaveMark = "user.pelwick.unfinished-save";
+
+QByteArray identityText(const struct stat &file)
+{
+    return QByteArray::number(quint64(file.st_dev)) + ':' + QByteArray::number(quint64(file.st_ino))
+        + ':';
+}
+
+QByteArray newMark(const struct stat &file)
+{
+    return identityText(file) + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// The mark of the file at `path` itself (never of what a link leads to), or "".
+QByteArray markOf(const QByteArray &path)
+{
+    char value[64];
+    const ssize_t size = ::lgetxattr(path.constData(), SaveMark, value, sizeof value);
+    return size > 0 ? QByteArray(value, size) : QByteArray();
+}
+
 // Gives the new file the old one's owner, group, ACL, extended attributes and mode; false when
 // it can't have all of them.
 bool keepAttributes(int fd, const QByteArray &oldPath, const struct stat &old)
@@ -323,6 +377,9 @@ bool keepAttributes(int fd, const QByteArray &oldPath, const struct stat &old)
     if (!names)
         return false;
     for (const QByteArray &name : *names) {
+        // The new file is whole: no save of it is unfinished.
+        if (name == SaveMark)
+            continue;
         if (!copyAttribute(oldPath, name, fd))
             return false;
     }
@@ -360,17 +417,21 @@ struct Backup
     Descriptor fd;
     QByteArray name;
 
-    int make(
-        int source, const struct stat &old, const QByteArray &folder, const QByteArray &fileName)
+    int make(int source, const struct stat &old, const QByteArray &folder,
+        const QByteArray &fileName, const QByteArray &mark)
     {
         NewFile file;
         int error = file.create(folder, fileName, 0600);
         if (error == 0)
             error = copyContent(source, file.fd());
-        if (error == 0)
-            error = flush(file.fd());
-        if (error == 0)
+        if (error == 0) {
             giveOwnerAndMode(file.fd(), old);
+            // Flushed with the content, before the backup has its name. Where the file system
+            // keeps no mark, the backup still keeps the content, and the failure's message names
+            // it, but opening the file does not offer it.
+            ::fsetxattr(file.fd(), SaveMark, mark.constData(), size_t(mark.size()), 0);
+            error = flush(file.fd());
+        }
         for (int number = 1; error == 0; ++number) {
             QByteArray suffix = ".pelwick-backup";
             if (number > 1)
@@ -397,16 +458,18 @@ struct Backup
         ::fchmod(fd, old.st_mode & 0777);
     }
 
-    int makeBesideOrInCache(int source, const struct stat &old, const QByteArray &target)
+    int makeBesideOrInCache(
+        int source, const struct stat &old, const QByteArray &target, const QByteArray &mark)
     {
-        const int besideError = make(source, old, folderOf(target), fileNameOf(target));
+        const int besideError = make(source, old, folderOf(target), fileNameOf(target), mark);
         if (besideError == 0)
             return 0;
         const QString cache = FileReplacement::backupFolder();
         // The backups hold other people's text: only their owner may look in.
         if (QDir().mkpath(cache))
             QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const int cacheError = make(source, old, QFile::encodeName(cache), fileNameOf(target));
+        const int cacheError
+            = make(source, old, QFile::encodeName(cache), fileNameOf(target), mark);
         // A full disk is the reason the user can act on, not what the cache said after it.
         return cacheError != 0 && isDiskFull(besideError) ? besideError : cacheError;
     }
@@ -441,18 +504,28 @@ QString writeInPlace(
         return systemText(errno);
     if (!S_ISREG(opened.st_mode))
         return notAFile(path);
+    const QByteArray mark = newMark(opened);
     Backup backup;
-    if (const int error = backup.makeBesideOrInCache(file.get(), opened, target))
+    if (const int error = backup.makeBesideOrInCache(file.get(), opened, target, mark))
         return systemText(error);
+    // Until the file is whole again it carries its backup's mark, on disk before the file is
+    // cut (a power cut then leaves both); a stale mark of an earlier save that did not finish
+    // goes with it.
+    if (::fsetxattr(file.get(), SaveMark, mark.constData(), size_t(mark.size()), 0) == 0)
+        flush(file.get());
+    const auto finished = [&] {
+        backup.remove();
+        ::fremovexattr(file.get(), SaveMark);
+    };
     const int error = rewrite(file.get(), [&content](int fd) { return writeContent(fd, content); });
     if (error == 0) {
-        backup.remove();
+        finished();
         return {};
     }
     const int restoreError
         = rewrite(file.get(), [&backup](int fd) { return copyContent(backup.fd.get(), fd); });
     if (restoreError == 0) {
-        backup.remove();
+        finished();
         return systemText(error);
     }
     return systemText(error)
@@ -460,10 +533,92 @@ QString writeInPlace(
               .arg(QFile::decodeName(backup.name));
 }
 
+// Removes the file `name` in `folder` when it is the leftover of a killed save of a file owned
+// by `owner`: a regular file with one name, the user's own (or, for the superuser, the file's
+// owner's, which a save gives it before its rename), that no live save holds locked.
+void removeLeftover(int folder, const char *name, uid_t owner)
+{
+    const Descriptor fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat found;
+    if (!fd.isOpen() || ::fstat(fd.get(), &found) != 0 || !S_ISREG(found.st_mode)
+        || found.st_nlink != 1)
+        return;
+    const uid_t user = ::geteuid();
+    if (found.st_uid != user && !(user == 0 && found.st_uid == owner))
+        return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    // Still the same file under that name.
+    struct stat named;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == found.st_dev
+        && named.st_ino == found.st_ino)
+        ::unlinkat(folder, name, 0);
+}
+
 } // namespace
+
+void FileReplacement::clearLeftovers(const QString &path)
+{
+    const QByteArray target = resolved(path);
+    struct stat file;
+    const uid_t owner = ::stat(target.constData(), &file) == 0 ? file.st_uid : ::geteuid();
+    const QByteArray fileName = fileNameOf(target);
+    for (const QByteArray &folder : {folderOf(target), QFile::encodeName(backupFolder())}) {
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (isRandomNameOf(QByteArray(entry->d_name), fileName))
+                removeLeftover(::dirfd(dir), entry->d_name, owner);
+        }
+        ::closedir(dir);
+    }
+}
+
+bool FileReplacement::isLeftBackupOf(const QString &backup, const QString &path)
+{
+    const QByteArray backupName = QFile::encodeName(backup);
+    const QByteArray fileName = QFile::encodeName(path);
+    struct stat kept;
+    struct stat file;
+    if (::lstat(backupName.constData(), &kept) != 0 || !S_ISREG(kept.st_mode)
+        || ::stat(fileName.constData(), &file) != 0 || !S_ISREG(file.st_mode)
+        || (kept.st_dev == file.st_dev && kept.st_ino == file.st_ino))
+        return false;
+    // As Backup::giveOwnerAndMode leaves it.
+    const bool filesOwn = kept.st_uid == file.st_uid && kept.st_gid == file.st_gid
+        && (kept.st_mode & 07777) == (file.st_mode & 0777);
+    // Where the file's owner could not be given: the writer's, with the group a new file gets.
+    struct stat folder;
+    const bool newFilesGroup = kept.st_gid == ::getegid()
+        || (::stat(folderOf(backupName).constData(), &folder) == 0 && (folder.st_mode & S_ISGID)
+            && kept.st_gid == folder.st_gid);
+    const bool writersOwn
+        = kept.st_uid == ::geteuid() && newFilesGroup && (kept.st_mode & 07777) == 0600;
+    if (!filesOwn && !writersOwn)
+        return false;
+    const QByteArray mark = markOf(QFile::encodeName(QFileInfo(path).canonicalFilePath()));
+    return mark.startsWith(identityText(file)) && markOf(backupName) == mark;
+}
+
+void FileReplacement::giveOwnerAndMode(const QString &copy, const QString &original)
+{
+    struct stat from;
+    if (::stat(QFile::encodeName(original).constData(), &from) != 0)
+        return;
+    const Descriptor fd(::open(
+        QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat now;
+    if (!fd.isOpen() || ::fstat(fd.get(), &now) != 0 || !S_ISREG(now.st_mode))
+        return;
+    // Where the owner can't be given, the copy stays the writer's, with the file's mode.
+    [[maybe_unused]] const int ownerGiven = ::fchown(fd.get(), from.st_uid, from.st_gid);
+    ::fchmod(fd.get(), from.st_mode & 0777);
+}
 
 QString FileReplacement::write(const QString &path, const Content &content, Links links)
 {
+    clearLeftovers(path);
     const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat old;
     const bool exists = ::lstat(named.constData(), &old) == 0;
@@ -651,6 +806,20 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
     if (!error.isEmpty())
         DeleteFileW(wide(replacement));
     return error;
+}
+
+// A save here leaves no backups, and the file it writes beside the old one is marked to go until
+// it is whole, so that a kill leaves none.
+void FileReplacement::clearLeftovers(const QString &) { }
+
+bool FileReplacement::isLeftBackupOf(const QString &, const QString &)
+{
+    return false;
+}
+
+void FileReplacement::giveOwnerAndMode(const QString &copy, const QString &original)
+{
+    QFile::setPermissions(copy, QFileInfo(original).permissions());
 }
 
 #endif

@@ -39,4 +39,19 @@ QString write(const QString &path, const QByteArray &bytes, Links links = Links:
 // new file.
 QString backupFolder();
 
+// Whether `backup` holds the old content of the file at `path` from an in-place save of it that
+// did not finish: made by a save of this very file (not of another by the same name, nor of one
+// it replaced), with the owner, group and mode a save gives a backup, and with no save of the
+// file finished since, through any of its names. Anyone else's file under a backup's name is not.
+bool isLeftBackupOf(const QString &backup, const QString &path);
+
+// Removes what killed saves of the file at `path` left where unnamed files could not be used:
+// their files under a temporary name beside it or in the backup folder, the user's own, that
+// no live save is writing. Nothing else is touched.
+void clearLeftovers(const QString &path);
+
+// Gives `copy` the owner, group and mode of the file at `original`, where the user may give
+// them; a symbolic link at `copy` is left alone.
+void giveOwnerAndMode(const QString &copy, const QString &original);
+
 } // namespace FileReplacement
