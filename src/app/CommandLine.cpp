@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/desktop/FileNames.h"
+#include "resources/VersionInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +31,19 @@ void addToolkitOptions(QCommandLineParser &parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+}
+
+// The name and version, then who holds the copyright and the license, as GNU programs give them.
+QString versionText()
+{
+    return QCoreApplication::applicationName() + QLatin1Char(' ')
+        + QCoreApplication::applicationVersion() + QLatin1Char('\n')
+        + QStringLiteral(PELWICK_LEGAL_COPYRIGHT "\n")
+        + QCoreApplication::translate("CommandLine", "License: %1\n")
+              .arg(QStringLiteral("MIT <https://opensource.org/licenses/MIT>"))
+        + QCoreApplication::translate("CommandLine",
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 } // namespace
@@ -77,8 +91,7 @@ CommandLine::Options CommandLine::Parse(const QStringList &arguments, const QStr
     }
     if (parser.isSet(version)) {
         options.action = Options::Action::Print;
-        options.output = QCoreApplication::applicationName() + QLatin1Char(' ')
-            + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        options.output = versionText();
         return options;
     }
     options.newWindow = parser.isSet(newWindow);
