@@ -12,6 +12,7 @@
 #include "platform/files/FileReading.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
+#include "resources/VersionInfo.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -283,6 +284,11 @@ void tst_Desktop::helpVersionAndBadOptionsEndWithoutAWindow_data()
                         << "";
     QTest::newRow("--version") << QStringList {"--version"} << 0 << "pelwick 1."
                                << "";
+    // The copyright line is LICENSE's, the holder the one named everywhere.
+    QTest::newRow("--version: copyright and license")
+        << QStringList {"--version"} << 0
+        << "\n" PELWICK_LEGAL_COPYRIGHT "\nLicense: MIT <https://opensource.org/licenses/MIT>\n"
+        << "";
 #ifdef Q_OS_WIN
     // The Windows way of asking for help, which is no file name.
     QTest::newRow("/?") << QStringList {"/?"} << 0 << "[FILE...]"

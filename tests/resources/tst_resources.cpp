@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -193,6 +194,21 @@ QList<int> outlineThicknesses(const QImage &image)
     return thicknesses;
 }
 
+// LICENSE's copyright line as the program states it: "Copyright (C) <years> The Pelwick authors".
+QByteArray licenseCopyright()
+{
+    const QByteArray license = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/LICENSE"));
+    const QRegularExpression line(QStringLiteral("\\nCopyright \\(c\\) (.*)\\n"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(license));
+    return match.hasMatch() ? "Copyright (C) " + match.captured(1).toUtf8() : QByteArray();
+}
+
+// What a Windows copy of a text file holds: every line ending in CR LF.
+QByteArray windowsText(QByteArray bytes)
+{
+    return bytes.replace("\n", "\r\n");
+}
+
 constexpr int ResourceIcon = 3;
 constexpr int ResourceIconGroup = 14;
 constexpr int ResourceVersion = 16;
@@ -222,6 +238,8 @@ private slots:
     void iconFileHasEveryWindowsSize();
     void desktopEntry();
     void licenseIsStated();
+    void windowsZipPapers_data();
+    void windowsZipPapers();
     void installPutsFilesInTheStandardPlaces();
     void installedIconsAtEverySize_data();
     void installedIconsAtEverySize();
@@ -251,9 +269,10 @@ void tst_Resources::versionStringsAreExact()
     QCOMPARE(PELWICK_CODE_PAGE, 1200);
     const QList<int> numbers {PELWICK_VERSION_NUMBERS};
     QCOMPARE(numbers, (QList<int> {1, 0, 0, 0}));
-    for (const char *maker :
-        {PELWICK_COMPANY_NAME, PELWICK_LEGAL_COPYRIGHT, PELWICK_LEGAL_TRADEMARKS})
+    for (const char *maker : {PELWICK_COMPANY_NAME, PELWICK_LEGAL_TRADEMARKS})
         QVERIFY(QByteArray(maker).contains("Tarmicon"));
+    // The copyright is the authors', as LICENSE says, not the maker's.
+    QCOMPARE(QByteArray(PELWICK_LEGAL_COPYRIGHT), licenseCopyright());
 }
 
 void tst_Resources::versionResourceCompiles()
@@ -474,15 +493,138 @@ void tst_Resources::licenseIsStated()
 {
     const QByteArray license = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/LICENSE"));
     QVERIFY(license.startsWith("MIT License\n"));
-    QVERIFY(license.contains("Copyright (c) 2026 The Pelwick authors\n"));
+    QVERIFY(license.contains("permission notice shall be included in all\ncopies"));
+    // The years since the project began, and one holder.
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^Copyright \\(C\\) 2026(-20\\d\\d)? The Pelwick authors$"))
+                 .match(QString::fromUtf8(licenseCopyright()))
+                 .hasMatch(),
+        licenseCopyright().constData());
+    QCOMPARE(license.count("Copyright"), 1);
+    const QByteArray authors = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/AUTHORS"));
+    QVERIFY(authors.startsWith("The Pelwick authors\n"));
+    QVERIFY(authors.contains("How to be listed"));
     QVERIFY(readFile(ResourceFolder + QStringLiteral("/pelwick.metainfo.xml.in"))
                 .contains("<project_license>MIT</project_license>"));
     QVERIFY(readFile(QStringLiteral(PELWICK_SOURCE_DIR "/README.md")).contains("MIT license"));
-    // The Windows zip carries the notice of what it holds besides the program.
-    const QByteArray packing
-        = readFile(QStringLiteral(PELWICK_SOURCE_DIR "/scripts/package-windows"));
-    for (const char *part : {"LICENSE", "LGPL-3.0", "MinGW"})
-        QVERIFY2(packing.contains(part), part);
+    // No other holder anywhere the program or its packages state a copyright of their own.
+    const QRegularExpression otherHolder(
+        QStringLiteral("Copyright \\([cC]\\) [^\\n]*Tarmicon|Copyright \\([cC]\\) 20\\d\\d "
+                       "(?!The Pelwick authors)"));
+    for (const QString &file : {QStringLiteral(PELWICK_SOURCE_DIR "/AUTHORS"),
+             QStringLiteral(PELWICK_SOURCE_DIR "/README.md"),
+             QStringLiteral(PELWICK_SOURCE_DIR "/scripts/windows-papers"),
+             ResourceFolder + QStringLiteral("/pelwick.1.in"),
+             ResourceFolder + QStringLiteral("/pelwick.metainfo.xml.in"),
+             GeneratedResourceFolder + QStringLiteral("/VersionInfo.h")}) {
+        const QString text = QString::fromUtf8(readFile(file));
+        QVERIFY2(!text.isEmpty(), qPrintable(file));
+        const QRegularExpressionMatch other = otherHolder.match(text);
+        QVERIFY2(!other.hasMatch(), qPrintable(file + QStringLiteral(": ") + other.captured()));
+    }
+}
+
+void tst_Resources::windowsZipPapers_data()
+{
+    // The heading of the library's section in THIRD-PARTY-NOTICES.txt, how LICENSES.txt names
+    // it, and words of its notice and license text that the section must carry.
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<QStringList>("notice");
+    QTest::newRow("Qt") << "1. Qt"
+                        << "Qt 6.4.2"
+                        << QStringList {"The Qt Company Ltd.",
+                               "GNU Lesser General Public License version 3", "LGPL-3.0.txt"};
+    QTest::newRow("zlib") << "2. zlib"
+                          << "zlib"
+                          << QStringList {"Jean-loup Gailly and Mark Adler",
+                                 "This software is provided 'as-is'"};
+    QTest::newRow("PCRE2") << "3. PCRE2"
+                           << "PCRE2"
+                           << QStringList {"University of Cambridge",
+                                  "Redistributions in binary form must reproduce",
+                                  "Zoltan Herczeg"};
+    QTest::newRow("libpng") << "4. libpng"
+                            << "libpng"
+                            << QStringList {"The PNG Reference Library Authors",
+                                   "COPYRIGHT NOTICE, DISCLAIMER, and LICENSE"};
+    QTest::newRow("HarfBuzz") << "5. HarfBuzz"
+                              << "HarfBuzz"
+                              << QStringList {"Behdad Esfahbod",
+                                     "Permission is hereby granted, without written agreement"};
+    QTest::newRow("FreeType")
+        << "6. FreeType"
+        << "FreeType"
+        << QStringList {"Portions of this software are copyright © 2022 The FreeType Project "
+                        "(www.freetype.org).\nAll rights reserved.",
+               "The FreeType Project LICENSE", "Francesco Zappa Nardelli"};
+    QTest::newRow("double-conversion")
+        << "7. double-conversion"
+        << "double-conversion"
+        << QStringList {"the V8 project authors", "Redistributions in binary form must reproduce"};
+    QTest::newRow("MinGW-w64 runtime")
+        << "8. The MinGW-w64 runtime"
+        << "MinGW-w64 runtime"
+        << QStringList {"GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64 project",
+               "Permission is hereby granted, free of charge", "Lockless Inc."};
+}
+
+// The papers beside the program in the Windows zip, as scripts/windows-papers writes them: the
+// license, the authors, every library's notice with its license text, and the files they name.
+void tst_Resources::windowsZipPapers()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The zip's papers are written on the Debian machine that builds it");
+#endif
+    QFETCH(QString, heading);
+    QFETCH(QString, indexName);
+    QFETCH(QStringList, notice);
+    for (const char *package : {"libqt6core6", "gcc-mingw-w64-base", "mingw-w64-common"}) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/doc/%1/copyright").arg(package)))
+            QSKIP("The Windows build's Debian packages are missing (scripts/build-windows "
+                  "installs them)");
+    }
+    QTemporaryDir zip;
+    QProcess papers;
+    papers.start(QStringLiteral("bash"),
+        {QStringLiteral(PELWICK_SOURCE_DIR "/scripts/windows-papers"), zip.path()});
+    QVERIFY(papers.waitForFinished(60000));
+    QVERIFY2(papers.exitStatus() == QProcess::NormalExit && papers.exitCode() == 0,
+        papers.readAllStandardError().constData());
+
+    for (const char *paper : {"LICENSE", "AUTHORS"}) {
+        QCOMPARE(readFile(zip.filePath(QLatin1String(paper) + QStringLiteral(".txt"))),
+            windowsText(readFile(QStringLiteral(PELWICK_SOURCE_DIR "/") + QLatin1String(paper))));
+    }
+    const QByteArray notices
+        = readFile(ResourceFolder + QStringLiteral("/THIRD-PARTY-NOTICES.txt"));
+    QCOMPARE(
+        readFile(zip.filePath(QStringLiteral("THIRD-PARTY-NOTICES.txt"))), windowsText(notices));
+    for (const char *name : {"LGPL-3.0.txt", "GPL-3.0.txt", "qt6-base-copyright.txt",
+             "gcc-mingw-w64-base-copyright.txt", "mingw-w64-common-copyright.txt"}) {
+        const QString path = zip.filePath(QStringLiteral("licenses/") + QLatin1String(name));
+        QVERIFY2(QFileInfo(path).size() > 1000, name);
+    }
+    QVERIFY(readFile(zip.filePath(QStringLiteral("licenses/LGPL-3.0.txt")))
+                .contains("GNU LESSER GENERAL PUBLIC LICENSE\r\n"));
+    const QByteArray index = readFile(zip.filePath(QStringLiteral("LICENSES.txt")));
+    QVERIFY(index.startsWith("Tarmicon MDI Text Editor (pelwick.exe)\r\n" + licenseCopyright()
+        + ". Released under the MIT license"));
+    QVERIFY(index.contains("THIRD-PARTY-NOTICES.txt"));
+    QVERIFY2(index.contains(indexName.toUtf8()), qPrintable(indexName));
+
+    // The section: its heading in the contents, then between two rules above its text.
+    const QString text = QString::fromUtf8(notices);
+    QVERIFY2(text.contains(QStringLiteral("\n  ") + heading), qPrintable(heading));
+    const QString rule = QStringLiteral("\n%1\n").arg(QString(72, QLatin1Char('=')));
+    const qsizetype start = text.indexOf(rule + heading);
+    QVERIFY2(start > 0, qPrintable(heading));
+    const qsizetype textStart = text.indexOf(rule, start + rule.size());
+    QVERIFY(textStart > start);
+    const qsizetype end = text.indexOf(rule, textStart + rule.size());
+    const QString section = text.mid(textStart, end < 0 ? -1 : end - textStart);
+    for (const QString &words : notice)
+        QVERIFY2(section.contains(words), qPrintable(words));
 }
 
 void tst_Resources::installPutsFilesInTheStandardPlaces()
@@ -511,9 +653,20 @@ void tst_Resources::installPutsFilesInTheStandardPlaces()
         QCOMPARE(QImage(prefix.filePath(icon)).size(), QSize(size, size));
     }
 
+    // The license and who holds the copyright, with the documentation.
+    for (const char *paper : {"LICENSE", "AUTHORS"}) {
+        QCOMPARE(
+            readFile(prefix.filePath(QStringLiteral("share/doc/pelwick/") + QLatin1String(paper))),
+            readFile(QStringLiteral(PELWICK_SOURCE_DIR "/") + QLatin1String(paper)));
+    }
+
     const QByteArray manual = readFile(prefix.filePath(QStringLiteral("share/man/man1/pelwick.1")));
     QVERIFY(manual.contains(
         "\n.TH PELWICK 1 \"December 2026\" \"pelwick " PELWICK_VERSION "\" \"User Commands\"\n"));
+    QVERIFY(manual.contains("\n.SH COPYRIGHT\n" + licenseCopyright() + ".\n"));
+    QVERIFY(manual.contains("MIT license"));
+    QVERIFY(manual.contains("\n.I LICENSE\n"));
+    QVERIFY(manual.contains("\n.SH AUTHORS\nThe Pelwick authors"));
     const QByteArray metainfo = readFile(
         prefix.filePath(QStringLiteral("share/metainfo/example.tarmicon.pelwick.metainfo.xml")));
     QVERIFY(metainfo.contains("<release version=\"" PELWICK_VERSION "\""));
