@@ -44,10 +44,16 @@ namespace {
 const QString FrameCaption = QStringLiteral("Tarmicon MDI Text Editor");
 
 // Every window shows the program's icon, as a program file's icon is its windows' default icon
-// on Windows, rather than the toolkit's logo.
+// on Windows, rather than the toolkit's logo: at every size the icon is drawn in, so that the
+// window manager, the task bar and the window switcher each pick a sharp picture rather than
+// scaling the 32-pixel one.
 QIcon programIcon()
 {
-    return QIcon(QStringLiteral(":/resources/pelwick.png"));
+    QIcon icon(QStringLiteral(":/resources/pelwick.png"));
+    for (int size : {16, 22, 24, 48, 64, 128, 256})
+        icon.addFile(
+            QStringLiteral(":/resources/icons/pelwick-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace

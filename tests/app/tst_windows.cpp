@@ -369,6 +369,18 @@ void tst_Windows::windowsShowTheProgramIcon()
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.pixmap(programIcon.size()).toImage().convertToFormat(QImage::Format_ARGB32),
             programIcon);
+        // Every size the icon is drawn in, each its own picture, for the desktop to choose from.
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(programIcon.size()));
+        for (int size : {16, 22, 24, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage drawn
+                = QImage(QStringLiteral(":/resources/icons/pelwick-%1.png").arg(size))
+                      .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(
+                icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                drawn);
+        }
     }
 }
 
