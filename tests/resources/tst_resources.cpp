@@ -238,7 +238,8 @@ private slots:
     void iconFileHasEveryWindowsSize();
     void desktopEntry();
     void licenseIsStated();
-    void windowsZipPapers_data();
+    void thirdPartyNoticesCarryEveryLicense_data();
+    void thirdPartyNoticesCarryEveryLicense();
     void windowsZipPapers();
     void installPutsFilesInTheStandardPlaces();
     void installedIconsAtEverySize_data();
@@ -524,61 +525,69 @@ void tst_Resources::licenseIsStated()
     }
 }
 
-void tst_Resources::windowsZipPapers_data()
+void tst_Resources::thirdPartyNoticesCarryEveryLicense_data()
 {
-    // The heading of the library's section in THIRD-PARTY-NOTICES.txt, how LICENSES.txt names
-    // it, and words of its notice and license text that the section must carry.
+    // The heading of the library's section and words of its notice and license text that the
+    // section must carry.
     QTest::addColumn<QString>("heading");
-    QTest::addColumn<QString>("indexName");
     QTest::addColumn<QStringList>("notice");
     QTest::newRow("Qt") << "1. Qt"
-                        << "Qt 6.4.2"
                         << QStringList {"The Qt Company Ltd.",
                                "GNU Lesser General Public License version 3", "LGPL-3.0.txt"};
     QTest::newRow("zlib") << "2. zlib"
-                          << "zlib"
                           << QStringList {"Jean-loup Gailly and Mark Adler",
                                  "This software is provided 'as-is'"};
     QTest::newRow("PCRE2") << "3. PCRE2"
-                           << "PCRE2"
                            << QStringList {"University of Cambridge",
                                   "Redistributions in binary form must reproduce",
                                   "Zoltan Herczeg"};
     QTest::newRow("libpng") << "4. libpng"
-                            << "libpng"
                             << QStringList {"The PNG Reference Library Authors",
                                    "COPYRIGHT NOTICE, DISCLAIMER, and LICENSE"};
     QTest::newRow("HarfBuzz") << "5. HarfBuzz"
-                              << "HarfBuzz"
                               << QStringList {"Behdad Esfahbod",
                                      "Permission is hereby granted, without written agreement"};
     QTest::newRow("FreeType")
         << "6. FreeType"
-        << "FreeType"
         << QStringList {"Portions of this software are copyright © 2022 The FreeType Project "
                         "(www.freetype.org).\nAll rights reserved.",
                "The FreeType Project LICENSE", "Francesco Zappa Nardelli"};
     QTest::newRow("double-conversion")
         << "7. double-conversion"
-        << "double-conversion"
         << QStringList {"the V8 project authors", "Redistributions in binary form must reproduce"};
     QTest::newRow("MinGW-w64 runtime")
         << "8. The MinGW-w64 runtime"
-        << "MinGW-w64 runtime"
         << QStringList {"GCC RUNTIME LIBRARY EXCEPTION", "mingw-w64 project",
                "Permission is hereby granted, free of charge", "Lockless Inc."};
 }
 
+// The Windows zip's notices of the libraries built into it: each one's section, in the contents
+// and then between two rules above its text, with its copyright notice and license text.
+void tst_Resources::thirdPartyNoticesCarryEveryLicense()
+{
+    QFETCH(QString, heading);
+    QFETCH(QStringList, notice);
+    const QString text
+        = QString::fromUtf8(readFile(ResourceFolder + QStringLiteral("/THIRD-PARTY-NOTICES.txt")));
+    QVERIFY2(text.contains(QStringLiteral("\n  ") + heading), qPrintable(heading));
+    const QString rule = QStringLiteral("\n%1\n").arg(QString(72, QLatin1Char('=')));
+    const qsizetype start = text.indexOf(rule + heading);
+    QVERIFY2(start > 0, qPrintable(heading));
+    const qsizetype textStart = text.indexOf(rule, start + rule.size());
+    QVERIFY(textStart > start);
+    const qsizetype end = text.indexOf(rule, textStart + rule.size());
+    const QString section = text.mid(textStart, end < 0 ? -1 : end - textStart);
+    for (const QString &words : notice)
+        QVERIFY2(section.contains(words), qPrintable(words));
+}
+
 // The papers beside the program in the Windows zip, as scripts/windows-papers writes them: the
-// license, the authors, every library's notice with its license text, and the files they name.
+// license, the authors, the notices, the files they name, and the index naming every library.
 void tst_Resources::windowsZipPapers()
 {
 #ifdef Q_OS_WIN
     QSKIP("The zip's papers are written on the Debian machine that builds it");
 #endif
-    QFETCH(QString, heading);
-    QFETCH(QString, indexName);
-    QFETCH(QStringList, notice);
     for (const char *package : {"libqt6core6", "gcc-mingw-w64-base", "mingw-w64-common"}) {
         if (!QFileInfo::exists(QStringLiteral("/usr/share/doc/%1/copyright").arg(package)))
             QSKIP("The Windows build's Debian packages are missing (scripts/build-windows "
@@ -596,10 +605,8 @@ void tst_Resources::windowsZipPapers()
         QCOMPARE(readFile(zip.filePath(QLatin1String(paper) + QStringLiteral(".txt"))),
             windowsText(readFile(QStringLiteral(PELWICK_SOURCE_DIR "/") + QLatin1String(paper))));
     }
-    const QByteArray notices
-        = readFile(ResourceFolder + QStringLiteral("/THIRD-PARTY-NOTICES.txt"));
-    QCOMPARE(
-        readFile(zip.filePath(QStringLiteral("THIRD-PARTY-NOTICES.txt"))), windowsText(notices));
+    QCOMPARE(readFile(zip.filePath(QStringLiteral("THIRD-PARTY-NOTICES.txt"))),
+        windowsText(readFile(ResourceFolder + QStringLiteral("/THIRD-PARTY-NOTICES.txt"))));
     for (const char *name : {"LGPL-3.0.txt", "GPL-3.0.txt", "qt6-base-copyright.txt",
              "gcc-mingw-w64-base-copyright.txt", "mingw-w64-common-copyright.txt"}) {
         const QString path = zip.filePath(QStringLiteral("licenses/") + QLatin1String(name));
@@ -610,21 +617,9 @@ void tst_Resources::windowsZipPapers()
     const QByteArray index = readFile(zip.filePath(QStringLiteral("LICENSES.txt")));
     QVERIFY(index.startsWith("Tarmicon MDI Text Editor (pelwick.exe)\r\n" + licenseCopyright()
         + ". Released under the MIT license"));
-    QVERIFY(index.contains("THIRD-PARTY-NOTICES.txt"));
-    QVERIFY2(index.contains(indexName.toUtf8()), qPrintable(indexName));
-
-    // The section: its heading in the contents, then between two rules above its text.
-    const QString text = QString::fromUtf8(notices);
-    QVERIFY2(text.contains(QStringLiteral("\n  ") + heading), qPrintable(heading));
-    const QString rule = QStringLiteral("\n%1\n").arg(QString(72, QLatin1Char('=')));
-    const qsizetype start = text.indexOf(rule + heading);
-    QVERIFY2(start > 0, qPrintable(heading));
-    const qsizetype textStart = text.indexOf(rule, start + rule.size());
-    QVERIFY(textStart > start);
-    const qsizetype end = text.indexOf(rule, textStart + rule.size());
-    const QString section = text.mid(textStart, end < 0 ? -1 : end - textStart);
-    for (const QString &words : notice)
-        QVERIFY2(section.contains(words), qPrintable(words));
+    for (const char *name : {"THIRD-PARTY-NOTICES.txt", "Qt 6.4.2", "zlib", "PCRE2", "libpng",
+             "HarfBuzz", "FreeType", "double-conversion", "MinGW-w64 runtime"})
+        QVERIFY2(index.contains(name), name);
 }
 
 void tst_Resources::installPutsFilesInTheStandardPlaces()
