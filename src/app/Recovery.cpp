@@ -7,12 +7,12 @@
 #include "documents/recovery/RecoveryJournal.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/frmNotePad.h"
-#include "platform/files/FileReading.h"
 #include "platform/widgets/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -26,6 +26,8 @@ struct Findings
 {
     QList<Found> documents;
     int unreadable = 0;
+    // Where the journals that could not be read were set aside.
+    QStringList setAside;
 };
 
 Findings readJournals(const std::vector<RecoveryFolder::LeftBehind> &folders)
@@ -33,17 +35,30 @@ Findings readJournals(const std::vector<RecoveryFolder::LeftBehind> &folders)
     Findings findings;
     for (const RecoveryFolder::LeftBehind &folder : folders) {
         for (const QString &journal : folder.journals) {
-            const FileReading::Content read = FileReading::readAll(journal);
-            const std::optional<JournalFile::Contents> contents
-                = read.bytes ? JournalFile::read(*read.bytes) : std::nullopt;
-            if (contents)
+            const std::optional<JournalFile::Contents> contents = JournalFile::readFile(journal);
+            if (contents) {
                 findings.documents.append({contents->state, contents->complete});
-            else
-                ++findings.unreadable;
+                continue;
+            }
+            ++findings.unreadable;
+            const QString moved = RecoveryFolder::setAside(journal);
+            findings.setAside << QDir::toNativeSeparators(moved.isEmpty() ? journal : moved);
         }
     }
     std::sort(findings.documents.begin(), findings.documents.end(),
         [](const Found &a, const Found &b) { return a.state.changed < b.state.changed; });
+    // A recovery cut short leaves a document's journal twice, in the old frame's folder and the
+    // new one's: the last written is offered.
+    QSet<QByteArray> ids;
+    for (qsizetype i = findings.documents.size() - 1; i >= 0; --i) {
+        const QByteArray &id = findings.documents.at(i).state.id;
+        if (id.isEmpty())
+            continue;
+        if (ids.contains(id))
+            findings.documents.removeAt(i);
+        else
+            ids.insert(id);
+    }
     return findings;
 }
 
@@ -62,12 +77,12 @@ QString journalCount(int count)
     return count == 1 ? QStringLiteral("one journal") : QStringLiteral("%1 journals").arg(count);
 }
 
-QString unreadableNote(int unreadable)
+QString unreadableNote(const Findings &findings)
 {
-    if (unreadable == 0)
+    if (findings.unreadable == 0)
         return {};
-    return QStringLiteral("\n\n%1 more could not be read at all, and will be removed.")
-        .arg(journalCount(unreadable));
+    return QStringLiteral("\n\n%1 more could not be read at all, and were set aside:\n%2")
+        .arg(journalCount(findings.unreadable), findings.setAside.join(QLatin1Char('\n')));
 }
 
 enum class Choice { Recover, Discard, Later };
@@ -82,7 +97,7 @@ Choice askToRecover(const Findings &findings)
         if (!found.complete)
             prompt += QStringLiteral(", damaged");
     }
-    prompt += unreadableNote(findings.unreadable);
+    prompt += unreadableNote(findings);
     prompt
         += QStringLiteral("\n\nRecover them? Yes opens each with its changes; No discards them.");
     prompt += QLatin1Char(' ')
@@ -127,9 +142,10 @@ void Recovery::OfferLeftWork(QMdiArea *workspace)
     std::vector<RecoveryFolder::LeftBehind> folders = RecoveryFolder::findLeftBehind();
     const Findings findings = readJournals(folders);
     if (findings.documents.isEmpty() && findings.unreadable > 0) {
-        MessageBox(QStringLiteral("The program did not end normally last time, and the unsaved "
-                                  "changes it kept could not be read: %1. They are removed.")
-                       .arg(journalCount(findings.unreadable)),
+        MessageBox(
+            QStringLiteral("The program did not end normally last time, and the unsaved "
+                           "changes it kept could not be read: %1. They were set aside:\n%2")
+                .arg(journalCount(findings.unreadable), findings.setAside.join(QLatin1Char('\n'))),
             MessageBoxes::OkExclamation);
     } else if (!findings.documents.isEmpty()) {
         const Choice choice = askToRecover(findings);

@@ -10,6 +10,7 @@
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/desktop/Program.h"
+#include "platform/files/FileLock.h"
 #include "platform/text/TextBox.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ private slots:
     void fileTouchedMeanwhileIsNotChanged();
     void caretComesBack();
     void anotherFramesJournalsAreLeftAlone();
+    void lockOfALiveProcessIdIsNoLock();
+    void recoveryCutShortOffersEachDocumentOnce();
 
 private:
     // A named document and an untitled one, both typed into and journaled.
@@ -328,9 +331,22 @@ void tst_Recovery::unreadableJournalIsReported()
     program.messageAnswers << MessageBoxes::Ok;
     program.restart();
     QCOMPARE(program.messages.size(), 1);
-    QVERIFY(program.messages.first().prompt.contains(u"could not be read"_s));
+    const QString prompt = program.messages.first().prompt;
+    QVERIFY(prompt.contains(u"could not be read"_s));
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(OpenDocuments().size(), 1);
+    // Set aside, not deleted, and named in the message.
+    const QDir aside(RecoveryFolder::root() + u"/set aside"_s);
+    const QStringList kept = aside.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 2);
+    for (const QString &name : kept)
+        QVERIFY2(
+            prompt.contains(QDir::toNativeSeparators(aside.filePath(name))), qPrintable(prompt));
+    QCOMPARE(readFile(aside.filePath(u"12345-left-1.journal"_s)), "PJR1 this is no journal"_ba);
+    // The next start does not offer them again.
+    program.end();
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
 }
 
 void tst_Recovery::fileChangedMeanwhileAsksBeforeSaving()
@@ -413,8 +429,8 @@ void tst_Recovery::anotherFramesJournalsAreLeftAlone()
     typeIntoTwoDocuments();
     program.end();
     const QString folder = QFileInfo(journals().first()).absolutePath();
-    auto running = std::make_unique<QLockFile>(folder + u".lock"_s);
-    QVERIFY(running->tryLock(0));
+    auto running = std::make_unique<FileLock>();
+    QVERIFY(running->tryLock(folder + u".lock"_s));
     program.restart();
     QVERIFY(program.messages.isEmpty());
     QCOMPARE(journals().size(), 2);
@@ -424,6 +440,58 @@ void tst_Recovery::anotherFramesJournalsAreLeftAlone()
     program.restart();
     QCOMPARE(program.messages.size(), 1);
     QVERIFY(journals().isEmpty());
+}
+
+// A lock file that names a process that is alive (here this one, as a start in a PID namespace,
+// where every start is process 1, would see it) but that nobody holds is no lock.
+void tst_Recovery::lockOfALiveProcessIdIsNoLock()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QString folder = QFileInfo(journals().first()).absolutePath();
+    // What a lock naming a process by its id holds: this process's id, name and host.
+    QFile lock(folder + u".lock"_s);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8()
+        + '\n');
+    lock.close();
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.first().prompt.contains(u"Recover them?"_s));
+    QVERIFY(documentWithPath(program.tempPath(u"notes.txt"_s)));
+}
+
+// A recovery cut short by a kill leaves each document's journal twice: in the folder of the
+// frame that died first and in the one of the frame that was recovering. Each is offered once.
+void tst_Recovery::recoveryCutShortOffersEachDocumentOnce()
+{
+    typeIntoTwoDocuments();
+    program.end();
+    const QStringList left = journals();
+    QCOMPARE(left.size(), 2);
+    QList<QByteArray> kept;
+    for (const QString &journal : left)
+        kept << readFile(journal);
+    program.messageAnswers << MessageBoxes::Yes;
+    program.restart();
+    QCOMPARE(OpenDocuments().size(), 2);
+    // Killed once the recovered journals were written, before the old ones went.
+    program.end();
+    for (int i = 0; i < left.size(); ++i) {
+        QVERIFY(QDir().mkpath(QFileInfo(left.at(i)).absolutePath()));
+        writeFile(left.at(i), kept.at(i));
+    }
+    QCOMPARE(journals().size(), 4);
+    program.messageAnswers << MessageBoxes::Yes;
+    const qsizetype before = program.messages.size();
+    program.restart();
+    QCOMPARE(program.messages.size(), before + 1);
+    QCOMPARE(program.messages.last().prompt.count(u"(last changed"_s), 2);
+    QCOMPARE(OpenDocuments().size(), 2);
+    QVERIFY(documentWithPath(program.tempPath(u"notes.txt"_s)));
+    QVERIFY(untitledWithText());
 }
 
 QTEST_MAIN(tst_Recovery)

@@ -3,6 +3,7 @@
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/codec/ContentDigest.h"
 #include "documents/marks/LineBreakMarks.h"
 #include "documents/model/Document.h"
 #include "documents/recovery/JournalFile.h"
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 // The recovery journal of a document: it keeps the text exactly, through any edit, in a file
 // only its owner can read, and goes when the document has nothing left to recover.
@@ -43,6 +45,12 @@ private slots:
     void goesWhenNothingIsLeft();
     void writesSoonAfterTyping();
     void tellsOnceWhenItCantWrite();
+    void eachEditReachesTheFileAsItIsMade();
+    void unchangedFileKeepsNoCopyOfItsText_data();
+    void unchangedFileKeepsNoCopyOfItsText();
+    void fileChangedOnDiskIsSnapshotted();
+    void craftedSizesAreRefused_data();
+    void craftedSizesAreRefused();
 
 private:
     frmNotePad *openFile(const QByteArray &bytes);
@@ -483,11 +491,141 @@ void tst_Journal::tellsOnceWhenItCantWrite()
         QTest::keyClicks(window->Text1, u"more"_s);
         window->journal()->flush();
     }
+    // At once, with the document's name and the system's reason.
+    QTRY_COMPARE(program.messages.size(), 1);
+    const QString prompt = program.messages.first().prompt;
+    QVERIFY(prompt.contains(u"can't be kept for recovery"_s));
+    QVERIFY(prompt.contains(QDir::toNativeSeparators(folder)));
+    QVERIFY2(prompt.contains(window->document().caption()), qPrintable(prompt));
+    QVERIFY2(prompt.contains(u"("_s) && !prompt.contains(u"()"_s), qPrintable(prompt));
+    QTest::qWait(50);
     QCOMPARE(program.messages.size(), 1);
-    QVERIFY(program.messages.first().prompt.contains(u"can't be kept for recovery"_s));
-    QVERIFY(program.messages.first().prompt.contains(QDir::toNativeSeparators(folder)));
     QCOMPARE(window->Text1->Text(), u"moremoremoremore"_s);
     QFile::remove(folder);
+}
+
+// Each edit is in the journal file as soon as the event loop turns, without a flush: a program
+// killed right after a key loses nothing.
+void tst_Journal::eachEditReachesTheFileAsItIsMade()
+{
+    frmNotePad *window = openFile("text\n"_ba);
+    QVERIFY(focusText(window));
+    for (const QString &typed : {u"a"_s, u"b"_s, u"c"_s}) {
+        QTest::keyClicks(window->Text1, typed);
+        const QString expected = window->Text1->Text();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->journal()->fileName().isEmpty()
+                && readJournal(window->journal()).state.text == expected,
+            50);
+    }
+}
+
+void tst_Journal::unchangedFileKeepsNoCopyOfItsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // An edit holds the whole line it falls in.
+    QTest::addColumn<qint64>("most");
+    QByteArray lines;
+    while (lines.size() < 4 * 1024 * 1024)
+        lines += "a line of the file, with its break\r\n";
+    QTest::newRow("4 MB of lines") << lines << qint64(1024);
+    QTest::newRow("every break kind") << "a\r\nb\nc\rd\xe2\x80\xa9"
+                                         "e\xef\xb7\x90"
+                                         "f\xef\xb7\x91g\r\n"_ba
+                                      << qint64(1024);
+    QTest::newRow("8-bit") << "caf\xe9\r\n\x80\x9f\r\n"_ba << qint64(1024);
+    QTest::newRow("long line in pieces")
+        << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v') << qint64(6000);
+}
+
+// A document whose file is as it was read keeps the file in its journal by identity and digest:
+// a key writes a few hundred bytes, however big the file, and the journal still reads back as
+// the text, also after a recovery, which goes on from the same file.
+void tst_Journal::unchangedFileKeepsNoCopyOfItsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, most);
+    frmNotePad *window = openFile(bytes);
+    QVERIFY(focusText(window));
+    // Counted once it is in.
+    QTRY_VERIFY(!window->Text1->isLoading());
+    QTest::qWait(10);
+    window->Text1->setSelStart(3);
+    QTest::keyClicks(window->Text1, u"z"_s);
+    window->journal()->flush();
+    QVERIFY2(QFileInfo(window->journal()->fileName()).size() < most,
+        qPrintable(QString::number(QFileInfo(window->journal()->fileName()).size())));
+    JournalFile::Contents contents = readJournal(window->journal());
+    QVERIFY(contents.complete);
+    QVERIFY(contents.state.base);
+    JournalFile::State now = RecoveryJournal::stateOf(window->document(), window->Text1);
+    QCOMPARE(contents.state.text, now.text);
+    QCOMPARE(contents.state.breaks, now.breaks);
+
+    frmNotePad *reopened = OpenRecoveredDocument(contents.state);
+    QCOMPARE(savedText(reopened), savedText(window));
+    reopened->journal()->flush();
+    QVERIFY(QFileInfo(reopened->journal()->fileName()).size() < most);
+    QVERIFY(focusText(reopened));
+    reopened->Text1->setSelStart(reopened->Text1->textLength());
+    QTest::keyClicks(reopened->Text1, u"end"_s);
+    reopened->journal()->flush();
+    contents = readJournal(reopened->journal());
+    QVERIFY(contents.complete);
+    now = RecoveryJournal::stateOf(reopened->document(), reopened->Text1);
+    QCOMPARE(contents.state.text, now.text);
+    QCOMPARE(contents.state.breaks, now.breaks);
+    QCOMPARE(contents.state.id, readJournal(window->journal()).state.id);
+}
+
+// Once another program changes the file, the journal can't start from it any more: it keeps a
+// snapshot of the text, in a byte a character where the text is ASCII.
+void tst_Journal::fileChangedOnDiskIsSnapshotted()
+{
+    frmNotePad *window = openFile("first\nsecond\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::qWait(10);
+    QTest::keyClicks(window->Text1, u"typed "_s);
+    window->journal()->flush();
+    QVERIFY(readJournal(window->journal()).state.base);
+    QTest::qWait(20);
+    writeFile(window->document().path(), "another program's text, longer than the first\n");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readJournal(window->journal()).state.text == u"typed first\nsecond\n"_s,
+        RecoveryJournal::SyncMs * 3);
+    QVERIFY(!readJournal(window->journal()).state.base);
+    QVERIFY(QFileInfo(window->journal()->fileName()).size() < 400);
+}
+
+void tst_Journal::craftedSizesAreRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("past the record, doubled past 63 bits") << qint64(0x4000000000000002);
+    QTest::newRow("negative") << qint64(-1);
+    QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
+    QTest::newRow("one past the record") << qint64(64);
+}
+
+// A journal whose text length is crafted, in a record whose digest holds, reads as a journal that
+// can't be read: never an allocation that fails or overflows.
+void tst_Journal::craftedSizesAreRefused()
+{
+    QFETCH(qint64, size);
+    JournalFile::State state;
+    state.text = u"0123456789"_s;
+    QByteArray record = JournalFile::snapshotRecord(state);
+    QVERIFY(JournalFile::read(record));
+    // The length goes before the form byte and the UTF-8 byte count of the text, which are
+    // followed by the text itself.
+    const qsizetype text = record.indexOf("0123456789");
+    QVERIFY(text > 17);
+    qToBigEndian(size, record.data() + text - 17);
+    const qsizetype body = record.size() - 8;
+    qToBigEndian(ContentDigest::of(QByteArrayView(record).first(body)), record.data() + body);
+    QVERIFY(!JournalFile::read(record));
+    // The same size given as UTF-16 code units.
+    record.replace(text - 9, 1, "\0", 1);
+    qToBigEndian(ContentDigest::of(QByteArrayView(record).first(body)), record.data() + body);
+    QVERIFY(!JournalFile::read(record));
 }
 
 QTEST_MAIN(tst_Journal)

@@ -36,7 +36,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr qint64 BoundMs = RecoveryJournal::LongestWaitMs + 1000;
+constexpr qint64 BoundMs = 50;
 const std::array<QString, 3> Names {
     QStringLiteral("note.txt"), QStringLiteral("big.txt"), QStringLiteral("untitled")};
 
@@ -197,7 +197,7 @@ void tst_RecoveryKill::runningFramesJournalsAreLeftAlone()
     QVERIFY(typist.waitForReadyRead(60000));
     QCOMPARE(typist.readLine().trimmed(), QByteArray("ready"));
     // Long enough for every document's journal to be on disk.
-    QTest::qWait(RecoveryJournal::LongestWaitMs + 1500);
+    QTest::qWait(1000);
 
     auto recoverBeside = [this] {
         QProcess recovery;

@@ -1,22 +1,37 @@
 #include "documents/recovery/JournalFile.h"
 
-#include <QCryptographicHash>
+#include "documents/codec/ContentDigest.h"
+#include "platform/files/FileReading.h"
+
+#include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
-enum class Kind : quint8 { Snapshot = 1, State = 2, Edit = 3 };
+enum class Kind : quint8 { Snapshot = 1, State = 2, Edit = 3, Base = 4 };
 
-constexpr quint32 RecordMark = 0x504a5232; // "PJR2"
+constexpr quint32 RecordMark = 0x504a5233; // "PJR3"
 constexpr qsizetype HeadSize = 4 + 1 + 4;
 // Against torn and damaged records, not against forgery: a quick digest.
-constexpr QCryptographicHash::Algorithm Digest = QCryptographicHash::Md5;
-const qsizetype DigestSize = QCryptographicHash::hashLength(Digest);
+constexpr qsizetype DigestSize = 8;
+
+// How a text's characters are kept.
+enum class Form : quint8 { Utf16 = 0, Utf8 = 1 };
+
+QByteArray digestOf(QByteArrayView bytes)
+{
+    QByteArray digest(DigestSize, Qt::Uninitialized);
+    qToBigEndian(ContentDigest::of(bytes), digest.data());
+    return digest;
+}
 
 QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)
 {
@@ -32,39 +47,49 @@ QDataStream &operator>>(QDataStream &in, FileChanges::DiskState &disk)
         >> id.device >> id.inode >> disk.digest;
 }
 
+QDataStream &operator<<(QDataStream &out, const TextFile::Format &format)
+{
+    return out << quint8(format.encoding) << format.byteOrderMark << quint8(format.lineBreak);
+}
+
+bool readFormat(QDataStream &in, TextFile::Format &format)
+{
+    quint8 encoding = 0;
+    quint8 lineBreak = 0;
+    in >> encoding >> format.byteOrderMark >> lineBreak;
+    if (encoding > quint8(TextFile::Encoding::Utf32BE)
+        || lineBreak > quint8(TextFile::LineBreak::FrameEnd))
+        return false;
+    format.encoding = TextFile::Encoding(encoding);
+    format.lineBreak = TextFile::LineBreak(lineBreak);
+    return in.status() == QDataStream::Ok;
+}
+
 void writeState(QDataStream &out, const JournalFile::State &state)
 {
-    out << QDateTime::currentDateTimeUtc() << state.caption << state.path
-        << quint8(state.format.encoding) << state.format.byteOrderMark
-        << quint8(state.format.lineBreak) << state.diskState;
+    out << QDateTime::currentDateTimeUtc() << state.caption << state.path << state.format
+        << state.diskState;
 }
 
 bool readState(QDataStream &in, JournalFile::State &state)
 {
-    quint8 encoding = 0;
-    quint8 lineBreak = 0;
-    in >> state.changed >> state.caption >> state.path >> encoding >> state.format.byteOrderMark
-        >> lineBreak >> state.diskState;
-    if (encoding > quint8(TextFile::Encoding::Utf32BE)
-        || lineBreak > quint8(TextFile::LineBreak::FrameEnd))
+    in >> state.changed >> state.caption >> state.path;
+    if (!readFormat(in, state.format))
         return false;
-    state.format.encoding = TextFile::Encoding(encoding);
-    state.format.lineBreak = TextFile::LineBreak(lineBreak);
+    in >> state.diskState;
     return in.status() == QDataStream::Ok;
 }
 
-// The caret closes a record; records written before it was kept have none, and keep the last one.
+// The caret closes a record.
 void readCaret(QDataStream &in, qsizetype &caret)
 {
-    if (in.atEnd())
-        return;
     qint64 position = -1;
     in >> position;
     if (in.status() == QDataStream::Ok && position >= 0)
         caret = qsizetype(position);
 }
 
-bool validBreaks(const QString &text, const QByteArray &breaks)
+bool validBreaks(QStringView text, const QByteArray &breaks)
 {
     if (text.count(QLatin1Char('\n')) != breaks.size())
         return false;
@@ -74,7 +99,7 @@ bool validBreaks(const QString &text, const QByteArray &breaks)
     });
 }
 
-// A record of `kind` whose payload `write` puts out: built in one buffer, big texts included.
+// A record of `kind` whose payload `write` puts out, built in one buffer.
 template<typename Write> QByteArray record(Kind kind, Write write, qsizetype sizeHint = 0)
 {
     QByteArray bytes;
@@ -86,14 +111,22 @@ template<typename Write> QByteArray record(Kind kind, Write write, qsizetype siz
         write(out);
     }
     qToBigEndian(quint32(bytes.size() - HeadSize), bytes.data() + HeadSize - 4);
-    bytes += QCryptographicHash::hash(bytes, Digest);
+    bytes += digestOf(bytes);
     return bytes;
 }
 
-// A text as UTF-16 code units, little-endian, whatever they hold: half a surrogate pair too.
+// A text as UTF-8 where it is valid UTF-16, a byte a character for most files; otherwise (half a
+// surrogate pair in it, which UTF-8 can't hold) as its UTF-16 code units, little-endian.
 void writeText(QDataStream &out, const QString &text)
 {
     out << qint64(text.size());
+    if (text.isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        out << quint8(Form::Utf8) << qint64(utf8.size());
+        out.writeRawData(utf8.constData(), int(utf8.size()));
+        return;
+    }
+    out << quint8(Form::Utf16);
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         out.writeRawData(reinterpret_cast<const char *>(text.utf16()), int(text.size() * 2));
     } else {
@@ -103,11 +136,29 @@ void writeText(QDataStream &out, const QString &text)
     }
 }
 
-bool readText(QDataStream &in, QString &text, qsizetype available)
+// Every size is checked against the bytes left in the record before anything is made of it, and
+// so without a product that could overflow.
+bool readText(QDataStream &in, const QByteArray &payload, QString &text)
 {
     qint64 size = 0;
-    in >> size;
-    if (in.status() != QDataStream::Ok || size < 0 || size * 2 > available)
+    quint8 form = 0;
+    in >> size >> form;
+    if (in.status() != QDataStream::Ok || size < 0)
+        return false;
+    const qint64 left = payload.size() - in.device()->pos();
+    if (form == quint8(Form::Utf8)) {
+        qint64 bytes = 0;
+        in >> bytes;
+        // A character takes at least one byte of UTF-8, and at most three.
+        if (in.status() != QDataStream::Ok || bytes < 0 || bytes > left - 8 || size > bytes
+            || bytes / 3 > size)
+            return false;
+        const qint64 at = in.device()->pos();
+        text = QString::fromUtf8(QByteArrayView(payload.constData() + at, bytes));
+        in.skipRawData(int(bytes));
+        return text.size() == size;
+    }
+    if (form != quint8(Form::Utf16) || size > left / 2)
         return false;
     text = QString(size, Qt::Uninitialized);
     auto *units = reinterpret_cast<char *>(text.data());
@@ -118,81 +169,225 @@ bool readText(QDataStream &in, QString &text, qsizetype available)
     return true;
 }
 
-// The record at `offset`, when it is whole.
 struct Record
 {
     Kind kind;
     QByteArray payload;
-    qsizetype size;
 };
 
-std::optional<Record> recordAt(const QByteArray &bytes, qsizetype offset)
+// The next record of `device`, when it is whole.
+std::optional<Record> nextRecord(QIODevice &device)
 {
-    if (bytes.size() - offset < HeadSize + DigestSize)
+    QByteArray head = device.read(HeadSize);
+    if (head.size() != HeadSize)
         return std::nullopt;
-    QDataStream in(bytes.mid(offset, HeadSize));
-    quint32 mark = 0;
-    quint8 kind = 0;
-    quint32 length = 0;
-    in >> mark >> kind >> length;
-    if (mark != RecordMark || qsizetype(length) > bytes.size() - offset - HeadSize - DigestSize)
+    const quint32 mark = qFromBigEndian<quint32>(head.constData());
+    const quint8 kind = quint8(head.at(4));
+    const qint64 length = qFromBigEndian<quint32>(head.constData() + 5);
+    const qint64 left = device.size() - device.pos();
+    if (mark != RecordMark || length > left - DigestSize)
         return std::nullopt;
-    const qsizetype body = HeadSize + qsizetype(length);
-    const QByteArrayView whole(bytes.constData() + offset, body);
-    const QByteArrayView digest(bytes.constData() + offset + body, DigestSize);
-    if (QCryptographicHash::hash(whole, Digest) != digest)
+    QByteArray whole = head;
+    whole.resize(HeadSize + length);
+    if (device.read(whole.data() + HeadSize, length) != length)
         return std::nullopt;
-    return Record {Kind(kind), bytes.mid(offset + HeadSize, length), body + DigestSize};
+    if (device.read(DigestSize) != digestOf(whole))
+        return std::nullopt;
+    return Record {Kind(kind), whole.sliced(HeadSize)};
 }
 
-bool apply(JournalFile::State &state, const QByteArray &payload)
+// The text the edits replace into, as one buffer with a gap where the last edit was: typing,
+// which edits one place after another, moves only what lies between them.
+template<typename Units> class GapBuffer
+{
+public:
+    using Unit = std::remove_reference_t<decltype(*std::declval<Units>().data())>;
+
+    explicit GapBuffer(Units whole)
+        : m_units(std::move(whole))
+        , m_gapFrom(m_units.size())
+        , m_gapTo(m_units.size())
+    { }
+
+    qsizetype size() const { return m_units.size() - (m_gapTo - m_gapFrom); }
+
+    // The units of [from, to), which the gap is moved after.
+    const Unit *range(qsizetype from, qsizetype to)
+    {
+        moveGap(to);
+        return m_units.constData() + from;
+    }
+
+    // Replaces [from, to) with `units`; range(from, to) was the last call.
+    void replace(qsizetype from, qsizetype to, const Unit *units, qsizetype count)
+    {
+        m_gapFrom = from;
+        Q_UNUSED(to);
+        if (m_gapTo - m_gapFrom < count)
+            widenGap(count);
+        std::memcpy(m_units.data() + m_gapFrom, units, size_t(count) * sizeof(Unit));
+        m_gapFrom += count;
+    }
+
+    Units take()
+    {
+        moveGap(size());
+        m_units.truncate(m_gapFrom);
+        return std::move(m_units);
+    }
+
+private:
+    void moveGap(qsizetype to)
+    {
+        Unit *units = m_units.data();
+        if (to < m_gapFrom)
+            std::memmove(units + m_gapTo - (m_gapFrom - to), units + to,
+                size_t(m_gapFrom - to) * sizeof(Unit));
+        else if (to > m_gapFrom)
+            std::memmove(units + m_gapFrom, units + m_gapTo, size_t(to - m_gapFrom) * sizeof(Unit));
+        m_gapTo += to - m_gapFrom;
+        m_gapFrom = to;
+    }
+
+    void widenGap(qsizetype atLeast)
+    {
+        const qsizetype after = m_units.size() - m_gapTo;
+        const qsizetype gap = std::max(atLeast, qsizetype(4096) + m_units.size() / 8);
+        m_units.resize(m_gapFrom + gap + after);
+        Unit *units = m_units.data();
+        std::memmove(units + m_gapFrom + gap, units + m_gapTo, size_t(after) * sizeof(Unit));
+        m_gapTo = m_gapFrom + gap;
+    }
+
+    Units m_units;
+    qsizetype m_gapFrom;
+    qsizetype m_gapTo;
+};
+
+// The text being replayed, its breaks, and what the edits touched.
+struct Replay
+{
+    explicit Replay(JournalFile::State &state)
+        : text(std::move(state.text))
+        , breaks(std::move(state.breaks))
+    { }
+    GapBuffer<QString> text;
+    GapBuffer<QByteArray> breaks;
+};
+
+bool apply(Replay &replay, JournalFile::State &state, const QByteArray &payload)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
     JournalFile::Edit edit;
-    qint64 start, end, breakStart, breakEnd;
+    qint64 start = 0, end = 0, breakStart = 0, breakEnd = 0;
     in >> state.changed >> start >> end >> breakStart >> breakEnd;
-    if (!readText(in, edit.text, payload.size()))
+    if (!readText(in, payload, edit.text))
         return false;
     in >> edit.breaks;
     if (in.status() != QDataStream::Ok || !validBreaks(edit.text, edit.breaks))
         return false;
     edit.caret = state.caret;
     readCaret(in, edit.caret);
-    if (start < 0 || start > end || end > state.text.size() || breakStart < 0
-        || breakStart > breakEnd || breakEnd > state.breaks.size())
+    const qsizetype textLength = replay.text.size();
+    const qsizetype breakCount = replay.breaks.size();
+    if (start < 0 || start > end || end > textLength || breakStart < 0 || breakStart > breakEnd
+        || breakEnd > breakCount)
         return false;
     // The breaks replaced are the line feeds of the text replaced.
-    if (QStringView(state.text).sliced(start, end - start).count(QLatin1Char('\n'))
-        != breakEnd - breakStart)
+    const QChar *replaced = replay.text.range(start, end);
+    if (QStringView(replaced, end - start).count(QLatin1Char('\n')) != breakEnd - breakStart)
         return false;
-    state.text.replace(start, end - start, edit.text);
-    state.breaks.replace(breakStart, breakEnd - breakStart, edit.breaks);
+    replay.text.replace(start, end, edit.text.constData(), edit.text.size());
+    replay.breaks.range(breakStart, breakEnd);
+    replay.breaks.replace(breakStart, breakEnd, edit.breaks.constData(), edit.breaks.size());
+    if (state.base) {
+        JournalFile::State::Base &base = *state.base;
+        base.textFrom = std::min(base.textFrom, qsizetype(start));
+        base.textTail = std::min(base.textTail, textLength - qsizetype(end));
+        base.breaksFrom = std::min(base.breaksFrom, qsizetype(breakStart));
+        base.breaksTail = std::min(base.breaksTail, breakCount - qsizetype(breakEnd));
+    }
     state.caret = edit.caret;
     return true;
 }
 
-bool applyRecord(JournalFile::State &state, const Record &record)
+bool applyRecord(Replay &replay, JournalFile::State &state, const Record &record)
 {
     QDataStream in(record.payload);
     in.setVersion(QDataStream::Qt_6_0);
     switch (record.kind) {
     case Kind::State: {
-        JournalFile::State changed = state;
+        JournalFile::State changed;
         if (!readState(in, changed))
             return false;
-        readCaret(in, changed.caret);
-        changed.text = state.text;
-        changed.breaks = state.breaks;
-        state = std::move(changed);
+        state.changed = changed.changed;
+        state.caption = changed.caption;
+        state.path = changed.path;
+        state.format = changed.format;
+        state.diskState = changed.diskState;
+        readCaret(in, state.caret);
         return true;
     }
     case Kind::Edit:
-        return apply(state, record.payload);
+        return apply(replay, state, record.payload);
     case Kind::Snapshot:
+    case Kind::Base:
         break;
     }
     return false;
+}
+
+// The text of the file a base record names, read as the document read it: nothing when the file
+// is not the one the journal was written over.
+bool readBase(JournalFile::State &state)
+{
+    const FileReading::Content read = FileReading::readAll(state.path);
+    if (!read.bytes || ContentDigest::of(*read.bytes) != state.diskState.digest)
+        return false;
+    const TextFile::Format &format = state.base->format;
+    std::optional<TextFile::Content> content = TextFile::decode(*read.bytes);
+    if (content->format.encoding != format.encoding)
+        content = TextFile::decodeAs(*read.bytes, format.encoding);
+    if (!content || content->text.size() != state.base->textLength
+        || content->breaks.size() != state.base->breakCount)
+        return false;
+    state.text = std::move(content->text);
+    state.breaks.resize(content->breaks.size());
+    char *codes = state.breaks.data();
+    for (const TextFile::LineBreak kind : std::as_const(content->breaks))
+        *codes++ = kind == format.lineBreak ? JournalFile::TypedBreak : char(kind);
+    return true;
+}
+
+bool readFirst(const Record &first, JournalFile::State &state)
+{
+    QDataStream in(first.payload);
+    in.setVersion(QDataStream::Qt_6_0);
+    if (!readState(in, state))
+        return false;
+    in >> state.id;
+    if (first.kind == Kind::Base) {
+        JournalFile::State::Base base;
+        qint64 textLength = -1, breakCount = -1;
+        if (!readFormat(in, base.format))
+            return false;
+        in >> textLength >> breakCount;
+        readCaret(in, state.caret);
+        if (in.status() != QDataStream::Ok || textLength < 0 || breakCount < 0)
+            return false;
+        base.textLength = base.textFrom = base.textTail = textLength;
+        base.breakCount = base.breaksFrom = base.breaksTail = breakCount;
+        state.base = base;
+        return readBase(state);
+    }
+    if (!readText(in, first.payload, state.text))
+        return false;
+    in >> state.breaks;
+    if (in.status() != QDataStream::Ok || !validBreaks(state.text, state.breaks))
+        return false;
+    readCaret(in, state.caret);
+    return true;
 }
 
 } // namespace
@@ -203,10 +398,20 @@ QByteArray JournalFile::snapshotRecord(const State &state)
         Kind::Snapshot,
         [&state](QDataStream &out) {
             writeState(out, state);
+            out << state.id;
             writeText(out, state.text);
             out << state.breaks << qint64(state.caret);
         },
-        state.text.size() * 2 + state.breaks.size());
+        state.text.size() + state.breaks.size());
+}
+
+QByteArray JournalFile::baseRecord(const State &state)
+{
+    return record(Kind::Base, [&state](QDataStream &out) {
+        writeState(out, state);
+        out << state.id << state.base->format << qint64(state.base->textLength)
+            << qint64(state.base->breakCount) << qint64(state.caret);
+    });
 }
 
 QByteArray JournalFile::stateRecord(const State &state)
@@ -227,34 +432,44 @@ QByteArray JournalFile::editRecord(const Edit &edit)
     });
 }
 
+std::optional<JournalFile::Contents> JournalFile::read(QIODevice &device)
+{
+    try {
+        const std::optional<Record> first = nextRecord(device);
+        if (!first || (first->kind != Kind::Snapshot && first->kind != Kind::Base))
+            return std::nullopt;
+        Contents contents;
+        if (!readFirst(*first, contents.state))
+            return std::nullopt;
+        Replay replay(contents.state);
+        while (!device.atEnd()) {
+            const std::optional<Record> next = nextRecord(device);
+            // A record that is not whole, or does not fit the text, ends what can be trusted.
+            if (!next || !applyRecord(replay, contents.state, *next)) {
+                contents.complete = false;
+                break;
+            }
+        }
+        contents.state.text = replay.text.take();
+        contents.state.breaks = replay.breaks.take();
+        return contents;
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<JournalFile::Contents> JournalFile::read(const QByteArray &bytes)
 {
-    const std::optional<Record> first = recordAt(bytes, 0);
-    if (!first || first->kind != Kind::Snapshot)
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer);
+}
+
+std::optional<JournalFile::Contents> JournalFile::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    Contents contents;
-    {
-        QDataStream in(first->payload);
-        in.setVersion(QDataStream::Qt_6_0);
-        if (!readState(in, contents.state))
-            return std::nullopt;
-        if (!readText(in, contents.state.text, first->payload.size()))
-            return std::nullopt;
-        in >> contents.state.breaks;
-        if (in.status() != QDataStream::Ok
-            || !validBreaks(contents.state.text, contents.state.breaks))
-            return std::nullopt;
-        readCaret(in, contents.state.caret);
-    }
-    qsizetype offset = first->size;
-    while (offset < bytes.size()) {
-        const std::optional<Record> next = recordAt(bytes, offset);
-        // A record that is not whole, or does not fit the text, ends what can be trusted.
-        if (!next || !applyRecord(contents.state, *next)) {
-            contents.complete = false;
-            break;
-        }
-        offset += next->size;
-    }
-    return contents;
+    return read(file);
 }

@@ -9,9 +9,13 @@
 
 #include <optional>
 
+class QIODevice;
+
 // The bytes of a recovery journal: a run of records, each checksummed, so that a file cut short
-// or damaged is read as far as it is whole. The first record is a snapshot of the whole
-// document; edit records after it replace one range of the text each, and a state record gives
+// or damaged is read as far as it is whole. The first record is where the text starts from: a
+// snapshot of the whole document (an untitled one, or one whose file changed on disk), or, for a
+// document whose file is as it was read, the file itself by its identity and digest, with no copy
+// of its text. Edit records after it replace one range of the text each, and a state record gives
 // the document's file and format anew.
 namespace JournalFile {
 
@@ -33,6 +37,22 @@ struct State
     qsizetype caret = 0;
     // When the last record was written.
     QDateTime changed;
+    // The journal's own name for the document, the same in the journal a recovery writes again:
+    // a start that finds two journals of one document (a recovery cut short) offers it once.
+    QByteArray id;
+    // Where the text started from the file (a base record): the format it was read in, and the
+    // part of the text the edits since have touched, as a common beginning and end.
+    struct Base
+    {
+        TextFile::Format format;
+        qsizetype textLength = 0;
+        qsizetype breakCount = 0;
+        qsizetype textFrom = 0;
+        qsizetype textTail = 0;
+        qsizetype breaksFrom = 0;
+        qsizetype breaksTail = 0;
+    };
+    std::optional<Base> base;
 };
 
 // Text positions and break numbers before the edit: [start, end) is replaced by `text`, whose
@@ -50,6 +70,9 @@ struct Edit
 };
 
 QByteArray snapshotRecord(const State &state);
+// The document's file as `state.diskState` describes it, read in `state.base->format`, is the
+// text; `state.text` is not written.
+QByteArray baseRecord(const State &state);
 // The caption, path, format, disk state and caret of `state`, without its text.
 QByteArray stateRecord(const State &state);
 QByteArray editRecord(const Edit &edit);
@@ -61,7 +84,11 @@ struct Contents
     bool complete = true;
 };
 
-// What a journal holds, or nothing when not even its snapshot is whole.
+// What a journal holds, or nothing when not even its first record is whole, or a base record's
+// file is no longer the one it names. Read a record at a time, so a journal is bounded only by
+// memory; running out of it reads as a journal that can't be read.
+std::optional<Contents> read(QIODevice &device);
 std::optional<Contents> read(const QByteArray &bytes);
+std::optional<Contents> readFile(const QString &path);
 
 } // namespace JournalFile

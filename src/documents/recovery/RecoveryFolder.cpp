@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace {
@@ -14,21 +16,21 @@ RecoveryFolder::Own *runningFolder = nullptr;
 
 const QString JournalPattern = QStringLiteral("*.journal");
 
-std::unique_ptr<QLockFile> lockOf(const QString &folder)
+const QString SetAsideFolder = QStringLiteral("set aside");
+
+std::unique_ptr<FileLock> lockOf(const QString &folder)
 {
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
-    // A lock is stale only when its process is gone, however old it is.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->tryLock(folder + QStringLiteral(".lock")))
         return nullptr;
     return lock;
 }
 
-void removeFolder(const QString &folder, std::unique_ptr<QLockFile> &lock)
+void removeFolder(const QString &folder, std::unique_ptr<FileLock> &lock)
 {
     QDir(folder).removeRecursively();
     if (lock)
-        lock->unlock();
+        lock->removeAndUnlock();
     lock.reset();
 }
 
@@ -72,14 +74,16 @@ void RecoveryFolder::Own::remove()
         runningFolder = nullptr;
 }
 
-void RecoveryFolder::Own::tellCantWrite()
+void RecoveryFolder::Own::tellCantWrite(const QString &caption, const QString &reason)
 {
     if (m_toldCantWrite)
         return;
     m_toldCantWrite = true;
-    MessageBox(QStringLiteral("Unsaved changes can't be kept for recovery after a crash: %1 can't "
-                              "be written. Save your documents to keep your work.")
-                   .arg(QDir::toNativeSeparators(m_path.isEmpty() ? root() : m_path)),
+    MessageBox(
+        QCoreApplication::translate("RecoveryFolder",
+            "Unsaved changes of %1 can't be kept for recovery after a crash: %2 can't be "
+            "written (%3). Save your documents to keep your work.")
+            .arg(caption, QDir::toNativeSeparators(m_path.isEmpty() ? root() : m_path), reason),
         MessageBoxes::OkExclamation);
 }
 
@@ -101,9 +105,11 @@ std::vector<RecoveryFolder::LeftBehind> RecoveryFolder::findLeftBehind()
     const QStringList folders = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : folders) {
         const QString folder = base.filePath(name);
+        if (name == SetAsideFolder)
+            continue;
         if (Own::running() && Own::running()->isOpen() && Own::running()->path() == folder)
             continue;
-        std::unique_ptr<QLockFile> lock = lockOf(folder);
+        std::unique_ptr<FileLock> lock = lockOf(folder);
         if (!lock)
             continue;
         QStringList journals;
@@ -113,4 +119,18 @@ std::vector<RecoveryFolder::LeftBehind> RecoveryFolder::findLeftBehind()
         found.push_back({folder, journals, std::move(lock)});
     }
     return found;
+}
+
+QString RecoveryFolder::setAside(const QString &journal)
+{
+    const QString folder = root() + QLatin1Char('/') + SetAsideFolder;
+    if (!DurableFile::makePrivateFolder(folder))
+        return {};
+    const QFileInfo from(journal);
+    // The frame's folder in the name keeps journals of two frames apart.
+    const QString name = from.dir().dirName() + QLatin1Char('-') + from.fileName();
+    QString to = folder + QLatin1Char('/') + name;
+    for (int i = 2; QFileInfo::exists(to); ++i)
+        to = folder + QLatin1Char('/') + QStringLiteral("%1-%2").arg(i).arg(name);
+    return QFile::rename(journal, to) ? to : QString();
 }

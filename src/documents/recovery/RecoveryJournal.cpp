@@ -9,15 +9,18 @@
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUuid>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-// Past these the journal starts again from a snapshot, so reading it back stays quick.
-constexpr int MostRecords = 256;
+// Past these the journal starts again, so reading it back stays quick: edits of more bytes than
+// the snapshot (or a megabyte), or edits so far apart that their replay would move the text
+// about more than a few times.
 constexpr qsizetype LogBytesBeside = 1 << 20;
+constexpr qsizetype ReplayTimesText = 4;
 // How often a write put off by a load looks again.
 constexpr int LoadingRetryMs = 100;
 
@@ -133,10 +136,15 @@ PieceCounts countPieces(const QTextDocument *document, int start, int end)
     return counts;
 }
 
-void tellCantWrite()
+void tellCantWrite(const Document &document, const QString &reason)
 {
     if (RecoveryFolder::Own *folder = RecoveryFolder::Own::running())
-        folder->tellCantWrite();
+        folder->tellCantWrite(document.caption(), reason);
+}
+
+QByteArray newId()
+{
+    return QUuid::createUuid().toRfc4122();
 }
 
 QString newFileName()
@@ -157,6 +165,16 @@ RecoveryJournal::RecoveryJournal(Document &document, TextBox *text, QObject *par
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryJournal::write);
+    m_countTimer.setSingleShot(true);
+    connect(&m_countTimer, &QTimer::timeout, this, &RecoveryJournal::countFileText);
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(SyncMs);
+    connect(&m_syncTimer, &QTimer::timeout, this, &RecoveryJournal::sync);
+    // A write that fails is told at once, from the writing thread to this one.
+    m_writer.onFailure([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { failed(reason); }, Qt::QueuedConnection);
+    });
     m_sliceTimer.setInterval(0);
     connect(&m_sliceTimer, &QTimer::timeout, this, &RecoveryJournal::readSlice);
     connect(&document, &Document::modifiedChanged, this, &RecoveryJournal::modifiedChanged);
@@ -183,17 +201,47 @@ void RecoveryJournal::modifiedChanged(bool modified)
 {
     if (!modified) {
         discard();
+        m_countTimer.start(0);
         return;
     }
+    m_countTimer.stop();
     m_needsSnapshot = true;
     endReading();
     schedule();
 }
 
+// The text of a document with no unsaved changes is its file's: its length and breaks are what
+// the journal's edits count from, when it starts from the file.
+void RecoveryJournal::countFileText()
+{
+    if (m_document.isModified())
+        return;
+    if (m_text->isLoading()) {
+        m_countTimer.start(LoadingRetryMs);
+        return;
+    }
+    const QTextDocument *document = m_text->document();
+    const int pieces = m_text->showsPieces() ? countPieces(document, 0, 0).total : 0;
+    m_textLength = document->characterCount() - 1 - pieces;
+    m_breakCount = document->blockCount() - 1 - pieces + m_text->joiners().count();
+    m_fileFormat = m_document.format();
+    m_fileCounted = true;
+    m_dirty = false;
+}
+
 void RecoveryJournal::documentChanged(int position, int removed, int added)
 {
-    if (!m_document.isModified() || m_needsSnapshot)
+    if (!m_document.isModified()) {
+        // A change that does not make the document modified (a load, a step of one) is counted
+        // again; the one that does is the journal's first edit.
+        m_countTimer.start(0);
+        if (!m_fileCounted)
+            return;
+    } else if (m_needsSnapshot && !m_fileCounted) {
+        // The change that made the document modified comes after the news of it: the journal
+        // that starts from the file counts it, until it starts.
         return;
+    }
     // What is still to be read moves with the change; a part of it that the change removed is
     // not read, and what it put there is in the changed range.
     if (m_reading && position < m_reading->readTo)
@@ -218,10 +266,9 @@ void RecoveryJournal::schedule()
 {
     if (!m_document.isModified())
         return;
-    if (!m_waiting.isValid())
-        m_waiting.start();
-    const qint64 left = LongestWaitMs - m_waiting.elapsed();
-    m_timer.start(int(std::clamp<qint64>(left, 0, PauseMs)));
+    // At the next turn of the event loop: the changes of one command are written together.
+    if (!m_timer.isActive())
+        m_timer.start(0);
 }
 
 void RecoveryJournal::flush()
@@ -234,6 +281,7 @@ void RecoveryJournal::flush()
     m_flushing = true;
     write();
     m_flushing = false;
+    m_writer.sync();
     m_writer.wait();
 }
 
@@ -249,12 +297,9 @@ void RecoveryJournal::write()
     if (m_reading)
         return;
     m_timer.stop();
-    m_waiting.invalidate();
     // A write that failed may have left half a record: the file starts afresh.
-    if (m_writer.takeFailure()) {
+    if (m_writer.takeFailure())
         m_needsSnapshot = true;
-        tellCantWrite();
-    }
     if (!m_document.isModified())
         return;
     if (m_needsSnapshot || logIsLong()) {
@@ -271,7 +316,8 @@ void RecoveryJournal::write()
 
 bool RecoveryJournal::logIsLong() const
 {
-    return m_records >= MostRecords || m_logBytes > std::max(m_snapshotBytes, LogBytesBeside);
+    return m_logBytes > std::max(m_snapshotBytes, LogBytesBeside)
+        || m_replayCost > ReplayTimesText * m_textLength + LogBytesBeside;
 }
 
 JournalFile::State RecoveryJournal::stateOf(const Document &document, TextBox *text)
@@ -287,9 +333,13 @@ bool RecoveryJournal::writeSnapshot()
     if (m_fileName.isEmpty())
         m_fileName = newFileName();
     if (m_fileName.isEmpty()) {
-        tellCantWrite();
+        tellCantWrite(m_document, tr("The recovery folder can't be made."));
         return false;
     }
+    if (m_id.isEmpty())
+        m_id = newId();
+    if (startFromFile())
+        return true;
     if (!m_flushing && m_text->textLength() > readInSlicesAbove && !m_text->showsPieces()) {
         m_reading = Reading();
         m_needsSnapshot = false;
@@ -307,13 +357,93 @@ bool RecoveryJournal::writeSnapshot()
 // writer's thread: the text is shared, not copied.
 void RecoveryJournal::startFrom(const JournalFile::State &state)
 {
-    m_writer.replace(m_fileName, [state] { return JournalFile::snapshotRecord(state); });
-    m_snapshotBytes = state.text.size() * 2 + state.breaks.size();
+    JournalFile::State kept = state;
+    kept.id = m_id;
+    m_writer.replace(m_fileName, [kept] { return JournalFile::snapshotRecord(kept); });
+    m_snapshotBytes = state.text.size() + state.breaks.size();
     m_logBytes = 0;
     m_records = 0;
+    m_replayCost = 0;
     m_textLength = state.text.size();
     m_breakCount = state.breaks.size();
     m_stateChanged = false;
+    m_base.reset();
+    m_fileCounted = false;
+    m_syncTimer.stop();
+}
+
+void RecoveryJournal::writeAll(const QByteArray &records)
+{
+    m_writer.replace(m_fileName, [records] { return records; });
+    m_snapshotBytes = 0;
+    m_logBytes = 0;
+    m_records = 0;
+    m_replayCost = 0;
+    m_stateChanged = false;
+    m_syncTimer.stop();
+}
+
+// Where the document's file is still the one it read or wrote, the journal starts from it: a
+// record of a few hundred bytes, however big the file. The edits since the file follow at once:
+// for a document just changed, its first edit; for one recovered or starting again, the part of
+// the text they touched, as one edit.
+bool RecoveryJournal::startFromFile()
+{
+    const FileChanges::DiskState &disk = m_document.diskState();
+    const bool sameFile = !m_document.path().isEmpty() && disk.known
+        && FileIdentity::of(m_document.path()) == disk.identity;
+    JournalFile::State state = describe(m_document, m_text);
+    state.id = m_id;
+    std::optional<Restored> restored = std::exchange(m_restored, std::nullopt);
+    if (!sameFile) {
+        m_base.reset();
+        return false;
+    }
+    std::optional<JournalFile::Edit> since;
+    if (restored) {
+        if (restored->identity != disk.identity)
+            return false;
+        m_base = restored->base;
+        since = std::move(restored->edit);
+        m_textLength = restored->textLength;
+        m_breakCount = restored->breakCount;
+    } else if (m_fileCounted) {
+        JournalFile::State::Base base;
+        base.format = m_fileFormat;
+        base.textLength = base.textFrom = base.textTail = m_textLength;
+        base.breakCount = base.breaksFrom = base.breaksTail = m_breakCount;
+        m_base = base;
+    } else if (m_base && !m_text->showsPieces()) {
+        // Starting again: the part the edits touched, from the document (whose positions are
+        // the text's where no line is shown in pieces).
+        const JournalFile::State::Base &base = *m_base;
+        const qsizetype end = m_textLength - base.textTail;
+        if (base.textFrom <= end) {
+            JournalFile::Edit edit;
+            edit.start = base.textFrom;
+            edit.end = base.textLength - base.textTail;
+            edit.breakStart = base.breaksFrom;
+            edit.breakEnd = base.breakCount - base.breaksTail;
+            edit.text = m_text->textMid(int(edit.start), int(end - edit.start));
+            edit.breaks = breaksIn(m_text, int(edit.start), int(end));
+            edit.caret = state.caret;
+            since = std::move(edit);
+        }
+    } else {
+        m_base.reset();
+        return false;
+    }
+    m_fileCounted = false;
+    m_baseIdentity = disk.identity;
+    state.base = m_base;
+    QByteArray records = JournalFile::baseRecord(state);
+    if (since)
+        records += JournalFile::editRecord(*since);
+    writeAll(records);
+    m_needsSnapshot = false;
+    if (!restored && m_dirty && appendEdit())
+        m_dirty = false;
+    return true;
 }
 
 // Reads the next slice of the snapshot: its text, and a break kind for each line feed in it.
@@ -341,7 +471,6 @@ void RecoveryJournal::readSlice()
         return;
 
     m_timer.stop();
-    m_waiting.invalidate();
     JournalFile::State state = describe(m_document, m_text);
     state.text = std::move(m_reading->text);
     state.breaks = std::move(m_reading->breaks);
@@ -362,6 +491,26 @@ void RecoveryJournal::append(const QByteArray &record)
     m_writer.append([record] { return record; });
     m_logBytes += record.size();
     ++m_records;
+    if (!m_syncTimer.isActive())
+        m_syncTimer.start();
+}
+
+// What was written goes on disk; a file that changed on disk under a journal that starts from it
+// makes the journal start again from a snapshot.
+void RecoveryJournal::sync()
+{
+    m_writer.sync();
+    if (m_base && m_document.isModified()
+        && FileIdentity::of(m_document.path()) != m_baseIdentity) {
+        m_needsSnapshot = true;
+        write();
+    }
+}
+
+void RecoveryJournal::failed(const QString &reason)
+{
+    m_needsSnapshot = true;
+    tellCantWrite(m_document, reason);
 }
 
 // The lines the changed range touches, with the line breaks on either side of them, are written
@@ -429,6 +578,14 @@ bool RecoveryJournal::appendEdit()
     }
     edit.caret = m_text->SelStart();
     append(JournalFile::editRecord(edit));
+    m_replayCost += std::abs(edit.start - m_lastEdit) + edit.text.size();
+    m_lastEdit = edit.start + edit.text.size();
+    if (m_base) {
+        m_base->textFrom = std::min(m_base->textFrom, edit.start);
+        m_base->textTail = std::min(m_base->textTail, m_textLength - edit.end);
+        m_base->breaksFrom = std::min(m_base->breaksFrom, edit.breakStart);
+        m_base->breaksTail = std::min(m_base->breaksTail, m_breakCount - edit.breakEnd);
+    }
     m_textLength = textLength;
     m_breakCount = breakCount;
     return true;
@@ -438,7 +595,10 @@ void RecoveryJournal::discard()
 {
     endReading();
     m_timer.stop();
-    m_waiting.invalidate();
+    m_syncTimer.stop();
+    m_base.reset();
+    m_restored.reset();
+    m_id.clear();
     if (!m_fileName.isEmpty()) {
         m_writer.remove(m_fileName);
         m_writer.wait();
@@ -449,9 +609,32 @@ void RecoveryJournal::discard()
     m_dirty = false;
 }
 
-void RecoveryJournal::restore(
-    const JournalFile::State &state, Document &document, TextBox *text, int slot)
+void RecoveryJournal::restore(const JournalFile::State &state, int slot)
 {
+    Document &document = m_document;
+    TextBox *text = m_text;
+    m_id = state.id;
+    if (state.base) {
+        // What the journal written again holds: the file, and the part of the text its edits
+        // touched, as one edit.
+        const JournalFile::State::Base &base = *state.base;
+        Restored restored {
+            base, state.diskState.identity, std::nullopt, state.text.size(), state.breaks.size()};
+        const qsizetype textEnd = state.text.size() - base.textTail;
+        const qsizetype breaksEnd = state.breaks.size() - base.breaksTail;
+        if (base.textFrom <= textEnd && base.breaksFrom <= breaksEnd) {
+            JournalFile::Edit edit;
+            edit.start = base.textFrom;
+            edit.end = base.textLength - base.textTail;
+            edit.breakStart = base.breaksFrom;
+            edit.breakEnd = base.breakCount - base.breaksTail;
+            edit.text = state.text.mid(base.textFrom, textEnd - base.textFrom);
+            edit.breaks = state.breaks.mid(base.breaksFrom, breaksEnd - base.breaksFrom);
+            edit.caret = state.caret;
+            restored.edit = std::move(edit);
+        }
+        m_restored = std::move(restored);
+    }
     const bool untitled = state.path.isEmpty();
     document.setCaption(untitled ? QStringLiteral("Untitled:%1").arg(slot) : state.path.toUpper());
     document.setPath(state.path);

@@ -14,16 +14,19 @@ class TextBox;
 
 // The recovery journal of one document: while the document has unsaved changes, its text, file
 // and format are kept in a file of the running frame's recovery folder, so that they survive a
-// crash. Written about a second after typing pauses, and at least every two seconds while it
-// goes on: a snapshot first, then only each changed range of lines, so one keystroke in a big
-// document writes a few bytes. Removed once the document has no unsaved changes, or closes.
+// crash. Each change is written to the file as it is made, at the next turn of the event loop
+// (a write to the system, which a killed program does not lose), and put on disk at most
+// SyncMs later (against a power cut). It starts from the document's file where that is as the
+// document read it (its identity and digest, no copy of the text), else from a snapshot of the
+// text; then each changed range of lines follows, so one keystroke writes a few bytes. Removed
+// once the document has no unsaved changes, or closes.
 class RecoveryJournal : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int PauseMs = 1000;
-    static constexpr int LongestWaitMs = 2000;
+    // How long a change written may wait to be put on disk.
+    static constexpr int SyncMs = 1000;
     // A snapshot of a text longer than this is read a slice at a time between the user's keys,
     // instead of in one go that the user would feel (a fifth of a second for 100 MB).
     static constexpr int ReadInSlicesAbove = 1 << 22;
@@ -51,13 +54,18 @@ public:
     // The document as its journal would keep it now.
     static JournalFile::State stateOf(const Document &document, TextBox *text);
 
-    // Puts what a journal kept into the document of `slot` and its text box: modified, with its
-    // text, format and file.
-    static void restore(
-        const JournalFile::State &state, Document &document, TextBox *text, int slot);
+    // Puts what a journal kept into its document (of `slot`) and text box: modified, with its
+    // text, format and file. The journal goes on as the one it was read from (its id, and its
+    // file where that is still the same).
+    void restore(const JournalFile::State &state, int slot);
 
 private:
     void documentChanged(int position, int removed, int added);
+    void countFileText();
+    void sync();
+    void failed(const QString &reason);
+    bool startFromFile();
+    void writeAll(const QByteArray &records);
     void modifiedChanged(bool modified);
     void schedule();
     // Writes what has changed in the background.
@@ -73,7 +81,8 @@ private:
     Document &m_document;
     TextBox *m_text;
     QTimer m_timer;
-    QElapsedTimer m_waiting;
+    QTimer m_countTimer;
+    QTimer m_syncTimer;
     QString m_fileName;
     DurableWriter m_writer;
     // The snapshot read so far: its text and the kinds of the line breaks in it, up to the
@@ -88,6 +97,29 @@ private:
     std::optional<Reading> m_reading;
     QTimer m_sliceTimer;
     bool m_flushing = false;
+    QByteArray m_id;
+    // While the document has no unsaved changes: the length and line breaks of its text, which
+    // is then the file's, are counted (m_textLength, m_breakCount) once the text is in, and the
+    // changes since are the dirty range.
+    bool m_fileCounted = false;
+    TextFile::Format m_fileFormat;
+    // The journal starts from the file: its format as read, and what the edits since touched.
+    std::optional<JournalFile::State::Base> m_base;
+    FileIdentity m_baseIdentity;
+    // A recovered document's journal starting again from the file it started from.
+    struct Restored
+    {
+        JournalFile::State::Base base;
+        FileIdentity identity;
+        std::optional<JournalFile::Edit> edit;
+        qsizetype textLength = 0;
+        qsizetype breakCount = 0;
+    };
+    std::optional<Restored> m_restored;
+    // Characters the replay of the edits written moves about: past a few times the text, the
+    // journal starts again.
+    qsizetype m_replayCost = 0;
+    qsizetype m_lastEdit = 0;
     bool m_needsSnapshot = true;
     bool m_stateChanged = false;
     // The range changed since the last write, in document positions: from m_dirtyStart to

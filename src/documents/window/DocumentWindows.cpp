@@ -52,6 +52,6 @@ void LoadDocument(const QString &path)
 frmNotePad *OpenRecoveredDocument(const JournalFile::State &state)
 {
     frmNotePad *window = SetDocumentTag(AllocateSlot());
-    RecoveryJournal::restore(state, window->document(), window->Text1, window->slot());
+    window->journal()->restore(state, window->slot());
     return window;
 }

@@ -94,9 +94,19 @@ bool AppendFile::open(const QString &path)
 
 QString AppendFile::append(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size() || !flushToDisk(m_file)) {
+    // Straight to the system, not into a buffer of the process.
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {
         const QString error = m_file.errorString();
         return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
+    }
+    return {};
+}
+
+QString AppendFile::sync()
+{
+    if (!flushToDisk(m_file)) {
+        const QString error = m_file.errorString();
+        return error.isEmpty() ? QStringLiteral("The file could not be put on disk.") : error;
     }
     return {};
 }
@@ -117,10 +127,11 @@ void DurableWriter::replace(const QString &path, Bytes bytes)
     submit([this, path, bytes = std::move(bytes)] {
         const QByteArray content = bytes();
         m_log.close();
-        if (!DurableFile::replace(path, content).isEmpty() || !m_log.open(path)) {
-            m_failed = true;
-            return;
-        }
+        const QString error = DurableFile::replace(path, content);
+        if (!error.isEmpty())
+            return fail(error);
+        if (!m_log.open(path))
+            return fail(QStringLiteral("The file could not be opened."));
         m_written += content.size();
     });
 }
@@ -129,12 +140,31 @@ void DurableWriter::append(Bytes bytes)
 {
     submit([this, bytes = std::move(bytes)] {
         const QByteArray content = bytes();
-        if (!m_log.isOpen() || !m_log.append(content).isEmpty()) {
-            m_failed = true;
-            return;
-        }
+        if (!m_log.isOpen())
+            return fail(QStringLiteral("The file is not open."));
+        const QString error = m_log.append(content);
+        if (!error.isEmpty())
+            return fail(error);
         m_written += content.size();
     });
+}
+
+void DurableWriter::sync()
+{
+    submit([this] {
+        if (!m_log.isOpen())
+            return;
+        const QString error = m_log.sync();
+        if (!error.isEmpty())
+            fail(error);
+    });
+}
+
+void DurableWriter::fail(const QString &reason)
+{
+    m_failed = true;
+    if (m_onFailure)
+        m_onFailure(reason);
 }
 
 void DurableWriter::remove(const QString &path)

@@ -27,24 +27,28 @@ QString replace(const QString &path, const QByteArray &bytes);
 
 } // namespace DurableFile
 
-// A file that only grows, each append flushed to disk before it returns.
+// A file that only grows.
 class AppendFile
 {
 public:
     // Opens the existing file at `path` for appending.
     bool open(const QString &path);
     bool isOpen() const { return m_file.isOpen(); }
-    // Returns "" once `bytes` are on disk, else what failed.
+    // Returns "" once `bytes` are with the system (a write, which a killed process does not
+    // lose), else what failed.
     QString append(const QByteArray &bytes);
+    // Returns "" once what was appended is on disk, else what failed.
+    QString sync();
     void close() { m_file.close(); }
 
 private:
     QFile m_file;
 };
 
-// Writes one file in the background, in the order asked, each write on disk before the next: the
-// program goes on while a big file is written and flushed. The bytes are made on the writing
-// thread too, by a function given the job.
+// Writes one file in the background, in the order asked: the program goes on while a big file is
+// written and flushed. A replacement is on disk before the next job; an append is handed to the
+// system, and put on disk by the next sync. The bytes are made on the writing thread too, by a
+// function given the job.
 class DurableWriter
 {
 public:
@@ -60,6 +64,10 @@ public:
     void replace(const QString &path, Bytes bytes);
     // Appends to the file last replaced.
     void append(Bytes bytes);
+    // Puts what was appended on disk.
+    void sync();
+    // Called on the writing thread with what failed, each time a write fails.
+    void onFailure(std::function<void(const QString &)> failed) { m_onFailure = std::move(failed); }
     // Removes the file last replaced; nothing is appended to it any more.
     void remove(const QString &path);
     // Returns once every write asked for so far is done.
@@ -73,6 +81,7 @@ public:
 private:
     void submit(std::function<void()> job);
     void run();
+    void fail(const QString &reason);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -83,5 +92,6 @@ private:
     // Used on the writing thread only.
     AppendFile m_log;
     std::atomic<bool> m_failed {false};
+    std::function<void(const QString &)> m_onFailure;
     std::atomic<qint64> m_written {0};
 };
