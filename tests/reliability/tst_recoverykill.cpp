@@ -12,24 +12,29 @@
 
 #include <array>
 
-// Kills a program that types into a short note, a 4 MB file and an untitled document at random
-// moments, many times: each next start recovers every document with exactly the text it had
-// after some keystroke, never a mixture, and no keystroke older than the bound is missing.
+// Kills a program that types into a short note, a big file (20 MB, or 150 MiB) and an untitled
+// document at random moments, many times, and under a PID namespace, where every start is
+// process 1: each next start recovers every document with exactly the text it had after some
+// keystroke, never a mixture, and no keystroke older than the bound is missing.
 //
-// The bound: a change is journaled at most RecoveryJournal::LongestWaitMs (2 s) after it was made,
-// plus the time one write takes; the check allows one second more for a busy machine.
+// The bound: each change is handed to the system at the next turn of the event loop, so a key
+// reported 50 ms before the kill is always in the journal.
 class tst_RecoveryKill : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void killedWhileTypingRecoversWhatWasTyped_data();
     void killedWhileTypingRecoversWhatWasTyped();
     void runningFramesJournalsAreLeftAlone();
 
 private:
+    // Makes the big file `name` of `size` bytes once, and gives its text.
+    QString bigFile(const QString &name, qint64 size);
     QTemporaryDir m_folder;
     std::array<QString, 3> m_initial;
+    QString m_bigName;
 };
 
 namespace {
@@ -92,36 +97,88 @@ void tst_RecoveryKill::initTestCase()
     note.write("A short note\r\n");
     note.close();
     m_initial[0] = QStringLiteral("A short note\n");
-    QByteArray big;
+    m_initial[1] = bigFile(Names[1], 4 * 1024 * 1024);
+}
+
+QString tst_RecoveryKill::bigFile(const QString &name, qint64 size)
+{
+    const QString key = name + QLatin1Char('/') + QString::number(size);
+    if (key == m_bigName)
+        return m_initial[1];
     const QByteArray line = QByteArray(77, 'b') + " \r\n";
-    while (big.size() < 4 * 1024 * 1024)
+    QByteArray big;
+    big.reserve(size + line.size());
+    while (big.size() < size)
         big += line;
-    QFile bigFile(m_folder.filePath(Names[1]));
-    QVERIFY(bigFile.open(QIODevice::WriteOnly));
-    bigFile.write(big);
-    bigFile.close();
+    QFile file(m_folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(big) != big.size())
+        return {};
+    file.close();
     big.replace("\r\n", "\n");
-    m_initial[1] = QString::fromLatin1(big);
+    m_bigName = key;
+    return QString::fromLatin1(big);
+}
+
+void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("big");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("kills");
+    QTest::addColumn<int>("typeMs");
+    QTest::addColumn<bool>("namespaced");
+    const int kills = envInt("PELWICK_RECOVERY_KILLS", 8);
+    QTest::newRow("note, 20 MB, untitled")
+        << u"big.txt"_s << qint64(20 * 1000 * 1000) << kills << 6000 << false;
+    // Heavy: a few kills, and short typing, so the check's replays of 150 MiB stay quick.
+    QTest::newRow("150 MiB") << u"huge.txt"_s << qint64(150 * 1024 * 1024)
+                             << envInt("PELWICK_RECOVERY_HEAVY_KILLS", 2) << 1500 << false;
+    QTest::newRow("PID namespace")
+        << u"big.txt"_s << qint64(20 * 1000 * 1000) << std::max(1, kills / 3) << 3000 << true;
 }
 
 void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
 {
-    const int kills = envInt("PELWICK_RECOVERY_KILLS", 12);
+    QFETCH(QString, big);
+    QFETCH(qint64, size);
+    QFETCH(int, kills);
+    QFETCH(int, typeMs);
+    QFETCH(bool, namespaced);
+#ifdef Q_OS_LINUX
+    if (namespaced
+        && QProcess::execute(u"unshare"_s, {u"--pid"_s, u"--fork"_s, u"--kill-child"_s, u"true"_s})
+            != 0)
+        QSKIP("PID namespaces can't be made here (unshare needs root or user namespaces)");
+#else
+    if (namespaced)
+        QSKIP("PID namespaces are Linux's");
+#endif
+    m_initial[1] = bigFile(big, size);
+    QVERIFY(!m_initial[1].isEmpty());
+    const std::array<QString, 3> names {Names[0], big, Names[2]};
+    // Each start in a namespace of its own is process 1 there, as the one that died was.
+    const auto start = [namespaced](QProcess &process, const QStringList &arguments) {
+        if (namespaced)
+            process.start(u"unshare"_s,
+                QStringList {
+                    u"--pid"_s, u"--fork"_s, u"--kill-child"_s, QStringLiteral(PELWICK_TYPIST)}
+                    + arguments);
+        else
+            process.start(QStringLiteral(PELWICK_TYPIST), arguments);
+    };
     QRandomGenerator random(envInt("PELWICK_RECOVERY_SEED", 19));
     for (int round = 0; round < kills; ++round) {
         const quint32 seed = 100 * quint32(round + 1);
         QProcess typist;
         typist.setProcessEnvironment(environmentIn(m_folder.path()));
         typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        typist.start(QStringLiteral(PELWICK_TYPIST),
-            {QStringLiteral("type"), m_folder.path(), QString::number(seed)});
+        start(typist, {QStringLiteral("type"), m_folder.path(), QString::number(seed), big});
         QVERIFY(typist.waitForStarted());
-        QVERIFY(typist.waitForReadyRead(60000));
+        QVERIFY(typist.waitForReadyRead(120000));
         QCOMPARE(typist.readLine().trimmed(), QByteArray("ready"));
 
         QElapsedTimer clock;
         clock.start();
-        const qint64 killAt = 1500 + random.bounded(6000);
+        const qint64 killAt = 500 + random.bounded(typeMs);
         Progress progress;
         while (clock.elapsed() < killAt) {
             typist.waitForReadyRead(10);
@@ -135,9 +192,8 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
         QProcess recovery;
         recovery.setProcessEnvironment(environmentIn(m_folder.path()));
         recovery.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        recovery.start(QStringLiteral(PELWICK_TYPIST),
-            {QStringLiteral("recover"), m_folder.path(), QStringLiteral("0")});
-        QVERIFY(recovery.waitForFinished(120000));
+        start(recovery, {QStringLiteral("recover"), m_folder.path(), QStringLiteral("0")});
+        QVERIFY(recovery.waitForFinished(180000));
         QCOMPARE(recovery.exitCode(), 0);
 
         for (int which = 0; which < 3; ++which) {
@@ -147,7 +203,7 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
                     mustHave = count;
             }
             const QString recoveredPath
-                = m_folder.filePath(QStringLiteral("recovered-") + Names[which]);
+                = m_folder.filePath(QStringLiteral("recovered-") + names[which]);
             const bool recoveredAny = QFile::exists(recoveredPath);
             const QString recovered = QString::fromUtf8(readAll(recoveredPath));
             QFile::remove(recoveredPath);
@@ -167,14 +223,14 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
             QVERIFY2(found >= 0,
                 qPrintable(QStringLiteral("round %1: %2 recovered text that was never typed")
                                .arg(round)
-                               .arg(Names[which])));
+                               .arg(names[which])));
             qInfo("round %d, %s: %d of %d strokes recovered, %d required", round,
-                qPrintable(Names[which]), found, progress.last[which], mustHave);
+                qPrintable(names[which]), found, progress.last[which], mustHave);
             QVERIFY2(found >= mustHave,
                 qPrintable(QStringLiteral("round %1: %2 recovered %3 strokes, %4 were typed more "
                                           "than %5 ms before the kill")
                                .arg(round)
-                               .arg(Names[which])
+                               .arg(names[which])
                                .arg(found)
                                .arg(mustHave)
                                .arg(BoundMs)));

@@ -1,4 +1,5 @@
-// Types into three documents (a short note, a big file, an untitled one) until it is killed,
+// Types into three documents (a short note, a big file, an untitled one; the big file's name may
+// follow the seed) until it is killed,
 // saying after each keystroke which document got it and how many it has had. Started with
 // "recover" instead, it takes what the last run left, writes each document's text beside the
 // files, and ends normally.
@@ -74,7 +75,7 @@ int recover(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -99,7 +100,9 @@ int main(int argc, char *argv[])
 
     StartProgram();
     std::array<frmNotePad *, 3> windows {load(folder + QStringLiteral("/note.txt")),
-        load(folder + QStringLiteral("/big.txt")), nullptr};
+        load(folder + QLatin1Char('/')
+            + (argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("big.txt"))),
+        nullptr};
     FileCommands::NewDocument();
     windows[2] = frmMDI::instance()->activeDocument();
     std::printf("ready\n");

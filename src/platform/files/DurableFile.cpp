@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -102,13 +105,9 @@ QString AppendFile::append(const QByteArray &bytes)
     return {};
 }
 
-QString AppendFile::sync()
+int AppendFile::handle() const
 {
-    if (!flushToDisk(m_file)) {
-        const QString error = m_file.errorString();
-        return error.isEmpty() ? QStringLiteral("The file could not be put on disk.") : error;
-    }
-    return {};
+    return m_file.isOpen() ? m_file.handle() : -1;
 }
 
 DurableWriter::~DurableWriter()
@@ -120,18 +119,22 @@ DurableWriter::~DurableWriter()
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_syncThread.joinable())
+        m_syncThread.join();
 }
 
 void DurableWriter::replace(const QString &path, Bytes bytes)
 {
     submit([this, path, bytes = std::move(bytes)] {
         const QByteArray content = bytes();
-        m_log.close();
+        closeLog();
         const QString error = DurableFile::replace(path, content);
         if (!error.isEmpty())
             return fail(error);
         if (!m_log.open(path))
             return fail(QStringLiteral("The file could not be opened."));
+        const std::lock_guard lock(m_mutex);
+        m_handle = m_log.handle();
         m_written += content.size();
     });
 }
@@ -151,13 +154,52 @@ void DurableWriter::append(Bytes bytes)
 
 void DurableWriter::sync()
 {
-    submit([this] {
-        if (!m_log.isOpen())
-            return;
-        const QString error = m_log.sync();
-        if (!error.isEmpty())
-            fail(error);
-    });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_syncWanted = true;
+        if (!m_syncThread.joinable())
+            m_syncThread = std::thread([this] { runSyncs(); });
+    }
+    m_changed.notify_all();
+}
+
+void DurableWriter::closeLog()
+{
+    std::unique_lock lock(m_mutex);
+    // A sync under way holds the handle until it is done.
+    m_changed.wait(lock, [this] { return !m_syncing; });
+    m_handle = -1;
+    lock.unlock();
+    m_log.close();
+}
+
+void DurableWriter::runSyncs()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_syncWanted || m_stopping; });
+        if (!m_syncWanted)
+            break;
+        m_syncWanted = false;
+        const int handle = m_handle;
+        if (handle < 0)
+            continue;
+        m_syncing = true;
+        lock.unlock();
+#ifdef Q_OS_WIN
+        const bool synced = ::_commit(handle) == 0;
+#else
+        const bool synced = ::fdatasync(handle) == 0;
+#endif
+        lock.lock();
+        m_syncing = false;
+        m_changed.notify_all();
+        if (!synced) {
+            lock.unlock();
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+            lock.lock();
+        }
+    }
 }
 
 void DurableWriter::fail(const QString &reason)
@@ -171,7 +213,7 @@ void DurableWriter::remove(const QString &path)
 {
     submit([this, path] {
         // Closed first: a file still open can't be removed everywhere.
-        m_log.close();
+        closeLog();
         QFile::remove(path);
     });
 }
@@ -179,7 +221,8 @@ void DurableWriter::remove(const QString &path)
 void DurableWriter::wait()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    m_changed.wait(
+        lock, [this] { return m_jobs.empty() && !m_busy && !m_syncWanted && !m_syncing; });
 }
 
 void DurableWriter::submit(std::function<void()> job)
@@ -209,5 +252,6 @@ void DurableWriter::run()
         m_busy = false;
         m_changed.notify_all();
     }
-    m_log.close();
+    lock.unlock();
+    closeLog();
 }

@@ -37,9 +37,9 @@ public:
     // Returns "" once `bytes` are with the system (a write, which a killed process does not
     // lose), else what failed.
     QString append(const QByteArray &bytes);
-    // Returns "" once what was appended is on disk, else what failed.
-    QString sync();
     void close() { m_file.close(); }
+    // The system's handle of the file, -1 while it is not open.
+    int handle() const;
 
 private:
     QFile m_file;
@@ -64,7 +64,8 @@ public:
     void replace(const QString &path, Bytes bytes);
     // Appends to the file last replaced.
     void append(Bytes bytes);
-    // Puts what was appended on disk.
+    // Puts what was appended on disk, on a thread of its own: appends meanwhile are not held up
+    // by a disk that takes its time.
     void sync();
     // Called on the writing thread with what failed, each time a write fails.
     void onFailure(std::function<void(const QString &)> failed) { m_onFailure = std::move(failed); }
@@ -82,6 +83,8 @@ private:
     void submit(std::function<void()> job);
     void run();
     void fail(const QString &reason);
+    void runSyncs();
+    void closeLog();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -89,6 +92,11 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_thread;
+    // The handle appends go to, for the syncing thread (-1 while none).
+    int m_handle = -1;
+    bool m_syncWanted = false;
+    bool m_syncing = false;
+    std::thread m_syncThread;
     // Used on the writing thread only.
     AppendFile m_log;
     std::atomic<bool> m_failed {false};
