@@ -352,9 +352,13 @@ void tst_Recovery::unreadableJournalIsReported()
 void tst_Recovery::fileChangedMeanwhileAsksBeforeSaving()
 {
     typeIntoTwoDocuments();
-    program.end();
+    // Changed elsewhere while the program ran: from then on the journal keeps a snapshot of the
+    // text, since its edits no longer fit the file. (A file changed after the crash, before the
+    // next start, leaves a journal that starts from it unreadable: it is set aside.)
     const QString path = program.tempPath(u"notes.txt"_s);
     writeFile(path, "changed elsewhere\n");
+    QTest::qWait(RecoveryJournal::SyncMs * 2);
+    program.end();
     // Recover, then the window's own notice that its file changed.
     program.messageAnswers << MessageBoxes::Yes << MessageBoxes::Ok << MessageBoxes::Ok;
     program.restart();

@@ -81,6 +81,16 @@ QString savedText(frmNotePad *window)
     return LineBreakMarks::FileText(window->Text1, window->document().format().lineBreak);
 }
 
+// The file's time moved on, as another program's write would: the journal can't start from the
+// file any more, and keeps a snapshot of the text.
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5),
+        QFileDevice::FileModificationTime));
+}
+
 // An edit near `position`: before it, after it or across it.
 void editAround(TextBox *text, int position, QRandomGenerator &random)
 {
@@ -291,6 +301,8 @@ void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile()
     window->journal()->flush();
     journalKeepsTheText();
     QVERIFY(DocumentFiles::WriteDocument(window->document(), text, window->document().path()));
+    // Gone from the disk: the journal can't start from the file, and keeps a snapshot.
+    QVERIFY(QFile::remove(window->document().path()));
 
     QRandomGenerator random(seed);
     for (int snapshot = 0; snapshot < 3; ++snapshot) {
@@ -332,6 +344,7 @@ void tst_Journal::snapshotReadInSlicesKeepsEditsMadeMeanwhile()
         journalKeepsTheText();
         // The next snapshot starts from a document that has no changes to keep.
         QVERIFY(DocumentFiles::WriteDocument(window->document(), text, window->document().path()));
+        QVERIFY(QFile::remove(window->document().path()));
     }
 }
 
@@ -363,6 +376,7 @@ void tst_Journal::readsAsFarAsWhole()
 {
     frmNotePad *window = openFile("first\r\nsecond\r\n"_ba);
     QVERIFY(focusText(window));
+    touch(window->document().path());
     QList<qsizetype> ends;
     QList<QString> texts;
     for (const QString &typed : {u"a"_s, u"bc"_s, u"def"_s}) {

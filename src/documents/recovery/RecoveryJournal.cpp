@@ -201,7 +201,7 @@ void RecoveryJournal::modifiedChanged(bool modified)
 {
     if (!modified) {
         discard();
-        m_countTimer.start(0);
+        countFileText();
         return;
     }
     m_countTimer.stop();
@@ -232,12 +232,12 @@ void RecoveryJournal::countFileText()
 void RecoveryJournal::documentChanged(int position, int removed, int added)
 {
     if (!m_document.isModified()) {
-        // A change that does not make the document modified (a load, a step of one) is counted
-        // again; the one that does is the journal's first edit.
+        // A text set anew, or a step of one taken in: counted again once it is in.
+        m_fileCounted = false;
         m_countTimer.start(0);
-        if (!m_fileCounted)
-            return;
-    } else if (m_needsSnapshot && !m_fileCounted) {
+        return;
+    }
+    if (m_needsSnapshot && !m_fileCounted) {
         // The change that made the document modified comes after the news of it: the journal
         // that starts from the file counts it, until it starts.
         return;

@@ -182,8 +182,10 @@ void DurableWriter::runSyncs()
             break;
         m_syncWanted = false;
         const int handle = m_handle;
-        if (handle < 0)
+        if (handle < 0) {
+            m_changed.notify_all();
             continue;
+        }
         m_syncing = true;
         lock.unlock();
 #ifdef Q_OS_WIN
