@@ -536,7 +536,6 @@ void tst_Journal::eachEditReachesTheFileAsItIsMade()
 void tst_Journal::unchangedFileKeepsNoCopyOfItsText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    // An edit holds the whole line it falls in.
     QTest::addColumn<qint64>("most");
     QByteArray lines;
     while (lines.size() < 4 * 1024 * 1024)
@@ -548,7 +547,8 @@ void tst_Journal::unchangedFileKeepsNoCopyOfItsText_data()
                                       << qint64(1024);
     QTest::newRow("8-bit") << "caf\xe9\r\n\x80\x9f\r\n"_ba << qint64(1024);
     QTest::newRow("long line in pieces")
-        << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v') << qint64(6000);
+        << QByteArray(5000, 'w') + "\r\nshort\n" + QByteArray(3000, 'v') << qint64(1024);
+    QTest::newRow("a line of 2 MB") << QByteArray(2 * 1024 * 1024, 'l') + "\n" << qint64(1024);
 }
 
 // A document whose file is as it was read keeps the file in its journal by identity and digest:

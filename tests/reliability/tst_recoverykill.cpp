@@ -212,13 +212,13 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
             // The caret starts where a file opens, at the start.
             int caret = 0;
             int found = recoveredAny ? -1 : 0;
+            // The last stroke that leaves that text: a stroke that changes nothing (Backspace at
+            // the start) leaves the same text as the one before it.
             for (int count = 0; count <= progress.last[which] + 1 && recoveredAny; ++count) {
                 if (count > 0)
                     TypingScript::apply(TypingScript::next(script), text, caret);
-                if (count > 0 && text == recovered) {
+                if (count > 0 && text == recovered)
                     found = count;
-                    break;
-                }
             }
             QVERIFY2(found >= 0,
                 qPrintable(QStringLiteral("round %1: %2 recovered text that was never typed")

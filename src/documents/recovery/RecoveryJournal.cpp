@@ -522,6 +522,11 @@ bool RecoveryJournal::appendEdit()
     const int length = document->characterCount() - 1;
     const int dirtyStart = std::clamp(m_dirtyStart, 0, length);
     const int dirtyEnd = std::clamp(length - m_dirtyTail, dirtyStart, length);
+    if (std::optional<JournalFile::Edit> edit = editWithinLine(dirtyStart, dirtyEnd)) {
+        appendPlaced(*edit);
+        m_textLength += edit->text.size() - (edit->end - edit->start);
+        return true;
+    }
 
     QTextBlock first = document->findBlock(dirtyStart);
     while (first != document->begin() && LinePieces::startsInsideLine(first))
@@ -577,6 +582,51 @@ bool RecoveryJournal::appendEdit()
         return writeSnapshot();
     }
     edit.caret = m_text->SelStart();
+    appendPlaced(edit);
+    m_textLength = textLength;
+    m_breakCount = breakCount;
+    return true;
+}
+
+// A change that neither made nor took away a line break is written as the characters it
+// touched alone, however long their line is: a key in a line of megabytes writes a few bytes.
+std::optional<JournalFile::Edit> RecoveryJournal::editWithinLine(int dirtyStart, int dirtyEnd)
+{
+    const QTextDocument *document = m_text->document();
+    const JoinerIndex &joiners = m_text->joiners();
+    const PieceCounts pieces
+        = m_text->showsPieces() ? countPieces(document, dirtyStart, dirtyEnd) : PieceCounts {};
+    const qsizetype breakCount = document->blockCount() - 1 - pieces.total + joiners.count();
+    if (breakCount != m_breakCount || joiners.before(dirtyEnd) != joiners.before(dirtyStart))
+        return std::nullopt;
+    JournalFile::Edit edit;
+    const QTextBlock first = document->findBlock(dirtyStart);
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        // The only block separators it may hold are a long line's display breaks.
+        if (block != first && !LinePieces::startsInsideLine(block))
+            return std::nullopt;
+        const int position = block.position();
+        const int end = position + block.length() - 1;
+        const int from = std::max(dirtyStart, position);
+        const int to = std::min(dirtyEnd, end);
+        if (to > from)
+            edit.text += QStringView(block.text()).sliced(from - position, to - from);
+        if (end >= dirtyEnd)
+            break;
+    }
+    const qsizetype textLength = document->characterCount() - 1 - pieces.total;
+    edit.start = dirtyStart - pieces.beforeStart;
+    edit.end = m_textLength - (textLength - (dirtyEnd - pieces.beforeEnd));
+    edit.breakStart = edit.breakEnd
+        = first.blockNumber() - pieces.beforeStart + joiners.before(dirtyStart);
+    if (edit.end < edit.start || edit.end > m_textLength || edit.breakStart > m_breakCount)
+        return std::nullopt;
+    edit.caret = m_text->SelStart();
+    return edit;
+}
+
+void RecoveryJournal::appendPlaced(const JournalFile::Edit &edit)
+{
     append(JournalFile::editRecord(edit));
     m_replayCost += std::abs(edit.start - m_lastEdit) + edit.text.size();
     m_lastEdit = edit.start + edit.text.size();
@@ -586,9 +636,6 @@ bool RecoveryJournal::appendEdit()
         m_base->breaksFrom = std::min(m_base->breaksFrom, edit.breakStart);
         m_base->breaksTail = std::min(m_base->breaksTail, m_breakCount - edit.breakEnd);
     }
-    m_textLength = textLength;
-    m_breakCount = breakCount;
-    return true;
 }
 
 void RecoveryJournal::discard()

@@ -75,6 +75,9 @@ private:
     void readSlice();
     void endReading();
     bool appendEdit();
+    std::optional<JournalFile::Edit> editWithinLine(int dirtyStart, int dirtyEnd);
+    // Appends `edit`, placed in the text as last written.
+    void appendPlaced(const JournalFile::Edit &edit);
     void append(const QByteArray &record);
     bool logIsLong() const;
 
