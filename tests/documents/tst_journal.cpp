@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -518,8 +519,9 @@ void tst_Journal::tellsOnceWhenItCantWrite()
     QFile::remove(folder);
 }
 
-// Each edit is in the journal file as soon as the event loop turns, without a flush: a program
-// killed right after a key loses nothing.
+// Each edit is in the journal file once the event loop has turned, without a flush: a program
+// killed right after a key loses nothing. The events are handled once, and the file is then
+// waited for without handling any more: a journal waiting for a pause in typing never comes.
 void tst_Journal::eachEditReachesTheFileAsItIsMade()
 {
     frmNotePad *window = openFile("text\n"_ba);
@@ -527,9 +529,16 @@ void tst_Journal::eachEditReachesTheFileAsItIsMade()
     for (const QString &typed : {u"a"_s, u"b"_s, u"c"_s}) {
         QTest::keyClicks(window->Text1, typed);
         const QString expected = window->Text1->Text();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->journal()->fileName().isEmpty()
-                && readJournal(window->journal()).state.text == expected,
-            50);
+        QCoreApplication::processEvents();
+        const auto written = [window, &expected] {
+            return !window->journal()->fileName().isEmpty()
+                && readJournal(window->journal()).state.text == expected;
+        };
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!written() && waiting.elapsed() < 5000)
+            QThread::msleep(5);
+        QVERIFY(written());
     }
 }
 
