@@ -145,7 +145,8 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
     QFETCH(bool, namespaced);
 #ifdef Q_OS_LINUX
     if (namespaced
-        && QProcess::execute(u"unshare"_s, {u"--pid"_s, u"--fork"_s, u"--kill-child"_s, u"true"_s})
+        && QProcess::execute(u"unshare"_s,
+               {u"--pid"_s, u"--fork"_s, u"--kill-child"_s, u"--mount-proc"_s, u"true"_s})
             != 0)
         QSKIP("PID namespaces can't be made here (unshare needs root or user namespaces)");
 #else
@@ -155,12 +156,14 @@ void tst_RecoveryKill::killedWhileTypingRecoversWhatWasTyped()
     m_initial[1] = bigFile(big, size);
     QVERIFY(!m_initial[1].isEmpty());
     const std::array<QString, 3> names {Names[0], big, Names[2]};
-    // Each start in a namespace of its own is process 1 there, as the one that died was.
+    // Each start in a namespace of its own is process 1 there, as the one that died was, with
+    // the namespace's own /proc, as a sandbox gives it: a lock that names a process by its id
+    // then names a live process, the start itself.
     const auto start = [namespaced](QProcess &process, const QStringList &arguments) {
         if (namespaced)
             process.start(u"unshare"_s,
-                QStringList {
-                    u"--pid"_s, u"--fork"_s, u"--kill-child"_s, QStringLiteral(PELWICK_TYPIST)}
+                QStringList {u"--pid"_s, u"--fork"_s, u"--kill-child"_s, u"--mount-proc"_s,
+                    QStringLiteral(PELWICK_TYPIST)}
                     + arguments);
         else
             process.start(QStringLiteral(PELWICK_TYPIST), arguments);
