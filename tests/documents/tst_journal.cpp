@@ -17,7 +17,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -47,6 +49,7 @@ private slots:
     void writesSoonAfterTyping();
     void tellsOnceWhenItCantWrite();
     void eachEditReachesTheFileAsItIsMade();
+    void fullDiskIsToldAtOnce();
     void unchangedFileKeepsNoCopyOfItsText_data();
     void unchangedFileKeepsNoCopyOfItsText();
     void fileChangedOnDiskIsSnapshotted();
@@ -540,6 +543,39 @@ void tst_Journal::eachEditReachesTheFileAsItIsMade()
             QThread::msleep(5);
         QVERIFY(written());
     }
+}
+
+// A journal that no longer fits on its disk is told at once, with the document's name and the
+// system's reason, not at the next write (which may never come before a crash).
+void tst_Journal::fullDiskIsToldAtOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("a small tmpfs is Linux's");
+#else
+    program.end();
+    const QString root = RecoveryFolder::root();
+    QVERIFY(QDir().mkpath(root));
+    if (QProcess::execute(
+            u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, root})
+        != 0)
+        QSKIP("a small tmpfs can't be mounted here (it needs the superuser, outside a sandbox)");
+    const auto unmount = qScopeGuard([this, root] {
+        program.end();
+        QProcess::execute(u"umount"_s, {root});
+    });
+    program.restart();
+    FileCommands::NewDocument();
+    frmNotePad *window = program.activeDocument();
+    QVERIFY(focusText(window));
+    program.messageAnswers << MessageBoxes::Ok;
+    // More than the disk holds, in one paste: nothing is typed after it.
+    window->Text1->setSelText(QString(200 * 1000, u'x'));
+    QTRY_COMPARE(program.messages.size(), 1);
+    const QString prompt = program.messages.first().prompt;
+    QVERIFY2(prompt.contains(window->document().caption()), qPrintable(prompt));
+    QVERIFY2(prompt.contains(u"No space left on device"_s), qPrintable(prompt));
+    QCOMPARE(window->Text1->textLength(), 200 * 1000);
+#endif
 }
 
 void tst_Journal::unchangedFileKeepsNoCopyOfItsText_data()

@@ -44,6 +44,20 @@ bool flushFolder(const QString &folder)
 }
 #endif
 
+// Writes all of `bytes`: a write cut short (a disk that fills up) is tried again for the rest,
+// so the one that fails says why.
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool renameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
@@ -74,7 +88,7 @@ QString DurableFile::replace(const QString &path, const QByteArray &bytes)
     QFile file(newName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
         return file.errorString();
-    if (file.write(bytes) != bytes.size() || !flushToDisk(file)) {
+    if (!writeAll(file, bytes) || !flushToDisk(file)) {
         const QString error = file.errorString();
         file.close();
         QFile::remove(newName);
@@ -98,7 +112,7 @@ bool AppendFile::open(const QString &path)
 QString AppendFile::append(const QByteArray &bytes)
 {
     // Straight to the system, not into a buffer of the process.
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {
+    if (!writeAll(m_file, bytes) || !m_file.flush()) {
         const QString error = m_file.errorString();
         return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
     }
