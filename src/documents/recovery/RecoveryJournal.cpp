@@ -234,7 +234,10 @@ void RecoveryJournal::documentChanged(int position, int removed, int added)
     if (!m_document.isModified()) {
         // A text set anew, or a step of one taken in: counted again once it is in.
         m_fileCounted = false;
-        m_countTimer.start(0);
+        if (m_text->isLoading())
+            m_countTimer.start(0);
+        else
+            countFileText();
         return;
     }
     if (m_needsSnapshot && !m_fileCounted) {
