@@ -1,6 +1,7 @@
 #include "documents/recovery/JournalFile.h"
 
 #include "documents/codec/ContentDigest.h"
+#include "documents/recovery/LeftBackups.h"
 #include "platform/files/FileReading.h"
 
 #include <QBuffer>
@@ -338,17 +339,30 @@ bool applyRecord(Replay &replay, JournalFile::State &state, const Record &record
     return false;
 }
 
-// The text of the file a base record names, read as the document read it: nothing when the file
-// is not the one the journal was written over.
+// The bytes the journal was written over: the file's, or where a save of it was cut short midway
+// (which may be what ended the program), the backup of its old content that the save left.
+std::optional<QByteArray> baseBytes(const JournalFile::State &state)
+{
+    const QStringList candidates = QStringList {state.path} + LeftBackups::find(state.path);
+    for (const QString &candidate : candidates) {
+        FileReading::Content read = FileReading::readAll(candidate);
+        if (read.bytes && ContentDigest::of(*read.bytes) == state.diskState.digest)
+            return std::move(read.bytes);
+    }
+    return std::nullopt;
+}
+
+// The text of the file a base record names, read as the document read it: nothing when neither
+// the file nor a backup of it holds the bytes the journal was written over.
 bool readBase(JournalFile::State &state)
 {
-    const FileReading::Content read = FileReading::readAll(state.path);
-    if (!read.bytes || ContentDigest::of(*read.bytes) != state.diskState.digest)
+    const std::optional<QByteArray> read = baseBytes(state);
+    if (!read)
         return false;
     const TextFile::Format &format = state.base->format;
-    std::optional<TextFile::Content> content = TextFile::decode(*read.bytes);
+    std::optional<TextFile::Content> content = TextFile::decode(*read);
     if (content->format.encoding != format.encoding)
-        content = TextFile::decodeAs(*read.bytes, format.encoding);
+        content = TextFile::decodeAs(*read, format.encoding);
     if (!content || content->text.size() != state.base->textLength
         || content->breaks.size() != state.base->breakCount)
         return false;
