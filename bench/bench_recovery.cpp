@@ -1,5 +1,6 @@
 // Prints what the recovery journal costs: the write one keystroke makes in a 20 MB document and
-// in an 80-character note (time and bytes), typing into the 20 MB document with the journal on,
+// in an 80-character note (time and bytes), the first write of a 100 MB document and of an
+// untitled one of 20 MB (a snapshot), typing into the 20 MB document with the journal on,
 // a start that recovers 10 documents, and the digest that tells a recovered document whether its
 // file's content changed.
 #include "BenchSettings.h"
@@ -9,6 +10,7 @@
 #include "documents/model/FileChanges.h"
 #include "documents/recovery/RecoveryJournal.h"
 #include "documents/window/DocumentWindows.h"
+#include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
@@ -47,6 +49,8 @@ frmNotePad *open(const QString &path, const QByteArray &bytes)
     frmNotePad *window = frmMDI::instance()->activeDocument();
     if (window)
         window->Text1->finishLoading();
+    // The turn of the event loop that follows a load, in which the journal counts the text.
+    QCoreApplication::processEvents();
     return window;
 }
 
@@ -64,7 +68,7 @@ struct KeystrokeWrite
     qint64 bytes = 0;
 };
 
-// The first write (the snapshot), then the median write of one keystroke after it.
+// The first write (from the file, or a snapshot), then the median write of one keystroke after it.
 std::optional<KeystrokeWrite> measureKeystroke(frmNotePad *window)
 {
     TextBox *text = window->Text1;
@@ -106,7 +110,7 @@ struct Typing
 };
 
 // Typing with the event loop running, so the journal writes as it would, from a document with
-// no changes yet: its first keystroke starts the journal with a snapshot.
+// no changes yet: its first keystroke starts the journal from the file.
 Typing typeInto(frmNotePad *window, int characters)
 {
     TextBox *text = window->Text1;
@@ -141,17 +145,28 @@ bool run(const QTemporaryDir &files)
         return fail("the documents could not be opened");
     const std::optional<KeystrokeWrite> bigWrite = measureKeystroke(big);
     const std::optional<KeystrokeWrite> noteWrite = measureKeystroke(note);
-    if (!bigWrite || !noteWrite)
+    frmNotePad *huge = open(files.filePath(QStringLiteral("huge.txt")), lines(100 * 1000 * 1000));
+    const std::optional<KeystrokeWrite> hugeWrite = huge ? measureKeystroke(huge) : std::nullopt;
+    FileCommands::NewDocument();
+    frmNotePad *untitled = frmMDI::instance()->activeDocument();
+    untitled->Text1->setText(QString::fromLatin1(lines(20 * 1000 * 1000)));
+    QCoreApplication::processEvents();
+    const std::optional<KeystrokeWrite> untitledWrite = measureKeystroke(untitled);
+    if (!bigWrite || !noteWrite || !hugeWrite || !untitledWrite)
         return fail("a keystroke wrote no journal");
     std::printf("| %-48s | %10s | %12s |\n", "journal write", "time", "bytes");
-    std::printf("| %-48s | %7.2f ms | %12lld |\n", "20 MB document, first write (snapshot)",
-        bigWrite->firstMs, bigWrite->firstBytes);
+    std::printf("| %-48s | %7.2f ms | %12lld |\n", "20 MB document, first write", bigWrite->firstMs,
+        bigWrite->firstBytes);
     std::printf("| %-48s | %7.2f ms | %12lld |\n", "20 MB document, one keystroke", bigWrite->ms,
         bigWrite->bytes);
-    std::printf("| %-48s | %7.2f ms | %12lld |\n", "80-character note, first write (snapshot)",
+    std::printf("| %-48s | %7.2f ms | %12lld |\n", "80-character note, first write",
         noteWrite->firstMs, noteWrite->firstBytes);
     std::printf("| %-48s | %7.2f ms | %12lld |\n", "80-character note, one keystroke",
         noteWrite->ms, noteWrite->bytes);
+    std::printf("| %-48s | %7.2f ms | %12lld |\n", "100 MB document, first write",
+        hugeWrite->firstMs, hugeWrite->firstBytes);
+    std::printf("| %-48s | %7.2f ms | %12lld |\n", "untitled 20 MB, first write (snapshot)",
+        untitledWrite->firstMs, untitledWrite->firstBytes);
     big->mnuFSave->trigger();
     if (big->document().isModified())
         return fail("the 20 MB document could not be saved");
