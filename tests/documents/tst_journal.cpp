@@ -15,6 +15,7 @@
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,6 +56,7 @@ private slots:
     void fileChangedOnDiskIsSnapshotted();
     void craftedSizesAreRefused_data();
     void craftedSizesAreRefused();
+    void readsJournalsOfTheVersionBefore();
 
 private:
     frmNotePad *openFile(const QByteArray &bytes);
@@ -685,6 +687,50 @@ void tst_Journal::craftedSizesAreRefused()
     record.replace(text - 9, 1, "\0", 1);
     qToBigEndian(ContentDigest::of(QByteArrayView(record).first(body)), record.data() + body);
     QVERIFY(!JournalFile::read(record));
+}
+
+// A start after an update finds the journals the version before wrote (records digested with MD5,
+// texts in UTF-16): they are read as they were.
+void tst_Journal::readsJournalsOfTheVersionBefore()
+{
+    const auto record = [](quint8 kind, const std::function<void(QDataStream &)> &write) {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << quint32(0x504a5232) << kind << quint32(0);
+            write(out);
+        }
+        qToBigEndian(quint32(bytes.size() - 9), bytes.data() + 5);
+        return bytes + QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    };
+    const auto text = [](QDataStream &out, const QString &value) {
+        out << qint64(value.size());
+        QByteArray units(value.size() * 2, Qt::Uninitialized);
+        qToLittleEndian<quint16>(value.utf16(), value.size(), units.data());
+        out.writeRawData(units.constData(), int(units.size()));
+    };
+    const FileChanges::DiskState disk;
+    const FileIdentity &id = disk.identity;
+    const QByteArray snapshot = record(1, [&](QDataStream &out) {
+        out << QDateTime::currentDateTimeUtc() << u"Untitled:1"_s << QString() << quint8(0) << false
+            << quint8(TextFile::LineBreak::Lf) << disk.known << id.exists << id.isLink << id.isFile
+            << id.size << id.modified << id.device << id.inode << disk.digest;
+        text(out, u"one\ntwo"_s);
+        out << QByteArray(1, JournalFile::TypedBreak) << qint64(2);
+    });
+    const QByteArray edit = record(3, [&](QDataStream &out) {
+        out << QDateTime::currentDateTimeUtc() << qint64(3) << qint64(3) << qint64(0) << qint64(0);
+        text(out, u"!"_s);
+        out << QByteArray() << qint64(4);
+    });
+    const std::optional<JournalFile::Contents> contents = JournalFile::read(snapshot + edit);
+    QVERIFY(contents);
+    QVERIFY(contents->complete);
+    QCOMPARE(contents->state.text, u"one!\ntwo"_s);
+    QCOMPARE(contents->state.breaks, QByteArray(1, JournalFile::TypedBreak));
+    QCOMPARE(contents->state.caption, u"Untitled:1"_s);
+    QCOMPARE(contents->state.caret, 4);
 }
 
 QTEST_MAIN(tst_Journal)

@@ -5,6 +5,7 @@
 #include "platform/files/FileReading.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
@@ -27,11 +28,31 @@ constexpr qsizetype DigestSize = 8;
 // How a text's characters are kept.
 enum class Form : quint8 { Utf16 = 0, Utf8 = 1 };
 
+// The journals this program writes, and those of the versions before it (records digested with
+// MD5, texts in UTF-16 alone, no id, always a snapshot first), which a start after an update
+// still reads.
+struct Version
+{
+    quint32 mark;
+    bool quickDigest;
+    bool textForms;
+    // An id in the first record, which may be a base record.
+    bool idsAndBases;
+};
+constexpr Version Current {RecordMark, true, true, true};
+constexpr Version Before {0x504a5232, false, false, false}; // "PJR2"
+
 QByteArray digestOf(QByteArrayView bytes)
 {
     QByteArray digest(DigestSize, Qt::Uninitialized);
     qToBigEndian(ContentDigest::of(bytes), digest.data());
     return digest;
+}
+
+QByteArray digestOf(QByteArrayView bytes, const Version &version)
+{
+    return version.quickDigest ? digestOf(bytes)
+                               : QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
 QDataStream &operator<<(QDataStream &out, const FileChanges::DiskState &disk)
@@ -139,11 +160,13 @@ void writeText(QDataStream &out, const QString &text)
 
 // Every size is checked against the bytes left in the record before anything is made of it, and
 // so without a product that could overflow.
-bool readText(QDataStream &in, const QByteArray &payload, QString &text)
+bool readText(QDataStream &in, const QByteArray &payload, QString &text, const Version &version)
 {
     qint64 size = 0;
-    quint8 form = 0;
-    in >> size >> form;
+    quint8 form = quint8(Form::Utf16);
+    in >> size;
+    if (version.textForms)
+        in >> form;
     if (in.status() != QDataStream::Ok || size < 0)
         return false;
     const qint64 left = payload.size() - in.device()->pos();
@@ -177,7 +200,7 @@ struct Record
 };
 
 // The next record of `device`, when it is whole.
-std::optional<Record> nextRecord(QIODevice &device)
+std::optional<Record> nextRecord(QIODevice &device, const Version &version)
 {
     QByteArray head = device.read(HeadSize);
     if (head.size() != HeadSize)
@@ -186,13 +209,14 @@ std::optional<Record> nextRecord(QIODevice &device)
     const quint8 kind = quint8(head.at(4));
     const qint64 length = qFromBigEndian<quint32>(head.constData() + 5);
     const qint64 left = device.size() - device.pos();
-    if (mark != RecordMark || length > left - DigestSize)
+    const qsizetype digestSize = version.quickDigest ? DigestSize : 16;
+    if (mark != version.mark || length > left - digestSize)
         return std::nullopt;
     QByteArray whole = head;
     whole.resize(HeadSize + length);
     if (device.read(whole.data() + HeadSize, length) != length)
         return std::nullopt;
-    if (device.read(DigestSize) != digestOf(whole))
+    if (device.read(digestSize) != digestOf(whole, version))
         return std::nullopt;
     return Record {Kind(kind), whole.sliced(HeadSize)};
 }
@@ -276,14 +300,15 @@ struct Replay
     GapBuffer<QByteArray> breaks;
 };
 
-bool apply(Replay &replay, JournalFile::State &state, const QByteArray &payload)
+bool apply(
+    Replay &replay, JournalFile::State &state, const QByteArray &payload, const Version &version)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
     JournalFile::Edit edit;
     qint64 start = 0, end = 0, breakStart = 0, breakEnd = 0;
     in >> state.changed >> start >> end >> breakStart >> breakEnd;
-    if (!readText(in, payload, edit.text))
+    if (!readText(in, payload, edit.text, version))
         return false;
     in >> edit.breaks;
     if (in.status() != QDataStream::Ok || !validBreaks(edit.text, edit.breaks))
@@ -313,7 +338,8 @@ bool apply(Replay &replay, JournalFile::State &state, const QByteArray &payload)
     return true;
 }
 
-bool applyRecord(Replay &replay, JournalFile::State &state, const Record &record)
+bool applyRecord(
+    Replay &replay, JournalFile::State &state, const Record &record, const Version &version)
 {
     QDataStream in(record.payload);
     in.setVersion(QDataStream::Qt_6_0);
@@ -331,7 +357,7 @@ bool applyRecord(Replay &replay, JournalFile::State &state, const Record &record
         return true;
     }
     case Kind::Edit:
-        return apply(replay, state, record.payload);
+        return apply(replay, state, record.payload, version);
     case Kind::Snapshot:
     case Kind::Base:
         break;
@@ -374,14 +400,15 @@ bool readBase(JournalFile::State &state)
     return true;
 }
 
-bool readFirst(const Record &first, JournalFile::State &state)
+bool readFirst(const Record &first, JournalFile::State &state, const Version &version)
 {
     QDataStream in(first.payload);
     in.setVersion(QDataStream::Qt_6_0);
     if (!readState(in, state))
         return false;
-    in >> state.id;
-    if (first.kind == Kind::Base) {
+    if (version.idsAndBases)
+        in >> state.id;
+    if (first.kind == Kind::Base && version.idsAndBases) {
         JournalFile::State::Base base;
         qint64 textLength = -1, breakCount = -1;
         if (!readFormat(in, base.format))
@@ -395,7 +422,7 @@ bool readFirst(const Record &first, JournalFile::State &state)
         state.base = base;
         return readBase(state);
     }
-    if (!readText(in, first.payload, state.text))
+    if (!readText(in, first.payload, state.text, version))
         return false;
     in >> state.breaks;
     if (in.status() != QDataStream::Ok || !validBreaks(state.text, state.breaks))
@@ -449,17 +476,22 @@ QByteArray JournalFile::editRecord(const Edit &edit)
 std::optional<JournalFile::Contents> JournalFile::read(QIODevice &device)
 {
     try {
-        const std::optional<Record> first = nextRecord(device);
+        const QByteArray mark = device.peek(4);
+        const Version &version
+            = mark.size() == 4 && qFromBigEndian<quint32>(mark.constData()) == Before.mark
+            ? Before
+            : Current;
+        const std::optional<Record> first = nextRecord(device, version);
         if (!first || (first->kind != Kind::Snapshot && first->kind != Kind::Base))
             return std::nullopt;
         Contents contents;
-        if (!readFirst(*first, contents.state))
+        if (!readFirst(*first, contents.state, version))
             return std::nullopt;
         Replay replay(contents.state);
         while (!device.atEnd()) {
-            const std::optional<Record> next = nextRecord(device);
+            const std::optional<Record> next = nextRecord(device, version);
             // A record that is not whole, or does not fit the text, ends what can be trusted.
-            if (!next || !applyRecord(replay, contents.state, *next)) {
+            if (!next || !applyRecord(replay, contents.state, *next, version)) {
                 contents.complete = false;
                 break;
             }
