@@ -48,9 +48,21 @@ Document &newDocument()
     return document;
 }
 
+// Whether `path` is a name the system can't be given as it is; the user is told so by name.
+bool refusedName(const QString &path)
+{
+    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
+    if (FileNames::isUsable(path))
+        return false;
+    MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+    return true;
+}
+
 // The steps of File > Open after the size check.
 void openFile(const QString &path)
 {
+    if (refusedName(path))
+        return;
     if (!QFileInfo(path).isFile()) {
         const QString reason = FileReading::notAFile(path);
         MessageBox(QStringLiteral("Can't open file: ") + path
@@ -119,6 +131,10 @@ QString FileCommands::AskSaveName(const QString &defaultName)
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
+    if (!FileNames::isUsable(dialog.FileName)) {
+        MessageBox(FileNames::unsavableText(dialog.FileName), MessageBoxes::OkOnly);
+        return {};
+    }
     return dialog.FileName;
 }
 
@@ -147,11 +163,8 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
-    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
-    if (!FileNames::isUsable(path)) {
-        MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+    if (refusedName(path))
         return;
-    }
     if (frmNotePad *open = windowOfFile(path)) {
         bringForward(open);
         return;
