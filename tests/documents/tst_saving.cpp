@@ -15,6 +15,7 @@
 #include "platform/text/TextBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -250,8 +251,13 @@ void tst_Saving::init()
 
 void tst_Saving::cleanup()
 {
-    for (frmNotePad *document : OpenDocuments())
+    for (frmNotePad *document : OpenDocuments()) {
         DocStates[document->slot()].Modified = false;
+        // A file gone with its test's mount leaves a text to keep: closing asks, and keeps none.
+        const Document &kept = document->document();
+        if (kept.diskState().known && !QFileInfo::exists(kept.path()))
+            program.messageAnswers << MessageBoxes::No;
+    }
     closeEveryDocument();
     // A backup that stays is a fault unless a test expected it.
     QCOMPARE(filesIn(FileReplacement::backupFolder()), QStringList());

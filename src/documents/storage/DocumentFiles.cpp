@@ -98,7 +98,7 @@ private:
 
 std::optional<DocumentFiles::FileText> DocumentFiles::ReadFileText(const QString &path)
 {
-    // Every way a name comes in (the recent list, the session, a journal) ends here.
+    // Every way to read a file ends here: the recent list, the session and a reload too.
     if (!FileNames::isUsable(path)) {
         MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -240,12 +241,20 @@ void FileCommands::SaveAll()
 
 bool FileCommands::QueryClose(Document &document, TextBox *text)
 {
-    if (!document.isModified())
+    const bool modified = document.isModified();
+    // Another program may have deleted the file since the window was last active: then the text
+    // held here is its only copy.
+    const bool gone = FileChangePrompts::KeepTextOfGoneFile(document);
+    if (!modified && !gone)
         return true;
     const DocumentFrame *frame = DocumentFrame::running();
-    const QString prompt = QStringLiteral("The text in [") + document.caption()
-        + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
-        + QStringLiteral("Do you want to save the changes?");
+    const QString prompt = modified
+        ? QStringLiteral("The text in [") + document.caption() + QStringLiteral("] has changed.")
+            + QStringLiteral("\n\r") + QStringLiteral("Do you want to save the changes?")
+        : QCoreApplication::translate("FileCommands", "The file [%1] no longer exists.")
+                .arg(document.path())
+            + QStringLiteral("\n\r")
+            + QCoreApplication::translate("FileCommands", "Do you want to save its text again?");
     switch (MessageBox(
         prompt, MessageBoxes::YesNoCancelExclamation, frame ? frame->Caption() : QString())) {
     case MessageBoxes::Yes:
