@@ -12,6 +12,7 @@
 #include "platform/files/FileReading.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
@@ -114,11 +115,8 @@ frmNotePad *windowOfFile(const QString &path)
 void bringForward(frmNotePad *window)
 {
     QMdiSubWindow *child = window->subWindow();
-    if (!child || !child->mdiArea())
-        return;
-    if (child->isMinimized())
-        child->showNormal();
-    child->mdiArea()->setActiveSubWindow(child);
+    if (child && child->mdiArea())
+        Workspace::activate(child->mdiArea(), child);
 }
 
 } // namespace
