@@ -301,6 +301,11 @@ void tst_FileChanges::closingADeletedFileAsks()
         QVERIFY(program.frame()->isVisible());
         QCOMPARE(document->Text1->Text(), QStringLiteral("only copy\n"));
         QVERIFY(DocStates[document->slot()].Modified);
+        // The question told it; coming back to the window does not tell it again.
+        activate(openSlot());
+        activate(document);
+        QTest::qWait(0);
+        QCOMPARE(program.messages.size(), 1);
         DocStates[document->slot()].Modified = false;
     }
 }

@@ -245,6 +245,9 @@ bool FileCommands::QueryClose(Document &document, TextBox *text)
     const bool gone = FileChangePrompts::KeepTextOfGoneFile(document);
     if (!modified && !gone)
         return true;
+    // The question tells that the file is gone: the activation after it need not tell again.
+    if (!modified)
+        document.diskState().reportedGone = true;
     const DocumentFrame *frame = DocumentFrame::running();
     const QString prompt = modified
         ? QStringLiteral("The text in [") + document.caption() + QStringLiteral("] has changed.")
