@@ -265,11 +265,14 @@ void tst_FileChanges::aDeletedFileIsToldOnceAndSavedAgainWithoutAQuestion()
 void tst_FileChanges::closingADeletedFileAsks_data()
 {
     QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("typed");
     QTest::addColumn<int>("answer");
-    QTest::newRow("Ctrl+W, Yes") << "Ctrl+W" << int(MessageBoxes::Yes);
-    QTest::newRow("Ctrl+W, No") << "Ctrl+W" << int(MessageBoxes::No);
-    QTest::newRow("Ctrl+W, Cancel") << "Ctrl+W" << int(MessageBoxes::Cancel);
-    QTest::newRow("File > Exit, Cancel") << "Exit" << int(MessageBoxes::Cancel);
+    QTest::newRow("Ctrl+W, Yes") << "Ctrl+W" << false << int(MessageBoxes::Yes);
+    QTest::newRow("Ctrl+W, No") << "Ctrl+W" << false << int(MessageBoxes::No);
+    QTest::newRow("Ctrl+W, Cancel") << "Ctrl+W" << false << int(MessageBoxes::Cancel);
+    QTest::newRow("File > Exit, Cancel") << "Exit" << false << int(MessageBoxes::Cancel);
+    // The file's being gone is the news, whatever was typed.
+    QTest::newRow("changed here, Ctrl+W, Yes") << "Ctrl+W" << true << int(MessageBoxes::Yes);
 }
 
 // The file is deleted while its window stays active, so no activation looked: the close asks
@@ -277,37 +280,47 @@ void tst_FileChanges::closingADeletedFileAsks_data()
 void tst_FileChanges::closingADeletedFileAsks()
 {
     QFETCH(QString, close);
+    QFETCH(bool, typed);
     QFETCH(int, answer);
     program.start();
     frmNotePad *document = load("deleted.txt", "only copy\n");
     const QString path = document->document().path();
     QVERIFY(focusText(document));
+    if (typed)
+        QTest::keyClicks(document->Text1, "the ");
+    const QString text = typed ? QStringLiteral("the only copy\n") : QStringLiteral("only copy\n");
     QVERIFY(QFile::remove(path));
+    const QString question
+        = "The file [" + path + "] no longer exists.\n\rDo you want to save its text again?";
     program.messageAnswers << answer;
     if (close == QLatin1String("Ctrl+W"))
         QTest::keyClick(document->Text1, Qt::Key_W, Qt::ControlModifier);
     else
         document->mnuFExit->trigger();
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(program.messages[0].prompt,
-        "The file [" + path + "] no longer exists.\n\rDo you want to save its text again?");
+    QCOMPARE(program.messages[0].prompt, question);
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::YesNoCancelExclamation));
     const bool open = answer == MessageBoxes::Cancel;
     QTRY_COMPARE(OpenDocuments().contains(document), open);
     QCOMPARE(QFile::exists(path), answer == MessageBoxes::Yes);
     if (answer == MessageBoxes::Yes)
-        QCOMPARE(readFile(path), QByteArray("only copy\n"));
-    if (open) {
-        QVERIFY(program.frame()->isVisible());
-        QCOMPARE(document->Text1->Text(), QStringLiteral("only copy\n"));
-        QVERIFY(DocStates[document->slot()].Modified);
-        // The question told it; coming back to the window does not tell it again.
-        activate(openSlot());
-        activate(document);
-        QTest::qWait(0);
-        QCOMPARE(program.messages.size(), 1);
-        DocStates[document->slot()].Modified = false;
-    }
+        QCOMPARE(readFile(path), text.toUtf8());
+    if (!open)
+        return;
+    QVERIFY(program.frame()->isVisible());
+    QCOMPARE(document->Text1->Text(), text);
+    QVERIFY(DocStates[document->slot()].Modified);
+    // The question told it; coming back to the window does not tell it again.
+    activate(openSlot());
+    activate(document);
+    QTest::qWait(0);
+    QCOMPARE(program.messages.size(), 1);
+    // Closed again, it asks the same.
+    program.messageAnswers << MessageBoxes::No;
+    QTest::keyClick(document->Text1, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(program.messages.size(), 2);
+    QCOMPARE(program.messages[1].prompt, question);
+    QTRY_VERIFY(!OpenDocuments().contains(document));
 }
 
 void tst_FileChanges::activationOffersToReload_data()

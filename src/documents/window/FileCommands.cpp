@@ -239,17 +239,17 @@ void FileCommands::SaveAll()
 
 bool FileCommands::QueryClose(Document &document, TextBox *text)
 {
-    const bool modified = document.isModified();
     // Another program may have deleted the file since the window was last active: then the text
     // held here is its only copy.
     const bool gone = FileChangePrompts::KeepTextOfGoneFile(document);
-    if (!modified && !gone)
+    if (!gone && !document.isModified())
         return true;
-    // The question tells that the file is gone: the activation after it need not tell again.
-    if (!modified)
+    // The question tells that the file is gone, changed here or not (the change may be the
+    // notice's own): the activation after it need not tell again.
+    if (gone)
         document.diskState().reportedGone = true;
     const DocumentFrame *frame = DocumentFrame::running();
-    const QString prompt = modified
+    const QString prompt = !gone
         ? QStringLiteral("The text in [") + document.caption() + QStringLiteral("] has changed.")
             + QStringLiteral("\n\r") + QStringLiteral("Do you want to save the changes?")
         : QCoreApplication::translate("FileCommands", "The file [%1] no longer exists.")
