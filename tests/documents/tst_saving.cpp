@@ -893,6 +893,8 @@ void tst_Saving::leftoversOfKilledSavesGo()
     QStringList expected = others << "doc.txt";
     expected.sort();
     QCOMPARE(filesIn(files->path()), expected);
+}
+
 void tst_Saving::nameTheSystemCantTakeIsRefused_data()
 {
     QTest::addColumn<QString>("name");
