@@ -2,6 +2,7 @@
 
 #include "platform/files/CacheFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,8 @@ QString unnamable(const QString &path)
 {
     QString shown = QDir::toNativeSeparators(path);
     shown.replace(QChar::Null, QStringLiteral("\\0"));
-    return QStringLiteral("Can't save to %1: the system can't be given this name as it is.")
+    return QCoreApplication::translate(
+        "FileReplacement", "Can't save to %1: the system can't be given this name as it is.")
         .arg(shown);
 }
 
