@@ -6,6 +6,7 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/ReopenOption.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/desktop/Program.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
@@ -256,7 +257,9 @@ void Session::Reopen(QMdiArea *workspace)
     const int count = get(CountKey).toInt();
     for (int number = 1; number <= count; ++number) {
         const QString path = get(key("File", number));
-        if (path.isEmpty() || !QFileInfo(path).isFile() || openWindowOf(path))
+        // A file gone since is left out; a name that can't be a file is refused by name.
+        if (path.isEmpty() || (FileNames::isUsable(path) && !QFileInfo(path).isFile())
+            || openWindowOf(path))
             continue;
         LoadDocument(path);
         if (frmNotePad *window = openWindowOf(path)) {

@@ -19,6 +19,7 @@
 #include "platform/desktop/FileDrops.h"
 #include "platform/desktop/Program.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/TypingKeys.h"
 #include "platform/widgets/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "search/Search.h"
@@ -62,6 +63,7 @@ frmMDI::frmMDI(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(FrameCaption);
+    TypingKeys::keepAltFromTyping();
 
     auto *client = new QWidget(this);
     auto *layout = new QVBoxLayout(client);

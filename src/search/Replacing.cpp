@@ -87,13 +87,49 @@ Replacing::Match Replacing::Pattern::findPlain(
 Replacing::Match Replacing::Pattern::findExpression(
     QStringView text, qsizetype from, qsizetype end) const
 {
-    const QRegularExpressionMatch found = m_expression.match(text.first(end), from);
+    return matchOf(m_expression.match(text.first(end), from));
+}
+
+Replacing::Match Replacing::Pattern::matchOf(const QRegularExpressionMatch &found)
+{
     if (!found.hasMatch())
         return {};
     Match match {found.capturedStart(), found.capturedLength(), {}};
     for (int group = 0; group <= found.lastCapturedIndex(); ++group)
         match.groups << found.captured(group);
     return match;
+}
+
+void Replacing::Pattern::findAll(QStringView text, qsizetype from, qsizetype end,
+    const std::function<void(const Match &)> &found) const
+{
+    if (!isValid() || from > end)
+        return;
+    if (!m_options.regularExpression) {
+        // A plain text is never empty: each match ends where the next search starts.
+        for (Match match = findPlain(text, from, end); match.found();
+             match = findPlain(text, match.start + match.length, end))
+            found(match);
+        return;
+    }
+    // Qt's global match steps over an empty match as QString::replace does, by whole characters.
+    QRegularExpressionMatchIterator matches = m_expression.globalMatch(text.first(end), from);
+    while (matches.hasNext())
+        found(matchOf(matches.next()));
+}
+
+Replacing::Match Replacing::Pattern::findAfterEmpty(
+    QStringView text, qsizetype at, qsizetype end) const
+{
+    if (!isValid() || at >= end)
+        return {};
+    if (!m_options.regularExpression)
+        return find(text, at + 1, end);
+    QRegularExpressionMatchIterator found = m_expression.globalMatch(text.first(end), at);
+    const Match first = found.hasNext() ? matchOf(found.next()) : Match();
+    if (first.start != at || first.length != 0)
+        return first;
+    return found.hasNext() ? matchOf(found.next()) : Match();
 }
 
 QString Replacing::Pattern::replacement(const Match &match, const QString &with) const
@@ -131,12 +167,10 @@ int Replacing::ReplaceAll(
     const QStringView text = searchable->text();
     QList<TextBox::Range> ranges;
     QStringList texts;
-    // After an empty match the next starts one further on, never at the same place.
-    for (Match match = pattern.find(text, start, end); match.found();
-         match = pattern.find(text, match.start + qMax(qsizetype(1), match.length), end)) {
+    pattern.findAll(text, start, end, [&](const Match &match) {
         ranges.append({int(match.start), int(match.length)});
         texts.append(pattern.replacement(match, with));
-    }
+    });
     if (!ranges.isEmpty())
         box->replaceRanges(ranges, texts);
     return int(ranges.size());

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 class TextBox;
 
 // Finding and replacing for the Replace dialog: plain text or a regular expression, with or
@@ -42,6 +44,13 @@ public:
 
     // The first match that starts at or after `from` and ends at or before `end`.
     Match find(QStringView text, qsizetype from, qsizetype end) const;
+    // Gives `found` every match between `from` and `end`, in order. After an empty match the
+    // next is one that is not empty at the same place, or one that starts a whole character
+    // further on: the matches QString::replace replaces with the same expression.
+    void findAll(QStringView text, qsizetype from, qsizetype end,
+        const std::function<void(const Match &)> &found) const;
+    // The match that comes after the empty match at `at` in that order.
+    Match findAfterEmpty(QStringView text, qsizetype at, qsizetype end) const;
 
     // What a match is replaced by: `with` as it is for plain text; for a regular expression
     // "\1" to "\9" stand for its groups, "\0" for the whole match, "\n" and "\t" for a line
@@ -51,6 +60,7 @@ public:
 private:
     Match findPlain(QStringView text, qsizetype from, qsizetype end) const;
     Match findExpression(QStringView text, qsizetype from, qsizetype end) const;
+    static Match matchOf(const QRegularExpressionMatch &found);
 
     QString m_needle;
     Options m_options;

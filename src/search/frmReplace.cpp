@@ -129,10 +129,11 @@ bool frmReplace::findNext(TextBox *box, const Replacing::Pattern &pattern)
     SearchableText *searchable = SearchableText::of(box);
     const QStringView text = searchable->text();
     const qsizetype caret = box->SelStart() + box->SelLength();
-    // An empty match at the caret itself would be found again and again.
+    // An empty match at the caret itself would be found again and again: the next is the one a
+    // Replace All comes to after it.
     Replacing::Match match = pattern.find(text, caret, text.size());
     if (match.found() && match.length == 0 && match.start == caret && box->SelLength() == 0)
-        match = pattern.find(text, caret + 1, text.size());
+        match = pattern.findAfterEmpty(text, caret, text.size());
     if (!match.found() && chkWrap->isChecked())
         match = pattern.find(text, 0, text.size());
     if (!match.found()) {

@@ -12,6 +12,7 @@
 #include "platform/files/FileReading.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
+#include "recent/RecentFiles.h"
 #include "resources/VersionInfo.h"
 
 #include <QDeadlineTimer>
@@ -134,6 +135,8 @@ private slots:
     void droppedTextIsInserted();
     void nameThatIsNotUtf8IsRefusedByName_data();
     void nameThatIsNotUtf8IsRefusedByName();
+    void nameNoFileCanHaveIsRefusedAtEveryDoor_data();
+    void nameNoFileCanHaveIsRefusedAtEveryDoor();
     void droppedFilesElsewhereGetAMessage_data();
     void droppedFilesElsewhereGetAMessage();
     void anOpenFileBringsItsWindowForward_data();
@@ -726,6 +729,99 @@ void tst_Desktop::nameThatIsNotUtf8IsRefusedByName()
     }
     QVERIFY(::unlink(raw.constData()) == 0);
 #endif
+}
+
+void tst_Desktop::nameNoFileCanHaveIsRefusedAtEveryDoor_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<QString>("name"); // in the test folder
+    QTest::addColumn<QString>("quoted"); // the name as the message shows it, after the folder
+    QTest::addColumn<QString>("reason");
+    // "ab<NUL>c.txt": the system would read it as "ab", which is another file.
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("c.txt");
+    const QString nulQuoted = QStringLiteral("/ab'$'\\000''c.txt'");
+    const QString nulReason = QStringLiteral("NUL character");
+    // Half of a surrogate pair reaches the system as other bytes, so another name.
+    const QString half = QStringLiteral("caf") + QChar(0xd800) + QStringLiteral(".txt");
+    const QString halfQuoted = QStringLiteral("/caf'$'\\uD800''.txt'");
+    const QString halfReason = QStringLiteral("surrogate pair");
+    for (const char *door : {"command line", "handed over", "dropped", "Open dialog", "recent list",
+             "session", "Save As dialog"}) {
+        // The settings store can't hold a NUL: QSettings writes it as a typed value, and a
+        // store with one is not read at all.
+        const bool stored = qstrcmp(door, "recent list") == 0 || qstrcmp(door, "session") == 0;
+        if (!stored)
+            QTest::addRow("NUL, %s", door) << door << nul << nulQuoted << nulReason;
+        // An address is bytes, and the bytes of half a pair are no UTF-8: a drop brings them as
+        // stray bytes (nameThatIsNotUtf8IsRefusedByName).
+        if (qstrcmp(door, "dropped") != 0)
+            QTest::addRow("half pair, %s", door) << door << half << halfQuoted << halfReason;
+    }
+}
+
+// A name that no file can have is refused by name, whichever way it comes, and nothing is made
+// or written: not an empty document, not the file whose name it would be cut to.
+void tst_Desktop::nameNoFileCanHaveIsRefusedAtEveryDoor()
+{
+    QFETCH(QString, door);
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QFETCH(QString, reason);
+    writeFile(path(QStringLiteral("ab")), "another file\n");
+    const QString full = program.tempFolder() + QLatin1Char('/') + name;
+    const QStringList before = QDir(program.tempFolder()).entryList(QDir::Files);
+    frmMDI *frame = program.start();
+    // A name that reached the store would leave it unreadable, this setting with it.
+    SettingsStore::Save("Pelwick", "Tests", "Kept", "yes");
+    if (door == QLatin1String("session")) {
+        frame->mnuOReopenAtStart->trigger();
+        program.end();
+        SettingsStore::Save("Pelwick", "Session", {{"Documents", "1"}, {"File1", full}});
+        program.messageAnswers.enqueue(MessageBoxes::Ok);
+        frame = program.restart();
+    } else {
+        program.messageAnswers.enqueue(MessageBoxes::Ok);
+    }
+    FileArrivals arrivals;
+    if (door == QLatin1String("command line")) {
+        FileArrivals::Open(CommandLine::Parse({"pelwick", full}, QDir::currentPath()).files);
+    } else if (door == QLatin1String("handed over")) {
+        QVERIFY(arrivals.Receive({full}));
+    } else if (door == QLatin1String("dropped")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(full, "/"))});
+        sendDrop(frame->workspace()->viewport(), data);
+    } else if (door == QLatin1String("Open dialog")) {
+        program.fileAnswers.enqueue(full);
+        frame->mnuFOpen->trigger();
+    } else if (door == QLatin1String("recent list")) {
+        SettingsStore::Save("Pelwick", "Recent Files", "RecentFile1", full);
+        RecentFiles::RefreshRecentMenus();
+        frame->mnuRecentFile[1]->trigger();
+    } else if (door == QLatin1String("Save As dialog")) {
+        frmNotePad *document = program.activeDocument();
+        QTest::keyClicks(document->Text1, "kept");
+        program.fileAnswers.enqueue(full);
+        document->mnuFSaveAs->trigger();
+        QCOMPARE(document->Text1->Text(), QStringLiteral("kept"));
+        QVERIFY(DocStates[document->slot()].Modified);
+        DocStates[document->slot()].Modified = false;
+    }
+    QTRY_COMPARE(program.messages.size(), 1);
+    const QString lead = door == QLatin1String("Save As dialog")
+        ? QStringLiteral("Can't save file: ")
+        : QStringLiteral("Can't open file: ");
+    QCOMPARE(program.messages[0].prompt.section(QLatin1Char('\n'), 0, 0),
+        lead + QLatin1Char('\'') + program.tempFolder() + quoted);
+    QVERIFY2(program.messages[0].prompt.contains(reason), qPrintable(program.messages[0].prompt));
+    QCOMPARE(captions(), QStringList {"Untitled"});
+    QCOMPARE(QDir(program.tempFolder()).entryList(QDir::Files), before);
+    QCOMPARE(readFile(path(QStringLiteral("ab"))), QByteArray("another file\n"));
+    QCOMPARE(SettingsStore::Get("Pelwick", "Tests", "Kept"), QStringLiteral("yes"));
+    if (door != QLatin1String("recent list"))
+        QVERIFY(SettingsStore::Get("Pelwick", "Recent Files", "RecentFile1").isEmpty());
+    QVERIFY(!program.unexpectedDialog);
+    QFile::remove(path(QStringLiteral("ab")));
 }
 
 void tst_Desktop::droppedFilesElsewhereGetAMessage_data()

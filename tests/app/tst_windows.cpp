@@ -6,8 +6,11 @@
 #include "about/PictureBox.h"
 #include "app/frmMDI.h"
 #include "documents/model/DocumentTable.h"
+#include "documents/model/ViewOptions.h"
+#include "documents/window/EditCommands.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/desktop/Screen.h"
+#include "platform/text/Clipboard.h"
 #include "platform/text/TextBox.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/MessageBox.h"
@@ -119,6 +122,11 @@ private slots:
     void minimisingTheActiveDocumentActivatesAnother();
     void switchKeysGoRoundTheDocuments_data();
     void switchKeysGoRoundTheDocuments();
+    void anIconChosenIsRestored_data();
+    void anIconChosenIsRestored();
+    void noKeyReachesAnIcon();
+    void everyDocumentAnIconIsReachedByKeys_data();
+    void everyDocumentAnIconIsReachedByKeys();
     void uncheckedItemsDrawNoCheckBox();
     void fontMenuListsEachFamilyOnce();
     void dialogsHaveNoMinimiseOrMaximiseButton();
@@ -584,20 +592,141 @@ void tst_Windows::switchKeysGoRoundTheDocuments()
     newDocument();
     newDocument();
     const QList<QMdiSubWindow *> windows = windowsOf(frame);
-    // A minimised window takes no typing and is passed over.
+    // An icon the keys come to is restored, to take the typing.
     windows.at(2)->showMinimized();
     frame->workspace()->setActiveSubWindow(windows.at(0));
-    const QList<int> order = step > 0 ? QList<int> {1, 3, 0, 1} : QList<int> {3, 1, 0, 3};
+    const QList<int> order = step > 0 ? QList<int> {1, 2, 3, 0, 1} : QList<int> {3, 2, 1, 0, 3};
     for (int index : order) {
         QTRY_VERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
         QTRY_COMPARE(frame->workspace()->activeSubWindow(), windows.at(index));
+        QVERIFY(!windows.at(index)->isMinimized());
         auto *document = qobject_cast<frmNotePad *>(windows.at(index)->widget());
         QTRY_COMPARE(QApplication::focusWidget(), document->Text1);
     }
     // The keys moved between windows and typed nothing.
     for (QMdiSubWindow *window : windows)
         QCOMPARE(qobject_cast<frmNotePad *>(window->widget())->Text1->Text(), QString());
+}
+
+void tst_Windows::anIconChosenIsRestored_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File menu's window list") << "window list";
+    QTest::newRow("Ctrl+F6") << "Ctrl+F6";
+    QTest::newRow("Ctrl+PgDn") << "Ctrl+PgDn";
+}
+
+// A minimised document made active comes back as a window, with the focus in its text.
+void tst_Windows::anIconChosenIsRestored()
+{
+    QFETCH(QString, way);
+    frmMDI *frame = program.start();
+    frmNotePad *first = program.activeDocument();
+    frmNotePad *icon = newDocument();
+    icon->subWindow()->showMinimized();
+    QTRY_COMPARE(program.activeDocument(), first);
+    QTRY_COMPARE(QApplication::focusWidget(), first->Text1);
+    if (way == QLatin1String("window list")) {
+        dropDown(first->mnuFile);
+        const QList<QAction *> items = first->mnuFile->actions();
+        const auto item = std::find_if(items.begin(), items.end(),
+            [](const QAction *action) { return action->text() == QLatin1String("&2 Untitled:2"); });
+        QVERIFY(item != items.end());
+        (*item)->trigger();
+    } else {
+        QTest::keyClick(first->Text1,
+            way == QLatin1String("Ctrl+F6") ? Qt::Key_F6 : Qt::Key_PageDown, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(program.activeDocument(), icon);
+    QVERIFY(!icon->subWindow()->isMinimized());
+    QVERIFY(icon->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), icon->Text1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(icon->Text1->Text(), QStringLiteral("typed"));
+    QCOMPARE(frame->menuBar()->actions().first(), icon->mnuFile->menuAction());
+}
+
+// With every document an icon, the active one keeps the activation, but its text is not shown:
+// neither typing, nor the keys of its menus, nor the toolbar changes it.
+void tst_Windows::noKeyReachesAnIcon()
+{
+    frmMDI *frame = program.start();
+    frmNotePad *first = program.activeDocument();
+    frmNotePad *second = newDocument();
+    for (frmNotePad *document : {first, second}) {
+        document->Text1->setText(QStringLiteral("kept"));
+        document->Text1->setSelStart(0);
+        document->Text1->setSelLength(2);
+    }
+    Clipboard::SetText(QStringLiteral("pasted"));
+    second->subWindow()->showMinimized();
+    first->subWindow()->showMinimized();
+    QTRY_VERIFY(first->isHidden());
+    frmNotePad *active = program.activeDocument();
+    QVERIFY(active == first || active == second);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    const QList<QKeyCombination> keys {Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_X,
+        Qt::SHIFT | Qt::Key_Delete, Qt::Key_Delete, Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_A,
+        Qt::CTRL | Qt::Key_H, Qt::CTRL | Qt::Key_G, Qt::CTRL | Qt::Key_F, Qt::Key_F3,
+        Qt::CTRL | Qt::Key_Plus, Qt::Key_X};
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    // What the toolbar's Cut and Paste buttons run.
+    EditCommands::CutSelection();
+    EditCommands::PasteClipboard();
+    QTest::qWait(0);
+    for (frmNotePad *document : {first, second}) {
+        QCOMPARE(document->Text1->Text(), QStringLiteral("kept"));
+        QCOMPARE(document->Text1->SelLength(), 2);
+        QCOMPARE(document->document().view().zoom, ViewOptions::NormalZoom);
+    }
+    QCOMPARE(Clipboard::GetText(), QStringLiteral("pasted"));
+    QCOMPARE(ProgramFixture::visibleTopLevels(), QList<QWidget *> {frame});
+    // Its menus that act on the text can't be opened either.
+    for (QMenu *menu :
+        {active->mnuEdit, active->mnuSearch, active->mnuOEncoding, active->mnuOLineBreaks})
+        QVERIFY2(!menu->menuAction()->isEnabled(), qPrintable(menu->title()));
+    QVERIFY(active->mnuFile->menuAction()->isEnabled());
+    // Restored, they are back.
+    active->subWindow()->showNormal();
+    QTRY_VERIFY(active->mnuEdit->menuAction()->isEnabled());
+    QVERIFY(active->mnuSearch->menuAction()->isEnabled());
+}
+
+void tst_Windows::everyDocumentAnIconIsReachedByKeys_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Ctrl+F6") << "Ctrl+F6";
+    QTest::newRow("Alt+F, then the window's number") << "window list";
+}
+
+// A keyboard user reaches a document again when all of them are icons.
+void tst_Windows::everyDocumentAnIconIsReachedByKeys()
+{
+    QFETCH(QString, way);
+    frmMDI *frame = program.start();
+    frmNotePad *first = program.activeDocument();
+    frmNotePad *second = newDocument();
+    second->subWindow()->showMinimized();
+    first->subWindow()->showMinimized();
+    QTRY_VERIFY(first->isHidden() && second->isHidden());
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    if (way == QLatin1String("Ctrl+F6")) {
+        QTest::keyClick(target, Qt::Key_F6, Qt::ControlModifier);
+    } else {
+        frmNotePad *active = program.activeDocument();
+        QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(active->mnuFile->isVisible());
+        QTest::keyClick(active->mnuFile, Qt::Key_1);
+    }
+    QTRY_VERIFY(program.activeDocument() && !program.activeDocument()->isHidden());
+    frmNotePad *restored = program.activeDocument();
+    if (way == QLatin1String("window list"))
+        QCOMPARE(restored, first);
+    QTRY_COMPARE(QApplication::focusWidget(), restored->Text1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("back"));
+    QCOMPARE(restored->Text1->Text(), QStringLiteral("back"));
 }
 
 void tst_Windows::uncheckedItemsDrawNoCheckBox()

@@ -13,12 +13,17 @@
 #include "platform/desktop/Screen.h"
 #include "platform/text/Clipboard.h"
 #include "platform/text/TextBox.h"
+#include "search/GoToLine.h"
+#include "search/frmFind.h"
+#include "search/frmReplace.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
 
@@ -84,6 +89,8 @@ private slots:
     void editsKeepCharactersAndBreaksWhole_data();
     void editsKeepCharactersAndBreaksWhole();
     void editsOfABigFileWithMixedBreaksKeepEachBreak();
+    void keysWithAltNeverType_data();
+    void keysWithAltNeverType();
 
 private:
     ProgramFixture program;
@@ -597,6 +604,75 @@ void tst_Edit::editsOfABigFileWithMixedBreaksKeepEachBreak()
         }
     }
     QCOMPARE(saved(program, document), bytesOf());
+}
+
+void tst_Edit::keysWithAltNeverType_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the text box, over a selection") << "text box";
+    QTest::newRow("Find, the text to find") << "Find";
+    QTest::newRow("Replace, the text to find") << "Replace: find";
+    QTest::newRow("Replace, the replacement") << "Replace: with";
+    QTest::newRow("Go To, the line") << "Go To";
+}
+
+// A letter or digit held with Alt that opens no menu and reaches no control (Help has no access
+// key) types nothing, over a selection least of all; the same key without Alt types as ever.
+void tst_Edit::keysWithAltNeverType()
+{
+    QFETCH(QString, field);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    document->Text1->setText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven"));
+    QWidget *target = document->Text1;
+    std::function<QString()> text = [document] { return document->Text1->Text(); };
+    if (field == QLatin1String("text box")) {
+        QVERIFY(focusText(document));
+        document->mnuESelectAll->trigger();
+    } else if (field == QLatin1String("Find")) {
+        document->mnuSFind->trigger();
+        QLineEdit *box = frmFind::loaded()->Text1;
+        box->setText(QStringLiteral("two"));
+        box->selectAll();
+        target = box;
+        text = [box] { return box->text(); };
+    } else if (field.startsWith(QLatin1String("Replace"))) {
+        document->mnuSReplace->trigger();
+        frmReplace *dialog = frmReplace::loaded();
+        QLineEdit *box
+            = field.endsWith(QLatin1String("find")) ? dialog->txtFind : dialog->txtReplace;
+        box->setText(QStringLiteral("two"));
+        box->setFocus();
+        box->selectAll();
+        target = box;
+        text = [box] { return box->text(); };
+    } else {
+        document->mnuSGoTo->trigger();
+        auto *dialog = program.frame()->findChild<frmGoTo *>();
+        QVERIFY(dialog);
+        QSpinBox *box = dialog->spnLine;
+        box->setValue(2);
+        box->selectAll();
+        target = box;
+        text = [box] { return box->text(); };
+    }
+    const QString before = text();
+    QTest::keyClick(target, Qt::Key_H, Qt::AltModifier);
+    QTest::keyClick(target, Qt::Key_H, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_5, Qt::AltModifier);
+    QTest::keyClick(target, Qt::Key_Space, Qt::AltModifier);
+#ifndef Q_OS_WIN
+    // Ctrl+Alt is AltGr on Windows alone.
+    QTest::keyClick(target, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+#endif
+    QCOMPARE(text(), before);
+    QTest::keyClick(target, Qt::Key_5);
+    QCOMPARE(text(), QStringLiteral("5"));
+    for (QWidget *dialog : QApplication::topLevelWidgets()) {
+        if (dialog != program.frame())
+            dialog->close();
+    }
+    DocStates[document->slot()].Modified = false;
 }
 
 QTEST_MAIN(tst_Edit)

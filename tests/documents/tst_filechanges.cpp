@@ -74,7 +74,10 @@ private slots:
     void saveOverAChangedFileAsksFirst();
     void saveOverTheSameContentAsksNothing_data();
     void saveOverTheSameContentAsksNothing();
-    void aDeletedFileIsSavedAgainWithoutAQuestion();
+    void aDeletedFileIsToldOnceAndSavedAgainWithoutAQuestion_data();
+    void aDeletedFileIsToldOnceAndSavedAgainWithoutAQuestion();
+    void closingADeletedFileAsks_data();
+    void closingADeletedFileAsks();
     void activationOffersToReload_data();
     void activationOffersToReload();
     void activationTellsAModifiedDocumentOnce();
@@ -207,22 +210,117 @@ void tst_FileChanges::saveOverTheSameContentAsksNothing()
     QVERIFY(!DocStates[document->slot()].Modified);
 }
 
-void tst_FileChanges::aDeletedFileIsSavedAgainWithoutAQuestion()
+void tst_FileChanges::aDeletedFileIsToldOnceAndSavedAgainWithoutAQuestion_data()
 {
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("unchanged here") << false;
+    QTest::newRow("changed here") << true;
+}
+
+// Coming back to the window of a file another program deleted tells the user, once, and the
+// text is kept as a change from then on; a save writes the file again without asking.
+void tst_FileChanges::aDeletedFileIsToldOnceAndSavedAgainWithoutAQuestion()
+{
+    QFETCH(bool, modified);
     program.start();
     frmNotePad *document = load("gone.txt", "kept here\n");
     const QString path = document->document().path();
+    if (modified) {
+        QVERIFY(focusText(document));
+        QTest::keyClicks(document->Text1, "still ");
+    }
+    frmNotePad *other = openSlot();
+    activate(other);
+    QTest::qWait(0);
     QVERIFY(QFile::remove(path));
-    // Nothing to reload: coming back to the window asks nothing either.
+    program.messageAnswers << MessageBoxes::Ok;
+    activate(document);
+    QTRY_COMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+        "The file [" + path + "] no longer exists.\n"
+            + (modified ? "Your changes here are kept; saving them writes the file again."
+                        : "Its text is kept here as a change not saved yet; saving it writes "
+                          "the file again."));
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
+    QVERIFY(DocStates[document->slot()].Modified);
+    activate(other);
+    activate(document);
+    QTest::qWait(0);
+    QCOMPARE(program.messages.size(), 1);
+
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(
+        readFile(path), modified ? QByteArray("still kept here\n") : QByteArray("kept here\n"));
+    QVERIFY(!DocStates[document->slot()].Modified);
+    // Deleted once more, it is news again.
+    QVERIFY(QFile::remove(path));
+    program.messageAnswers << MessageBoxes::Ok;
+    activate(other);
+    activate(document);
+    QTRY_COMPARE(program.messages.size(), 2);
+    DocStates[document->slot()].Modified = false;
+}
+
+void tst_FileChanges::closingADeletedFileAsks_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ctrl+W, Yes") << "Ctrl+W" << false << int(MessageBoxes::Yes);
+    QTest::newRow("Ctrl+W, No") << "Ctrl+W" << false << int(MessageBoxes::No);
+    QTest::newRow("Ctrl+W, Cancel") << "Ctrl+W" << false << int(MessageBoxes::Cancel);
+    QTest::newRow("File > Exit, Cancel") << "Exit" << false << int(MessageBoxes::Cancel);
+    // The file's being gone is the news, whatever was typed.
+    QTest::newRow("changed here, Ctrl+W, Yes") << "Ctrl+W" << true << int(MessageBoxes::Yes);
+}
+
+// The file is deleted while its window stays active, so no activation looked: the close asks
+// all the same, as for a document with changes, since its text is now the only copy.
+void tst_FileChanges::closingADeletedFileAsks()
+{
+    QFETCH(QString, close);
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    program.start();
+    frmNotePad *document = load("deleted.txt", "only copy\n");
+    const QString path = document->document().path();
+    QVERIFY(focusText(document));
+    if (typed)
+        QTest::keyClicks(document->Text1, "the ");
+    const QString text = typed ? QStringLiteral("the only copy\n") : QStringLiteral("only copy\n");
+    QVERIFY(QFile::remove(path));
+    const QString question
+        = "The file [" + path + "] no longer exists.\n\rDo you want to save its text again?";
+    program.messageAnswers << answer;
+    if (close == QLatin1String("Ctrl+W"))
+        QTest::keyClick(document->Text1, Qt::Key_W, Qt::ControlModifier);
+    else
+        document->mnuFExit->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt, question);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::YesNoCancelExclamation));
+    const bool open = answer == MessageBoxes::Cancel;
+    QTRY_COMPARE(OpenDocuments().contains(document), open);
+    QCOMPARE(QFile::exists(path), answer == MessageBoxes::Yes);
+    if (answer == MessageBoxes::Yes)
+        QCOMPARE(readFile(path), text.toUtf8());
+    if (!open)
+        return;
+    QVERIFY(program.frame()->isVisible());
+    QCOMPARE(document->Text1->Text(), text);
+    QVERIFY(DocStates[document->slot()].Modified);
+    // The question told it; coming back to the window does not tell it again.
     activate(openSlot());
     activate(document);
     QTest::qWait(0);
-    QVERIFY(program.messages.isEmpty());
-
-    document->mnuFSave->trigger();
-    QVERIFY(program.messages.isEmpty());
-    QCOMPARE(readFile(path), QByteArray("kept here\n"));
-    QVERIFY(!DocStates[document->slot()].Modified);
+    QCOMPARE(program.messages.size(), 1);
+    // Closed again, it asks the same.
+    program.messageAnswers << MessageBoxes::No;
+    QTest::keyClick(document->Text1, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(program.messages.size(), 2);
+    QCOMPARE(program.messages[1].prompt, question);
+    QTRY_VERIFY(!OpenDocuments().contains(document));
 }
 
 void tst_FileChanges::activationOffersToReload_data()

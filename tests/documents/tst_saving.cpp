@@ -15,17 +15,23 @@
 #include "platform/text/TextBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <cerrno>
+#include <future>
 #include <memory>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -144,6 +150,44 @@ void leaveFree(const QString &folder, qint64 free)
     ::close(fd);
 }
 
+// The result of writing `bytes` to `path` on a thread of its own, or nothing when the write did
+// not end within `milliseconds`: a save that never ends fails the test instead of holding it.
+std::optional<QString> writeWithin(const QString &path, const QByteArray &bytes, int milliseconds)
+{
+    auto result = std::make_shared<std::promise<QString>>();
+    std::future<QString> written = result->get_future();
+    std::thread([result, path, bytes] {
+        result->set_value(FileReplacement::write(path, bytes));
+    }).detach();
+    if (written.wait_for(std::chrono::milliseconds(milliseconds)) != std::future_status::ready)
+        return std::nullopt;
+    return written.get();
+}
+
+// The names made in `folder` (created, or renamed away) while `write` runs.
+QList<QByteArray> namesMadeWhile(const QString &folder, const std::function<void()> &write)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0
+        || ::inotify_add_watch(
+               watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_FROM)
+            < 0)
+        return {"(inotify failed)"};
+    write();
+    QList<QByteArray> names;
+    QByteArray events(1 << 16, Qt::Uninitialized);
+    for (ssize_t size; (size = ::read(watch, events.data(), size_t(events.size()))) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events.constData() + at);
+            if (event->len > 0 && !names.contains(QByteArray(event->name)))
+                names << QByteArray(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return names;
+}
+
 QByteArray letters(char letter, qint64 size)
 {
     return size > 0 ? QByteArray(size - 2, letter) + "\r\n" : QByteArray();
@@ -183,6 +227,10 @@ private slots:
     void fullDiskIsNamedAsTheReason();
     void leftoversOfKilledSavesGo_data();
     void leftoversOfKilledSavesGo();
+    void nameTheSystemCantTakeIsRefused_data();
+    void nameTheSystemCantTakeIsRefused();
+    void temporaryNameHoldsTheWholeName_data();
+    void temporaryNameHoldsTheWholeName();
 
 private:
     frmNotePad *loaded(const QString &path);
@@ -203,8 +251,13 @@ void tst_Saving::init()
 
 void tst_Saving::cleanup()
 {
-    for (frmNotePad *document : OpenDocuments())
+    for (frmNotePad *document : OpenDocuments()) {
         DocStates[document->slot()].Modified = false;
+        // A file gone with its test's mount leaves a text to keep: closing asks, and keeps none.
+        const Document &kept = document->document();
+        if (kept.diskState().known && !QFileInfo::exists(kept.path()))
+            program.messageAnswers << MessageBoxes::No;
+    }
     closeEveryDocument();
     // A backup that stays is a fault unless a test expected it.
     QCOMPARE(filesIn(FileReplacement::backupFolder()), QStringList());
@@ -840,6 +893,87 @@ void tst_Saving::leftoversOfKilledSavesGo()
     QStringList expected = others << "doc.txt";
     expected.sort();
     QCOMPARE(filesIn(files->path()), expected);
+}
+
+void tst_Saving::nameTheSystemCantTakeIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown"); // in the message, after the folder
+    // Cut at the NUL, the name is "ab", another file, which a rename would put the text over.
+    QTest::newRow("NUL after two letters")
+        << QStringLiteral("ab") + QChar(0) + QStringLiteral("c.txt") << "/ab\\0c.txt";
+    // Cut at the NUL, a temporary name beside it would be "folder/.", which always exists.
+    QTest::newRow("NUL after one letter")
+        << QStringLiteral("a") + QChar(0) + QStringLiteral("bc.txt") << "/a\\0bc.txt";
+    QTest::newRow("NUL first") << QChar(0) + QStringLiteral("abc.txt") << "/\\0abc.txt";
+    // Neither reaches the system as the bytes of the name.
+    QTest::newRow("half pair") << QStringLiteral("caf") + QChar(0xd800) + QStringLiteral(".txt")
+                               << "/caf" + QString(QChar(0xd800)) + ".txt";
+    QTest::newRow("stray byte") << QStringLiteral("caf") + QChar(0xdce9) + QStringLiteral(".txt")
+                                << "/caf" + QString(QChar(0xdce9)) + ".txt";
+}
+
+// The save itself refuses a name the system would take for another, whoever calls it: it says
+// so, ends, and writes nothing anywhere.
+void tst_Saving::nameTheSystemCantTakeIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    writeFile(temp("ab"), "another file\n");
+    const std::optional<QString> error = writeWithin(temp(name), "new\n", 10000);
+    QVERIFY2(error, "the save did not end");
+    QCOMPARE(*error,
+        "Can't save to " + files->path() + shown
+            + ": the system can't be given this name as it is.");
+    QCOMPARE(filesIn(files->path()), QStringList {"ab"});
+    QCOMPARE(readFile(temp("ab")), QByteArray("another file\n"));
+}
+
+void tst_Saving::temporaryNameHoldsTheWholeName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("a file there") << "notes.txt" << true;
+    QTest::newRow("a new file") << "notes.txt" << false;
+    // The first byte alone is no character.
+    QTest::newRow("a name that starts with two bytes") << "été.txt" << true;
+    // 250 bytes: with the dot and the suffix the name is cut at its end.
+    QTest::newRow("a long name") << QString(123, QChar(0xe9)) + ".txt" << true;
+}
+
+// The new content goes in under a hidden name beside the file: a dot, the file's whole name (cut
+// at its end only where the folder entry would be too long) and a tagged random suffix.
+void tst_Saving::temporaryNameHoldsTheWholeName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    const QString path = temp(name);
+    if (existing)
+        writeFile(path, "old\n");
+    QString error;
+    const QList<QByteArray> made = namesMadeWhile(
+        files->path(), [&] { error = FileReplacement::write(path, QByteArray("new\n")); });
+    QCOMPARE(error, QString());
+    QCOMPARE(readFile(path), QByteArray("new\n"));
+    QCOMPARE(filesIn(files->path()), QStringList {name});
+    const QByteArray bytes = name.toUtf8();
+    QList<QByteArray> temporary = made;
+    temporary.removeAll(bytes);
+    QCOMPARE(temporary.size(), 1);
+    const QByteArray hidden = temporary.first();
+    QVERIFY2(hidden.size() <= 255, hidden.constData());
+    const qsizetype tag = hidden.lastIndexOf(".pelwick-");
+    QVERIFY2(hidden.startsWith('.') && tag > 0, hidden.constData());
+    const QByteArray random = hidden.sliced(tag + 9);
+    QVERIFY2(!random.isEmpty()
+            && std::all_of(random.begin(), random.end(),
+                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }),
+        hidden.constData());
+    const QByteArray kept = hidden.sliced(1, tag - 1);
+    if (bytes.size() < 200)
+        QCOMPARE(kept, bytes);
+    else
+        QVERIFY2(bytes.startsWith(kept) && kept.size() > 200, hidden.constData());
 }
 
 QTEST_MAIN(tst_Saving)

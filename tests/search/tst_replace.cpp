@@ -17,10 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
 namespace {
+
+// Selections, as their start and length.
+using Places = QList<QPair<int, int>>;
 
 struct Boxes
 {
@@ -82,6 +86,10 @@ private slots:
     void replaceAllFollowsTheOptions_data();
     void replaceAllFollowsTheOptions();
     void replaceAllIsOneUndoStep();
+    void emptyMatchesStepByWholeCharacters_data();
+    void emptyMatchesStepByWholeCharacters();
+    void findNextStepsOverAnEmptyMatchAsReplaceAllDoes_data();
+    void findNextStepsOverAnEmptyMatchAsReplaceAllDoes();
     void replaceAllInSelectionKeepsOutsideAlone();
     void replaceReplacesTheMatchAndFindsTheNext();
     void findNextWrapsOnlyWhenAsked();
@@ -183,6 +191,87 @@ void tst_Replace::replaceAllFollowsTheOptions()
     QCOMPARE(document->Text1->Text(), expected);
     QCOMPARE(dialog->lblResult->text(), report);
     QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Replace::emptyMatchesStepByWholeCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("with");
+    const QString smile = QString::fromUtf8("\U0001F600");
+    // A character outside the BMP is two units; a step of one unit lands inside it.
+    QTest::newRow("quote every line") << smile + " one\ntwo\nthree"
+                                      << "^"
+                                      << "> ";
+    QTest::newRow("mark every line end") << "one" + smile + "\ntwo" + smile + "\n"
+                                         << "$"
+                                         << "!";
+    QTest::newRow("a star that matches nothing") << smile + "x" + smile + "xx"
+                                                 << "x*"
+                                                 << "-";
+    QTest::newRow("lazy: nothing, then the letter") << "a" + smile + "a"
+                                                    << "a??"
+                                                    << "-";
+    QTest::newRow("word boundaries") << smile + " one two" + smile << "\\b"
+                                     << "|";
+    QTest::newRow("before each smile") << "a" + smile + smile + "b"
+                                       << "(?=\\x{1F600})"
+                                       << "<";
+    QTest::newRow("between characters") << smile + "ab" + smile << "\\B"
+                                        << ".";
+}
+
+// Replace All with an expression that can match nothing replaces just what QString::replace does
+// with the same expression, whatever characters come after an empty match.
+void tst_Replace::emptyMatchesStepByWholeCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, with);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, find, with, {.matchCase = true, .regex = true});
+    QVERIFY(dialog);
+    click(dialog->cmdReplaceAll);
+    const QRegularExpression expression(
+        find, QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
+    QCOMPARE(document->Text1->Text(), QString(text).replace(expression, with));
+}
+
+void tst_Replace::findNextStepsOverAnEmptyMatchAsReplaceAllDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<Places>("found"); // start and length at each Find Next
+    const QString smile = QString::fromUtf8("\U0001F600");
+    QTest::newRow("line starts after a smile") << smile + " one\ntwo\nthree"
+                                               << "^" << Places {{7, 0}, {11, 0}, {0, 0}, {7, 0}};
+    // After the empty match at a place comes the letter there, then the empty match after it.
+    QTest::newRow("lazy") << "a" + smile << "a??"
+                          << Places {{0, 1}, {1, 0}, {3, 0}, {0, 0}, {0, 1}};
+}
+
+// Find Next, sitting on an empty match, goes on to the match a Replace All would come to next,
+// and never stops inside a character.
+void tst_Replace::findNextStepsOverAnEmptyMatchAsReplaceAllDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(Places, found);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, find, QString(), {.matchCase = true, .regex = true});
+    QVERIFY(dialog);
+    for (const auto &[start, length] : found) {
+        click(dialog->cmdFindNext);
+        QCOMPARE(
+            QPair(document->Text1->SelStart(), document->Text1->SelLength()), QPair(start, length));
+    }
+    QCOMPARE(document->Text1->Text(), text);
 }
 
 void tst_Replace::replaceAllIsOneUndoStep()

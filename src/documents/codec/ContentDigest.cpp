@@ -33,6 +33,9 @@ quint64 read64(const char *at)
 
 void ContentDigest::add(QByteArrayView bytes)
 {
+    // An empty piece may have no data at all, which no copy may be given, even for no bytes.
+    if (bytes.isEmpty())
+        return;
     const char *at = bytes.data();
     qsizetype left = bytes.size();
     m_total += quint64(left);

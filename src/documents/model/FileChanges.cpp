@@ -57,6 +57,11 @@ FileChanges::DiskState FileChanges::Describe(const QString &path, quint64 digest
     return described(FileIdentity::of(path), digest);
 }
 
+bool FileChanges::IsGone(const DiskState &state, const QString &path)
+{
+    return state.known && !path.isEmpty() && !FileIdentity::of(path).exists;
+}
+
 FileChanges::Change FileChanges::Compare(DiskState &state, const QString &path)
 {
     const FileIdentity now = FileIdentity::of(path);

@@ -19,6 +19,8 @@ struct DiskState
     quint64 digest = 0;
     // The changed file the user was last told about, so one change is reported once.
     FileIdentity reported;
+    // Whether the user was told that the file is gone, so that is told once too.
+    bool reportedGone = false;
 };
 
 // The file as it is now, with `bytes` as its content. Taken before reading, a change made while
@@ -38,5 +40,9 @@ enum class Change {
 // How the file at `path` differs from `state`. A file whose content turns out the same is taken
 // as unchanged, and `state` notes its new identity.
 Change Compare(DiskState &state, const QString &path);
+
+// Whether the file the document read or wrote at `path` is no longer there at all, so that its
+// text is now nowhere but in the document.
+bool IsGone(const DiskState &state, const QString &path);
 
 } // namespace FileChanges

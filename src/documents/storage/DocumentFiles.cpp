@@ -4,6 +4,7 @@
 #include "documents/marks/LineBreakMarks.h"
 #include "documents/model/Document.h"
 #include "documents/recovery/LeftBackups.h"
+#include "platform/desktop/FileNames.h"
 #include "platform/desktop/Screen.h"
 #include "platform/files/FileReading.h"
 #include "platform/files/FileReplacement.h"
@@ -97,6 +98,11 @@ private:
 
 std::optional<DocumentFiles::FileText> DocumentFiles::ReadFileText(const QString &path)
 {
+    // Every way to read a file ends here: the recent list, the session and a reload too.
+    if (!FileNames::isUsable(path)) {
+        MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+        return std::nullopt;
+    }
     // A save of the file that was cut short may have left its old content: offered first.
     LeftBackups::Offer(path);
     // Taken before reading, so that a change made while the file is read shows later.
@@ -155,6 +161,10 @@ bool DocumentFiles::ReloadDocument(Document &document, TextBox *text)
 
 bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QString &path)
 {
+    if (!FileNames::isUsable(path)) {
+        MessageBox(FileNames::unsavableText(path), MessageBoxes::OkExclamation);
+        return false;
+    }
     FileContent content(text, document.format());
     QString error;
     FileChanges::DiskState written;

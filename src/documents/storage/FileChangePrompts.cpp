@@ -6,7 +6,14 @@
 #include "platform/files/FileIdentity.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FileChangePrompts", text);
+}
 
 QString changedText(const QString &path)
 {
@@ -30,12 +37,37 @@ bool FileChangePrompts::MayOverwrite(Document &document, const QString &path)
     return answer == MessageBoxes::Yes;
 }
 
+bool FileChangePrompts::KeepTextOfGoneFile(Document &document)
+{
+    if (!FileChanges::IsGone(document.diskState(), document.path()))
+        return false;
+    document.setModified(true);
+    return true;
+}
+
 void FileChangePrompts::CheckOnDisk(Document &document, TextBox *text)
 {
     if (document.path().isEmpty())
         return;
     FileChanges::DiskState &state = document.diskState();
     const QString path = document.path();
+    const bool wasModified = document.isModified();
+    if (KeepTextOfGoneFile(document)) {
+        if (state.reportedGone)
+            return;
+        state.reportedGone = true;
+        MessageBox(
+            tr("The file [%1] no longer exists.\n%2")
+                .arg(path,
+                    wasModified ? tr("Your changes here are kept; saving them writes the file "
+                                     "again.")
+                                : tr("Its text is kept here as a change not saved yet; saving "
+                                     "it writes the file again.")),
+            MessageBoxes::OkExclamation);
+        return;
+    }
+    // A file back in its place is told of again should it go once more.
+    state.reportedGone = false;
     // A change already reported is not looked into again at every activation.
     const FileIdentity now = FileIdentity::of(path);
     if (now == state.reported || FileChanges::Compare(state, path) != FileChanges::Change::Changed)

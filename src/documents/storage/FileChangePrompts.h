@@ -14,7 +14,12 @@ bool MayOverwrite(Document &document, const QString &path);
 
 // Runs when a document window becomes active: a changed file is offered for reloading into
 // `text`, the document's text box, or, when the document has changes of its own, the user is
-// told.
+// told. A file that another program deleted leaves the document's text as the only copy: the
+// document counts as modified from then on, so that closing it asks, and the user is told.
 void CheckOnDisk(Document &document, TextBox *text);
+
+// Marks the document modified when its file is gone: its text is kept as changes are. Returns
+// whether it is gone.
+bool KeepTextOfGoneFile(Document &document);
 
 } // namespace FileChangePrompts

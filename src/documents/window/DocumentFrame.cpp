@@ -28,5 +28,6 @@ TextBox *activeDocumentText()
 {
     const DocumentFrame *frame = DocumentFrame::running();
     const frmNotePad *document = frame ? frame->activeDocument() : nullptr;
-    return document && !document->isUnloaded() ? document->Text1 : nullptr;
+    // An icon's text is not shown, so no command acts on it.
+    return document && !document->isUnloaded() && !document->isHidden() ? document->Text1 : nullptr;
 }

@@ -32,5 +32,6 @@ protected:
     DocumentFrame &operator=(const DocumentFrame &) = delete;
 };
 
-// The text box of the frame's active document, or nullptr when no document is open.
+// The text box of the frame's active document, or nullptr when no document is open or the
+// active one is an icon.
 TextBox *activeDocumentText();

@@ -12,9 +12,11 @@
 #include "platform/files/FileReading.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Workspace.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -48,9 +50,21 @@ Document &newDocument()
     return document;
 }
 
+// Whether `path` is a name the system can't be given as it is; the user is told so by name.
+bool refusedName(const QString &path)
+{
+    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
+    if (FileNames::isUsable(path))
+        return false;
+    MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+    return true;
+}
+
 // The steps of File > Open after the size check.
 void openFile(const QString &path)
 {
+    if (refusedName(path))
+        return;
     if (!QFileInfo(path).isFile()) {
         const QString reason = FileReading::notAFile(path);
         MessageBox(QStringLiteral("Can't open file: ") + path
@@ -101,11 +115,8 @@ frmNotePad *windowOfFile(const QString &path)
 void bringForward(frmNotePad *window)
 {
     QMdiSubWindow *child = window->subWindow();
-    if (!child || !child->mdiArea())
-        return;
-    if (child->isMinimized())
-        child->showNormal();
-    child->mdiArea()->setActiveSubWindow(child);
+    if (child && child->mdiArea())
+        Workspace::activate(child->mdiArea(), child);
 }
 
 } // namespace
@@ -119,6 +130,10 @@ QString FileCommands::AskSaveName(const QString &defaultName)
     dialog.FileName = defaultName;
     if (!dialog.ShowSave())
         return {};
+    if (!FileNames::isUsable(dialog.FileName)) {
+        MessageBox(FileNames::unsavableText(dialog.FileName), MessageBoxes::OkOnly);
+        return {};
+    }
     return dialog.FileName;
 }
 
@@ -147,11 +162,8 @@ void FileCommands::NewDocument()
 
 void FileCommands::OpenNamedFile(const QString &path)
 {
-    // Its bytes can't be given back to the system: it would open, or be saved, as another file.
-    if (!FileNames::isUsable(path)) {
-        MessageBox(FileNames::unusableText(path), MessageBoxes::OkOnly);
+    if (refusedName(path))
         return;
-    }
     if (frmNotePad *open = windowOfFile(path)) {
         bringForward(open);
         return;
@@ -227,12 +239,23 @@ void FileCommands::SaveAll()
 
 bool FileCommands::QueryClose(Document &document, TextBox *text)
 {
-    if (!document.isModified())
+    // Another program may have deleted the file since the window was last active: then the text
+    // held here is its only copy.
+    const bool gone = FileChangePrompts::KeepTextOfGoneFile(document);
+    if (!gone && !document.isModified())
         return true;
+    // The question tells that the file is gone, changed here or not (the change may be the
+    // notice's own): the activation after it need not tell again.
+    if (gone)
+        document.diskState().reportedGone = true;
     const DocumentFrame *frame = DocumentFrame::running();
-    const QString prompt = QStringLiteral("The text in [") + document.caption()
-        + QStringLiteral("] has changed.") + QStringLiteral("\n\r")
-        + QStringLiteral("Do you want to save the changes?");
+    const QString prompt = !gone
+        ? QStringLiteral("The text in [") + document.caption() + QStringLiteral("] has changed.")
+            + QStringLiteral("\n\r") + QStringLiteral("Do you want to save the changes?")
+        : QCoreApplication::translate("FileCommands", "The file [%1] no longer exists.")
+                .arg(document.path())
+            + QStringLiteral("\n\r")
+            + QCoreApplication::translate("FileCommands", "Do you want to save its text again?");
     switch (MessageBox(
         prompt, MessageBoxes::YesNoCancelExclamation, frame ? frame->Caption() : QString())) {
     case MessageBoxes::Yes:

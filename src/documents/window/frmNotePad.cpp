@@ -106,16 +106,43 @@ void frmNotePad::createMenus()
 
     // The text box leaves the menus' own shortcuts to the menus, those of submenus too.
     QList<QKeySequence> shortcuts;
+    QList<QAction *> onTheText;
+    const QList<QAction *> windowItems {mnuFNew, mnuFOpen, mnuFClose, mnuFExit};
     QList<QMenu *> menus = m_menus;
     while (!menus.isEmpty()) {
         const QList<QAction *> items = menus.takeFirst()->actions();
         for (QAction *item : items) {
             shortcuts << item->shortcuts();
+            if (!item->shortcuts().isEmpty() && !windowItems.contains(item))
+                onTheText << item;
             if (item->menu())
                 menus << item->menu();
         }
     }
     Text1->setReservedShortcuts(shortcuts);
+    // An icon's text is not shown: no key acts on it (the window list and the switch keys
+    // restore it first).
+    Menus::holdShortcuts(onTheText, this, [this] { return isHidden(); });
+}
+
+void frmNotePad::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    holdTextMenus();
+}
+
+void frmNotePad::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    holdTextMenus();
+}
+
+void frmNotePad::holdTextMenus()
+{
+    // Hidden by its child window, which is an icon now; a frame minimised hides it without that.
+    const bool shown = !isHidden();
+    for (QMenu *menu : {mnuEdit, mnuSearch, mnuOEncoding, mnuOLineBreaks})
+        menu->menuAction()->setEnabled(shown);
 }
 
 void frmNotePad::createFileMenu()
@@ -148,8 +175,9 @@ void frmNotePad::createFileMenu()
     connect(mnuFSaveAll, &QAction::triggered, this, [] { FileCommands::SaveAll(); });
     connect(mnuFReload, &QAction::triggered, this, [this] { mnuFReload_Click(); });
     connect(mnuFPrint, &QAction::triggered, this, [this] { mnuFPrint_Click(); });
-    // Only a document with a file has something to reload.
-    Menus::onClick(mnuFile, this, [this] { mnuFReload->setEnabled(!document().path().isEmpty()); });
+    // Only a document with a file has something to reload, and only into a text that is shown.
+    Menus::onClick(mnuFile, this,
+        [this] { mnuFReload->setEnabled(!document().path().isEmpty() && !isHidden()); });
     connect(mnuFExit, &QAction::triggered, this, [this] { mnuFExit_Click(); });
     for (int i = 1; i < int(mnuRecentFile.size()); ++i)
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });

@@ -123,6 +123,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void createText1();
@@ -140,6 +142,8 @@ private:
     void createHelpMenu();
 
     void showCaption(const QString &caption);
+    // The menus that act on the text take no choice while the window is an icon.
+    void holdTextMenus();
     void Form_Resize();
     void Form_Unload();
     void Text1_Change();

@@ -1,5 +1,6 @@
 #include "platform/desktop/FileNames.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -8,9 +9,14 @@ namespace {
 
 constexpr char16_t FirstStrayByte = 0xdc80;
 
-bool isStrayByte(QChar c)
+QString tr(const char *text)
 {
-    return c.unicode() >= FirstStrayByte && c.unicode() <= FirstStrayByte + 0x7f;
+    return QCoreApplication::translate("FileNames", text);
+}
+
+bool isStrayByte(char16_t unit)
+{
+    return unit >= FirstStrayByte && unit <= FirstStrayByte + 0x7f;
 }
 
 // The length of the valid UTF-8 sequence at the start of `bytes`, 0 when there is none.
@@ -28,6 +34,49 @@ qsizetype validSequence(QByteArrayView bytes)
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = utf8.decode(bytes.first(length));
     return utf8.hasError() || decoded.contains(QChar::ReplacementCharacter) ? 0 : length;
+}
+
+// What keeps a name from the system, the worst first: a NUL cuts it short, a stray byte or a
+// half pair turns into other bytes.
+enum class Fault { None, HalfPair, StrayByte, Nul };
+
+// The worst of the units of `name` that are not whole characters: a NUL, a surrogate outside a
+// pair.
+Fault worstFault(const QString &name)
+{
+    Fault worst = Fault::None;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size()
+            && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const Fault fault = unit == 0  ? Fault::Nul
+            : isStrayByte(unit)        ? Fault::StrayByte
+            : QChar::isSurrogate(unit) ? Fault::HalfPair
+                                       : Fault::None;
+        worst = std::max(worst, fault);
+    }
+    return worst;
+}
+
+// Why a name with `fault` can't be used, for the user.
+QString reason(Fault fault)
+{
+    switch (fault) {
+    case Fault::Nul:
+        return tr("Its name holds a NUL character, which no file name can hold.");
+    case Fault::StrayByte:
+        return tr("Its name is not valid UTF-8 text, so it could not be saved under the same "
+                  "name.");
+    case Fault::HalfPair:
+        return tr("Its name holds half of a UTF-16 surrogate pair, which is not text, so it "
+                  "could not be saved under the same name.");
+    case Fault::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -55,20 +104,31 @@ QString FileNames::fromSystem(const QByteArray &bytes)
 
 bool FileNames::isUsable(const QString &name)
 {
-    return std::none_of(name.begin(), name.end(), isStrayByte);
+    return worstFault(name) == Fault::None;
 }
 
 QString FileNames::shellQuoted(const QString &name)
 {
     QString quoted = QStringLiteral("'");
-    for (const QChar c : name) {
-        if (isStrayByte(c))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool pair
+            = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        if (pair) {
+            quoted += c;
+            quoted += name.at(++i);
+        } else if (isStrayByte(c.unicode())) {
             quoted += QStringLiteral("'$'\\%1''")
                           .arg(c.unicode() - FirstStrayByte + 0x80, 3, 8, QLatin1Char('0'));
-        else if (c == QLatin1Char('\''))
+        } else if (c.isSurrogate()) {
+            quoted += QStringLiteral("'$'\\u%1''").arg(QString::number(c.unicode(), 16).toUpper());
+        } else if (c.category() == QChar::Other_Control) {
+            quoted += QStringLiteral("'$'\\%1''").arg(c.unicode(), 3, 8, QLatin1Char('0'));
+        } else if (c == QLatin1Char('\'')) {
             quoted += QStringLiteral("'\\''");
-        else
+        } else {
             quoted += c;
+        }
     }
     quoted += QLatin1Char('\'');
     // Empty quotes left by a stray byte at either end are dropped, as the shell's own listing does.
@@ -80,7 +140,17 @@ QString FileNames::shellQuoted(const QString &name)
 
 QString FileNames::unusableText(const QString &name)
 {
-    return QStringLiteral("Can't open file: %1\nIts name is not valid UTF-8 text, so it could not "
-                          "be saved under the same name. Rename the file to edit it here.")
-        .arg(shellQuoted(name));
+    const Fault fault = worstFault(name);
+    QString text
+        = tr("Can't open file: %1").arg(shellQuoted(name)) + QLatin1Char('\n') + reason(fault);
+    // Only a name of stray bytes can be a real file, which another program can rename.
+    if (fault == Fault::StrayByte)
+        text += QLatin1Char(' ') + tr("Rename the file to edit it here.");
+    return text;
+}
+
+QString FileNames::unsavableText(const QString &name)
+{
+    return tr("Can't save file: %1").arg(shellQuoted(name)) + QLatin1Char('\n')
+        + reason(worstFault(name)) + QLatin1Char(' ') + tr("Choose another name.");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files/CacheFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -48,6 +50,15 @@ QString notAFile(const QString &path)
 {
     return QStringLiteral("Can't save to %1: it is a device or a pipe, not a file.")
         .arg(QDir::toNativeSeparators(path));
+}
+
+QString unnamable(const QString &path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QChar::Null, QStringLiteral("\\0"));
+    return QCoreApplication::translate(
+        "FileReplacement", "Can't save to %1: the system can't be given this name as it is.")
+        .arg(shown);
 }
 
 } // namespace
@@ -160,6 +171,9 @@ int flushFolder(const QByteArray &folder)
 // The longest name a folder entry may have on the file systems in use.
 constexpr qsizetype NameMax = 255;
 
+// How often a new name is drawn again when one is taken, before the save gives up.
+constexpr int NameAttempts = 100;
+
 // `fileName` with `suffix`, cut short where both would not fit in a name.
 QByteArray withSuffix(const QByteArray &fileName, const QByteArray &suffix)
 {
@@ -218,7 +232,7 @@ public:
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return errno;
         }
-        for (;;) {
+        for (int attempt = 0; attempt < NameAttempts; ++attempt) {
             const QByteArray name = randomName(folder, fileName);
             m_fd
                 = Descriptor(::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode));
@@ -230,6 +244,7 @@ public:
             if (errno != EEXIST)
                 return errno;
         }
+        return EEXIST;
     }
 
     int fd() const { return m_fd.get(); }
@@ -254,12 +269,12 @@ public:
     // Puts the file in the place of `target`.
     int replace(const QByteArray &target)
     {
-        while (m_temporaryName.isEmpty()) {
+        for (int attempt = 0; m_temporaryName.isEmpty(); ++attempt) {
             const QByteArray name = randomName(m_folder, m_fileName);
             const int error = keepAs(name);
             if (error == 0)
                 m_temporaryName = name;
-            else if (error != EEXIST)
+            else if (error != EEXIST || attempt + 1 == NameAttempts)
                 return error;
         }
         if (::rename(m_temporaryName.constData(), target.constData()) != 0)
@@ -281,23 +296,35 @@ private:
     QByteArray m_temporaryName;
 };
 
+// The folder and the name of `path`, as bytes: a name that is not UTF-8 keeps its own bytes,
+// which a way through QString would turn into others.
 QByteArray folderOf(const QByteArray &path)
 {
-    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
 }
 
 QByteArray fileNameOf(const QByteArray &path)
 {
-    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).fileName());
+    return path.sliced(path.lastIndexOf('/') + 1);
 }
 
-// The file a save writes: `path`, or the file its chain of symbolic links ends in.
-QByteArray resolved(const QString &path)
+// The file a save writes: the absolute `path`, or the file its chain of symbolic links ends in.
+QByteArray resolved(const QByteArray &path)
 {
-    QFileInfo file(path);
-    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
-        file.setFile(file.symLinkTarget());
-    return QFile::encodeName(file.absoluteFilePath());
+    QByteArray file = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status;
+        if (::lstat(file.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(file.constData(), target.data(), size_t(target.size()));
+        if (size <= 0 || size == target.size())
+            break;
+        target.truncate(size);
+        file = target.startsWith('/') ? target : folderOf(file) + '/' + target;
+    }
+    return file;
 }
 
 // The names of the file's extended attributes (its ACL among them), or nothing when they can't
@@ -559,7 +586,7 @@ void removeLeftover(int folder, const char *name, uid_t owner)
 
 void FileReplacement::clearLeftovers(const QString &path)
 {
-    const QByteArray target = resolved(path);
+    const QByteArray target = resolved(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
     struct stat file;
     const uid_t owner = ::stat(target.constData(), &file) == 0 ? file.st_uid : ::geteuid();
     const QByteArray fileName = fileNameOf(target);
@@ -618,8 +645,12 @@ void FileReplacement::giveOwnerAndMode(const QString &copy, const QString &origi
 
 QString FileReplacement::write(const QString &path, const Content &content, Links links)
 {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray named = QFile::encodeName(absolute);
+    // The system would take a name cut at a NUL, or other bytes than the name, for another file.
+    if (named.contains('\0') || QFile::decodeName(named) != absolute)
+        return unnamable(path);
     clearLeftovers(path);
-    const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat old;
     const bool exists = ::lstat(named.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -630,7 +661,7 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
         const int error = replace(named, nullptr, content).value_or(0);
         return error ? systemText(error) : QString();
     }
-    const QByteArray target = isLink ? resolved(path) : named;
+    const QByteArray target = isLink ? resolved(named) : named;
     if (::stat(target.constData(), &old) != 0) {
         if (errno != ENOENT)
             return systemText(errno);
@@ -775,6 +806,9 @@ QString replaceExisting(const QString &target, const QString &replacement)
 
 QString FileReplacement::write(const QString &path, const Content &content, Links links)
 {
+    // The system would take the name up to a NUL for another file.
+    if (path.contains(QChar::Null))
+        return unnamable(path);
     QFileInfo target(path);
     if (target.isSymLink() && links == Links::Follow) {
         const QString end = target.symLinkTarget();

@@ -1,5 +1,8 @@
 #include "platform/widgets/Menus.h"
 
+#include "platform/widgets/Workspace.h"
+
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,12 +42,33 @@ void rebuildWindowList(QMenu *menu, QMdiArea *area)
             current = item;
         QObject::connect(item, &QAction::triggered, area, [area, window = QPointer(window)] {
             if (window)
-                area->setActiveSubWindow(window);
+                Workspace::activate(area, window);
         });
         ++number;
     }
     Menus::checkOnly(items, current);
 }
+
+// Eats the shortcut events of the items it watches while they are held.
+class ShortcutHold : public QObject
+{
+public:
+    ShortcutHold(QObject *owner, std::function<bool()> held)
+        : QObject(owner)
+        , m_held(std::move(held))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && m_held())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_held;
+};
 
 // The workspace of the nearest child window that holds `window`, or nullptr.
 QMdiArea *workspaceOf(QWidget *window)
@@ -103,6 +127,13 @@ void Menus::listWindowsAtEnd(QMenu *menu, QWidget *window)
         if (QMdiArea *area = window ? workspaceOf(window) : nullptr)
             rebuildWindowList(menu, area);
     });
+}
+
+void Menus::holdShortcuts(const QList<QAction *> &items, QObject *owner, std::function<bool()> held)
+{
+    auto *hold = new ShortcutHold(owner, std::move(held));
+    for (QAction *item : items)
+        item->installEventFilter(hold);
 }
 
 MenuBarHost::MenuBarHost(QMainWindow *window)

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 class QMainWindow;
 class QMenuBar;
 
@@ -34,8 +36,11 @@ template<typename Handler> void onClick(QMenu *menu, QObject *context, Handler h
 void checkOnly(const QList<QAction *> &items, QAction *current);
 
 // Makes `menu` list at its end the open child windows of the workspace that `window` sits in,
-// the active one checked; choosing one activates it.
+// the active one checked; choosing one activates it, restored when it is an icon.
 void listWindowsAtEnd(QMenu *menu, QWidget *window);
+
+// Makes the shortcuts of `items` do nothing while `held()` is true; `owner` keeps the hold.
+void holdShortcuts(const QList<QAction *> &items, QObject *owner, std::function<bool()> held);
 
 } // namespace Menus
 

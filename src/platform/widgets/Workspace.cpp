@@ -46,19 +46,24 @@ void leaveCloseKeysToMenus(QMdiSubWindow *window)
     }
 }
 
-// The window `steps` places after `from` in creation order, round the end, skipping minimised
-// ones: those take no typing.
-QMdiSubWindow *neighbour(const QMdiArea *area, const QMdiSubWindow *from, int steps)
+// The window `steps` places after `from` in creation order, round the end, icons among them:
+// activating one restores it. With none active the first (or, going back, the last) is next; an
+// icon alone is next to itself.
+QMdiSubWindow *neighbour(const QMdiArea *area, QMdiSubWindow *from, int steps)
 {
     QList<QMdiSubWindow *> windows;
     const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : all) {
-        if (window == from || (window->isVisible() && !window->isMinimized()))
+        if (window == from || window->isVisible())
             windows.append(window);
     }
-    const qsizetype at = windows.indexOf(from);
-    if (windows.size() < 2 || at < 0)
+    if (windows.isEmpty())
         return nullptr;
+    const qsizetype at = windows.indexOf(from);
+    if (at < 0)
+        return steps > 0 ? windows.first() : windows.last();
+    if (windows.size() == 1)
+        return from->isMinimized() ? from : nullptr;
     return windows.at((at + steps + windows.size()) % windows.size());
 }
 
@@ -68,7 +73,7 @@ void addSwitchKey(QMdiArea *area, QKeyCombination key, int steps)
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, area, [area, steps] {
         if (QMdiSubWindow *next = neighbour(area, area->activeSubWindow(), steps))
-            area->setActiveSubWindow(next);
+            Workspace::activate(area, next);
     });
 }
 
@@ -131,6 +136,17 @@ void Workspace::setTabbed(QMdiArea *area, bool tabbed)
 bool Workspace::isTabbed(const QMdiArea *area)
 {
     return area->viewMode() == QMdiArea::TabbedView;
+}
+
+void Workspace::activate(QMdiArea *area, QMdiSubWindow *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    area->setActiveSubWindow(window);
+    // An icon restored while it was active already is not activated again, which would have
+    // given its window the focus.
+    if (QWidget *widget = window->widget())
+        widget->setFocus();
 }
 
 int Workspace::staggerStep(const QMdiSubWindow *window)
