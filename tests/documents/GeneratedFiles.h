@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <iterator>
+#include <optional>
 
 // QString::fromUcs4() would drop a leading U+FEFF.
 inline void appendCodePoint(QString &text, char32_t c)
@@ -198,21 +199,70 @@ template<typename Text> Text withFinalBreak(const Text &text)
 #endif
 }
 
-// What a file must look like after it was read and written unchanged: the same bytes, plus the
-// final line break. A file with a UTF-16 or UTF-32 mark that is all whole characters of that
-// encoding gets its break in that encoding; in every other file CR and LF are the single bytes 13
-// and 10.
-inline QByteArray expectedAfterSaving(const QByteArray &bytes)
+// The code units of UTF-16 or UTF-32 bytes as the program reads them: every UTF-16 unit, a
+// half of a surrogate pair too; in UTF-32 every value up to U+10FFFF, a surrogate as a unit of its
+// own, unless it is the second half of a pair after the first (which would be written back as
+// one value). Nothing where the bytes are no such units.
+inline std::optional<QString> codeUnits(QByteArrayView bytes, int width, bool bigEndian)
 {
+    if (bytes.size() % width != 0)
+        return std::nullopt;
+    QString text;
+    char32_t previous = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += width) {
+        char32_t unit = 0;
+        for (int byte = 0; byte < width; ++byte) {
+            const int shift = 8 * (bigEndian ? width - 1 - byte : byte);
+            unit |= char32_t(uchar(bytes[i + byte])) << shift;
+        }
+        if (unit > 0x10FFFF
+            || (width == 4 && QChar::isHighSurrogate(previous) && QChar::isLowSurrogate(unit)))
+            return std::nullopt;
+        previous = unit;
+        appendCodePoint(text, unit);
+    }
+    return text;
+}
+
+inline QByteArray unitBytes(const QString &text, int width, bool bigEndian)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t unit = text[i].unicode();
+        if (width == 4 && text[i].isHighSurrogate() && i + 1 < text.size()
+            && text[i + 1].isLowSurrogate()) {
+            unit = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        for (int byte = 0; byte < width; ++byte) {
+            const int shift = 8 * (bigEndian ? width - 1 - byte : byte);
+            bytes += char((unit >> shift) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// What a file must look like after it was read and written unchanged: the same bytes, plus the
+// final line break. A file with a UTF-16 or UTF-32 mark that is all whole code units of that
+// encoding gets its break in that encoding, and so does one read as UTF-16 without a mark
+// (`unmarkedUtf16BigEndian` says in which byte order, if so); in every other file CR and LF are the
+// single bytes 13 and 10.
+inline QByteArray expectedAfterSaving(
+    const QByteArray &bytes, std::optional<bool> unmarkedUtf16BigEndian = std::nullopt)
+{
+    if (unmarkedUtf16BigEndian) {
+        if (const std::optional<QString> text = codeUnits(bytes, 2, *unmarkedUtf16BigEndian))
+            return unitBytes(withFinalBreak(*text), 2, *unmarkedUtf16BigEndian);
+    }
     for (const MarkedEncoding &marked : MarkedEncodings) {
         if (!bytes.startsWith(marked.mark))
             continue;
-        QStringDecoder decoder(marked.encoding,
-            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        const QString text = decoder.decode(bytes.sliced(marked.mark.size()));
-        if (!decoder.hasError() && QStringView(text).isValidUtf16()
-            && encodeMarked(marked, text) == bytes)
-            return encodeMarked(marked, withFinalBreak(text));
+        const bool wide = marked.mark.size() == 4;
+        const int width = wide ? 4 : 2;
+        const bool bigEndian = marked.mark.startsWith('\0') || marked.mark.startsWith('\xFE');
+        if (const std::optional<QString> text
+            = codeUnits(QByteArrayView(bytes).sliced(marked.mark.size()), width, bigEndian))
+            return marked.mark + unitBytes(withFinalBreak(*text), width, bigEndian);
     }
     return withFinalBreak(bytes);
 }

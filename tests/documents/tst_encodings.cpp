@@ -150,11 +150,18 @@ void tst_Encodings::exampleFilesReadAndSaveBack_data()
     everyByte += '\n';
     QTest::newRow("all 256 byte values")
         << everyByte << "Windows-1252" << codePageText(everyByte) << 0 << QByteArray("x");
-    QTest::newRow("GB2312") << Gb2312 << "Windows-1252" << codePageText(Gb2312) << 0
-                            << QByteArray("x");
-    QTest::newRow("Shift-JIS") << ShiftJis << "Windows-1252" << codePageText(ShiftJis) << 0
-                               << QByteArray("x");
-    QTest::newRow("Big5") << Big5 << "Windows-1252" << codePageText(Big5) << 0 << QByteArray("x");
+    QTest::newRow("GB2312") << Gb2312 << "GB2312"
+                            << QStringLiteral("今天天气很好，我们去公园散步吧。"
+                                              "这个文件是用旧的编辑器保存的。\n")
+                            << 0 << QByteArray("x");
+    QTest::newRow("Shift-JIS") << ShiftJis << "Shift-JIS"
+                               << QStringLiteral("吾輩は猫である。名前はまだ無い。"
+                                                 "日本語のテガストファイルです。\n")
+                               << 0 << QByteArray("x");
+    QTest::newRow("Big5") << Big5 << "Big5"
+                          << QStringLiteral("今天天氣很好，我們去公園散步吧。"
+                                            "這個檔案是用舊的編輯器儲存的。\n")
+                          << 0 << QByteArray("x");
 }
 
 void tst_Encodings::exampleFilesReadAndSaveBack()
@@ -277,19 +284,12 @@ void tst_Encodings::saveAsksBeforeChangingTheEncoding_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QByteArray>("written");
 
-    const QByteArray stray = Munich.repeated(3) + "caf\xE9\n";
     QTest::newRow("code page, OK")
         << QByteArray("caf\xE9\n") << QString() << "Windows-1252" << int(MessageBoxes::Ok)
         << QByteArray("\xCE\xA9"
                       "caf\xC3\xA9\n");
     QTest::newRow("code page, Cancel") << QByteArray("caf\xE9\n") << QString() << "Windows-1252"
                                        << int(MessageBoxes::Cancel) << QByteArray("caf\xE9\n");
-    QTest::newRow("stray byte chosen for UTF-16, OK")
-        << stray << "UTF-16 LE with BOM"
-        << "UTF-16 LE with BOM" << int(MessageBoxes::Ok) << "\xCE\xA9" + stray;
-    QTest::newRow("stray byte chosen for UTF-16, Cancel")
-        << stray << "UTF-16 LE with BOM"
-        << "UTF-16 LE with BOM" << int(MessageBoxes::Cancel) << stray;
 }
 
 void tst_Encodings::saveAsksBeforeChangingTheEncoding()
@@ -381,8 +381,9 @@ void tst_Encodings::reopenReadsTheFileInAnotherEncoding()
 {
     program.start();
     const QString path = program.tempPath("cyrillic.txt");
-    // Few ASCII characters, no mark: UTF-16 can't be told from the bytes.
-    const QByteArray bytes = encoded(QStringConverter::Utf16LE, QStringLiteral("Привет\r\n"));
+    // Few ASCII characters, no mark, no line break at the end: UTF-16 can't be told from the
+    // bytes.
+    const QByteArray bytes = encoded(QStringConverter::Utf16LE, QStringLiteral("Привет\r\nмир"));
     writeFile(path, bytes);
     frmNotePad *document = loaded(program, path);
     QVERIFY(document);
@@ -391,17 +392,18 @@ void tst_Encodings::reopenReadsTheFileInAnotherEncoding()
     QVERIFY(document->mnuOReopen->isEnabled());
 
     menuItem(document->mnuOReopen, "UTF-16 LE")->trigger();
-    QCOMPARE(document->Text1->Text(), QStringLiteral("Привет\n"));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Привет\nмир"));
     QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-16 LE"));
     QCOMPARE(document->document().lineBreaksName(), QStringLiteral("CR LF"));
     QVERIFY(!document->document().isModified());
     QVERIFY(program.messages.isEmpty());
 
     QVERIFY(focusText(document));
-    QTest::keyClick(document->Text1, Qt::Key_End);
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(document->Text1, "!");
     document->mnuFSave->trigger();
-    QCOMPARE(readFile(path), encoded(QStringConverter::Utf16LE, QStringLiteral("Привет!\r\n")));
+    QCOMPARE(
+        readFile(path), encoded(QStringConverter::Utf16LE, QStringLiteral("Привет\r\nмир!\r\n")));
 }
 
 void tst_Encodings::reopenRefusesBytesOfNoSuchText()

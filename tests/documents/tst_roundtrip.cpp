@@ -164,7 +164,13 @@ void tst_RoundTrip::everyFileComesBackAfterAnUndoneEdit()
         editAtABreak(document->Text1, files);
         undoEverything(document->Text1);
         QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, out));
-        const QByteArray expected = expectedAfterSaving(bytes);
+        const TextFile::Format read = document->document().format();
+        const bool unmarkedUtf16 = !read.byteOrderMark
+            && (read.encoding == TextFile::Encoding::Utf16LE
+                || read.encoding == TextFile::Encoding::Utf16BE);
+        const QByteArray expected = expectedAfterSaving(bytes,
+            unmarkedUtf16 ? std::optional<bool>(read.encoding == TextFile::Encoding::Utf16BE)
+                          : std::nullopt);
         if (readFile(out) != expected)
             qWarning("file %d of seed %u: %s", i, seed, bytes.toHex(' ').constData());
         QCOMPARE(readFile(out), expected);

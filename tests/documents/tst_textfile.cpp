@@ -116,9 +116,10 @@ void tst_TextFile::decodeFindsTheEncoding_data()
     QTest::newRow("UTF-16 cut off in a character") << QByteArray(
         "\xFF\xFE"
         "a") << Encoding::Windows1252 << false << fromUcs4({0xFF, 0xFE, 'a'});
+    // Half a pair is the code unit it is, as such a text is written.
     QTest::newRow("UTF-16 with half a surrogate pair") << QByteArray("\xFF\xFE\x3D\xD8"
                                                                      "a\0",
-        6) << Encoding::Windows1252 << false << fromUcs4({0xFF, 0xFE, '=', 0xD8, 'a', 0});
+        6) << Encoding::Utf16LE << true << fromUcs4({0xD83D, 'a'});
     QTest::newRow("UTF-32 beyond U+10FFFF") << QByteArray("\0\0\xFE\xFF\0\x11\0\0",
         8) << Encoding::Windows1252 << false << fromUcs4({0, 0, 0xFE, 0xFF, 0, 0x11, 0, 0});
     QTest::newRow("mark before invalid bytes")
@@ -291,7 +292,7 @@ void tst_TextFile::decodeAsReadsTheChosenEncoding_data()
     QTest::newRow("UTF-16 BE, odd length")
         << QByteArray("\0x\0", 3) << Encoding::Utf16BE << false << QString();
     QTest::newRow("UTF-16 BE, half a surrogate pair")
-        << QByteArray("\xD8\x3D\0x", 4) << Encoding::Utf16BE << false << QString();
+        << QByteArray("\xD8\x3D\0x", 4) << Encoding::Utf16BE << false << fromUcs4({0xD83D, 'x'});
     QTest::newRow("UTF-32 LE without a mark")
         << QByteArray("x\0\0\0", 4) << Encoding::Utf32LE << false << "x";
     QTest::newRow("UTF-32 BE beyond U+10FFFF")
@@ -368,8 +369,12 @@ void tst_TextFile::encodeWritesTheFileEncoding_data()
     QTest::newRow("stray bytes back in the code page")
         << fromUcs4({0xE9, 0xDC81, 0x20AC}) << Encoding::Windows1252 << false
         << QByteArray("\xE9\x81\x80") << Encoding::Windows1252;
-    QTest::newRow("a stray byte can't be UTF-16") << fromUcs4({'a', 0xDCE9}) << Encoding::Utf16LE
-                                                  << true << QByteArray("a\xE9") << Encoding::Utf8;
+    // In UTF-16 a stray byte is the code unit it is held in, read back so.
+    QTest::newRow("a stray byte in UTF-16") << fromUcs4({'a', 0xDCE9}) << Encoding::Utf16LE << true
+                                            << QByteArray("\xFF\xFE"
+                                                          "a\0\xE9\xDC",
+                                                   6)
+                                            << Encoding::Utf16LE;
     QTest::newRow("second half of a pair is no stray byte")
         << fromUcs4({0x1F480}) << Encoding::Utf8 << false << QByteArray("\xF0\x9F\x92\x80")
         << Encoding::Utf8;

@@ -3,6 +3,8 @@
 #include "platform/text/Sse2.h"
 #include "platform/text/StreamingLoader.h"
 
+#include "documents/codec/CharsetDetection.h"
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/codec/Windows1252.h"
 
 #include <QStringDecoder>
@@ -87,19 +89,63 @@ const MarkedEncoding *markedEncoding(Encoding encoding)
     return nullptr;
 }
 
-// A file with a UTF-16 or UTF-32 mark whose every byte belongs to a character of that encoding;
-// a stray half of a surrogate pair or a cut-off character sends it to the 8-bit path.
+bool isWide(Encoding encoding)
+{
+    return encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
+}
+
+bool isBigEndian(Encoding encoding)
+{
+    return encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
+}
+
+// The code units of UTF-16 or UTF-32 bytes, halves of surrogate pairs that have no other half
+// among them, as encodeUnits() writes them; nothing where the bytes are no whole units, a UTF-32
+// unit is beyond U+10FFFF, or two UTF-32 units are the halves of one pair (which would be
+// written back as one unit).
+std::optional<QString> decodeUnits(QByteArrayView bytes, Encoding encoding)
+{
+    const bool wide = isWide(encoding);
+    const bool bigEndian = isBigEndian(encoding);
+    const qsizetype width = wide ? 4 : 2;
+    if (bytes.size() % width != 0)
+        return std::nullopt;
+    QString text;
+    text.reserve(bytes.size() / width);
+    const auto *at = reinterpret_cast<const uchar *>(bytes.data());
+    bool loneHigh = false;
+    for (qsizetype i = 0; i < bytes.size(); i += width) {
+        char32_t unit = 0;
+        for (qsizetype byte = 0; byte < width; ++byte)
+            unit |= char32_t(at[i + byte]) << (8 * (bigEndian ? width - 1 - byte : byte));
+        if (!wide) {
+            text += QChar(char16_t(unit));
+            continue;
+        }
+        if (unit > 0x10FFFF || (loneHigh && QChar::isLowSurrogate(unit)))
+            return std::nullopt;
+        loneHigh = QChar::isHighSurrogate(unit);
+        if (QChar::requiresSurrogates(unit)) {
+            text += QChar(QChar::highSurrogate(unit));
+            text += QChar(QChar::lowSurrogate(unit));
+        } else {
+            text += QChar(char16_t(unit));
+        }
+    }
+    return text;
+}
+
+// A file with a UTF-16 or UTF-32 mark whose every byte belongs to a code unit of that encoding;
+// half a surrogate pair is kept as the unit it is, as it is written back. A cut-off unit sends it
+// to the 8-bit path.
 std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &format)
 {
     for (const MarkedEncoding &marked : MarkedEncodings) {
         if (!bytes.startsWith(marked.mark))
             continue;
         // As with UTF-8, a second mark is a character of the text.
-        std::optional<QString> text = decodeExactly(
-            QStringDecoder(marked.converter,
-                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
-            QStringEncoder(marked.converter), bytes.sliced(marked.mark.size()));
-        if (text && QStringView(*text).isValidUtf16()) {
+        if (std::optional<QString> text
+            = decodeUnits(QByteArrayView(bytes).sliced(marked.mark.size()), marked.encoding)) {
             format.encoding = marked.encoding;
             format.byteOrderMark = true;
             return text;
@@ -112,8 +158,8 @@ std::optional<QString> decodeMarked(const QByteArray &bytes, TextFile::Format &f
 // put a replacement character in its place. Each half goes out as the code unit it is.
 QByteArray encodeUnits(QStringView text, Encoding encoding)
 {
-    const bool wide = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
-    const bool bigEndian = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
+    const bool wide = isWide(encoding);
+    const bool bigEndian = isBigEndian(encoding);
     const int width = wide ? 4 : 2;
     QByteArray bytes;
     bytes.reserve(text.size() * width);
@@ -130,28 +176,15 @@ QByteArray encodeUnits(QStringView text, Encoding encoding)
     return bytes;
 }
 
-// Whether `text` holds a byte kept from a file read as UTF-8.
-bool holdsStrayByte(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (TextFile::isStrayByte(text, i))
-            return true;
-    }
-    return false;
-}
-
 std::optional<QByteArray> encodeMarked(const QString &text, const TextFile::Format &format)
 {
     const MarkedEncoding *marked = markedEncoding(format.encoding);
     if (!marked)
         return std::nullopt;
     const QByteArray mark = format.byteOrderMark ? marked->mark : QByteArray();
-    if (!QStringView(text).isValidUtf16()) {
-        // A stray byte has no place in these encodings; half a pair goes out as it is.
-        if (holdsStrayByte(text))
-            return std::nullopt;
+    // Half a pair, a stray byte's among them, goes out as the unit it is, and is read back so.
+    if (!QStringView(text).isValidUtf16())
         return mark + encodeUnits(text, format.encoding);
-    }
     QStringEncoder encoder(marked->converter);
     QByteArray bytes = mark + encoder.encode(text);
     if (encoder.hasError())
@@ -266,52 +299,137 @@ bool isAsciiText(char16_t unit)
     return (unit >= 0x20 && unit < 0x7F) || unit == u'\t' || unit == u'\n' || unit == u'\r';
 }
 
-// UTF-16 without a mark, where the pattern is clear: at least two code units, three in four of
-// them ASCII text characters (printable, tab or line break), whose other byte is zero.
-std::optional<QString> decodeUnmarkedUtf16(const QByteArray &bytes, Encoding encoding)
+// Whether a character of a text read without a mark belongs in text: no NUL nor other control
+// character but tab, line breaks and form feed, no noncharacter U+FFFE or U+FFFF.
+bool isTextCharacter(char16_t unit)
 {
-    const qsizetype units = bytes.size() / 2;
-    // A unit of ASCII text has a zero byte, so bytes without one (most files) are no such text.
-    if (bytes.size() % 2 != 0 || units < 2 || startsWithMark(bytes) || !bytes.contains('\0'))
+    if (unit < 0x20)
+        return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u'\f';
+    return !(unit >= 0x7F && unit <= 0x9F) && unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// The same, and no character that no script has yet or of private use, which code units of
+// other bytes are, taken two at a time, about one time in five.
+bool isAssignedTextCharacter(QChar c)
+{
+    return isTextCharacter(c.unicode()) && c.category() != QChar::Other_NotAssigned
+        && c.category() != QChar::Other_PrivateUse;
+}
+
+// The code units of UTF-16 without a mark, where it may be that: an even number of bytes, at
+// least two code units, no UTF-16 or UTF-32 mark, and a zero byte (which a unit of ASCII text
+// has, and bytes of most other files don't).
+std::optional<QString> unmarkedUtf16Units(const QByteArray &bytes, Encoding encoding)
+{
+    if (bytes.size() % 2 != 0 || bytes.size() < 4 || startsWithMark(bytes) || !bytes.contains('\0'))
         return std::nullopt;
-    const bool littleEndian = encoding == Encoding::Utf16LE;
-    qsizetype others = 0;
-    for (qsizetype i = 0; i < bytes.size(); i += 2) {
-        const auto low = uchar(bytes[littleEndian ? i : i + 1]);
-        const auto high = uchar(bytes[littleEndian ? i + 1 : i]);
-        if ((high != 0 || !isAsciiText(low)) && 4 * ++others > units)
-            return std::nullopt;
-    }
-    const auto converter = littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-    std::optional<QString> text = decodeExactly(
-        QStringDecoder(converter,
-            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
-        QStringEncoder(converter), bytes);
-    if (!text || !QStringView(*text).isValidUtf16())
+    return decodeUnits(bytes, encoding);
+}
+
+// UTF-16 without a mark of mostly ASCII text: three in four code units ASCII text characters
+// (printable, tab or line break) whose other byte is zero.
+std::optional<QString> decodeAsciiUtf16(const QByteArray &bytes, Encoding encoding)
+{
+    std::optional<QString> text = unmarkedUtf16Units(bytes, encoding);
+    if (!text)
+        return std::nullopt;
+    const qsizetype others = std::count_if(
+        text->cbegin(), text->cend(), [](QChar unit) { return !isAsciiText(unit.unicode()); });
+    if (4 * others > text->size())
         return std::nullopt;
     return text;
+}
+
+// UTF-16 without a mark of any script, as every file this program writes in it is: text that
+// ends with a line break and holds only assigned text characters and whole surrogate pairs.
+// (The bytes of an 8-bit file have no zero byte beside a line break; those of other files, taken
+// two at a time, make control characters, unassigned ones or halves of pairs.)
+std::optional<QString> decodeTextUtf16(const QByteArray &bytes, Encoding encoding)
+{
+    std::optional<QString> text = unmarkedUtf16Units(bytes, encoding);
+    if (!text)
+        return std::nullopt;
+    const char16_t last = text->back().unicode();
+    if ((last != u'\n' && last != u'\r') || !QStringView(*text).isValidUtf16()
+        || !std::all_of(text->cbegin(), text->cend(), isAssignedTextCharacter))
+        return std::nullopt;
+    return text;
+}
+
+// A detector takes a guess at an 8-bit code page from a byte or two ("caf\xE9" is ISO-8859-2 to
+// uchardet); a text with fewer bytes beyond ASCII than this stays Windows-1252.
+constexpr qsizetype EightBitEvidence = 4;
+
+bool enoughEvidence(const QByteArray &bytes, Encoding encoding)
+{
+    if (LegacyEncodings::isMultiByte(encoding))
+        return true;
+    qsizetype high = 0;
+    for (char byte : bytes) {
+        if ((uchar(byte) & 0x80) != 0 && ++high == EightBitEvidence)
+            return true;
+    }
+    return false;
+}
+
+// A legacy encoding that a detector names, where reading the file in it is lossless and gives
+// text (so bytes of no text stay Windows-1252, whose every byte is a character of its own).
+std::optional<QString> decodeDetected(const QByteArray &bytes, TextFile::Format &format)
+{
+    const QList<Encoding> named = LegacyEncodings::named(CharsetDetection::detect(bytes));
+    for (Encoding encoding : named) {
+        if (!enoughEvidence(bytes, encoding))
+            return std::nullopt;
+        std::optional<QString> text = LegacyEncodings::decodeLosslessly(bytes, encoding);
+        if (text && std::all_of(text->cbegin(), text->cend(), [](QChar c) {
+                return isTextCharacter(c.unicode());
+            })) {
+            format.encoding = encoding;
+            return text;
+        }
+    }
+    return std::nullopt;
 }
 
 QString decodeText(const QByteArray &bytes, TextFile::Format &format)
 {
     if (auto text = decodeMarked(bytes, format))
         return *text;
-    for (Encoding encoding : {Encoding::Utf16LE, Encoding::Utf16BE}) {
-        if (auto text = decodeUnmarkedUtf16(bytes, encoding)) {
-            format.encoding = encoding;
-            return *text;
+    const auto unmarkedUtf16 = [&](auto decodeUtf16) -> std::optional<QString> {
+        for (Encoding encoding : {Encoding::Utf16LE, Encoding::Utf16BE}) {
+            if (std::optional<QString> text = decodeUtf16(bytes, encoding)) {
+                format.encoding = encoding;
+                return text;
+            }
         }
-    }
+        return std::nullopt;
+    };
+    if (auto text = unmarkedUtf16(decodeAsciiUtf16))
+        return *text;
     if (bytes.startsWith(Utf8Bom)) {
         if (auto text = decodeMostlyUtf8(bytes.sliced(Utf8Bom.size()))) {
             format.encoding = Encoding::Utf8;
             format.byteOrderMark = true;
             return *text;
         }
-    } else if (auto text = decodeMostlyUtf8(bytes)) {
-        format.encoding = Encoding::Utf8;
-        return *text;
+    } else {
+        // UTF-16 of a script beyond ASCII is often valid UTF-8 too (Cyrillic's is all ASCII
+        // bytes), but UTF-8 text holds no NUL byte, which UTF-16 text holds beside its breaks.
+        if (!bytes.contains('\0')) {
+            if (auto text = decodeUtf8(bytes)) {
+                format.encoding = Encoding::Utf8;
+                return *text;
+            }
+        }
+        if (auto text = unmarkedUtf16(decodeTextUtf16))
+            return *text;
+        if (auto text = decodeMostlyUtf8(bytes)) {
+            format.encoding = Encoding::Utf8;
+            return *text;
+        }
     }
+    if (auto text = decodeDetected(bytes, format))
+        return *text;
     format.encoding = Encoding::Windows1252;
     return Windows1252::decode(bytes);
 }
@@ -323,6 +441,8 @@ std::optional<QString> decodeTextAs(
     format.encoding = encoding;
     if (encoding == Encoding::Windows1252)
         return Windows1252::decode(bytes);
+    if (LegacyEncodings::isLegacy(encoding))
+        return LegacyEncodings::decodeLosslessly(bytes, encoding);
     if (encoding == Encoding::Utf8) {
         format.byteOrderMark = bytes.startsWith(Utf8Bom);
         const QByteArray rest = format.byteOrderMark ? bytes.sliced(Utf8Bom.size()) : bytes;
@@ -332,14 +452,8 @@ std::optional<QString> decodeTextAs(
     }
     const MarkedEncoding *marked = markedEncoding(encoding);
     format.byteOrderMark = bytes.startsWith(marked->mark);
-    const QByteArray rest = format.byteOrderMark ? bytes.sliced(marked->mark.size()) : bytes;
-    std::optional<QString> text = decodeExactly(
-        QStringDecoder(marked->converter,
-            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
-        QStringEncoder(marked->converter), rest);
-    if (!text || !QStringView(*text).isValidUtf16())
-        return std::nullopt;
-    return text;
+    return decodeUnits(
+        QByteArrayView(bytes).sliced(format.byteOrderMark ? marked->mark.size() : 0), encoding);
 }
 
 // Whether some character of `text` is in the range that stray bytes are held in: eight at a time
@@ -391,6 +505,20 @@ std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encod
     if (!endRun(text.size()))
         return std::nullopt;
     return bytes;
+}
+
+bool startsWithMarkCharacter(QStringView text)
+{
+    return text.startsWith(QChar(0xFEFF));
+}
+
+// A text that begins with U+FEFF, written in UTF-8 or UTF-16 without a mark, would have that
+// character taken for the mark when read again: the mark goes before it.
+const TextFile::Format &keepingAnInitialMark(QStringView text, TextFile::Format &format)
+{
+    if (startsWithMarkCharacter(text))
+        format.byteOrderMark = true;
+    return format;
 }
 
 QByteArray utf8KeepingStrayBytes(QStringView text)
@@ -662,8 +790,9 @@ QString TextFile::encodingName(const Format &format)
         return withMark("UTF-32 LE");
     case Encoding::Utf32BE:
         return withMark("UTF-32 BE");
+    default:
+        return LegacyEncodings::name(format.encoding);
     }
-    return QString();
 }
 
 QString TextFile::lineBreakName(LineBreak kind)
@@ -744,9 +873,11 @@ TextFile::Utf8Pieces::Utf8Pieces(bool byteOrderMark, Put put)
 
 void TextFile::Utf8Pieces::append(QStringView piece)
 {
-    if (m_byteOrderMark) {
-        m_put(Utf8Bom);
-        m_byteOrderMark = false;
+    if (!m_begun && (m_byteOrderMark || !piece.isEmpty())) {
+        m_begun = true;
+        m_byteOrderMark = m_byteOrderMark || startsWithMarkCharacter(piece);
+        if (m_byteOrderMark)
+            m_put(Utf8Bom);
     }
     m_put(utf8KeepingStrayBytes(piece));
 }
@@ -757,14 +888,17 @@ QByteArray TextFile::encode(const QString &text, Format &format)
     if (format.encoding == Encoding::Windows1252)
         bytes = encodeKeepingStrayBytes(
             text, [](QStringView run) { return Windows1252::encode(run); });
+    else if (LegacyEncodings::isLegacy(format.encoding))
+        bytes = LegacyEncodings::encode(text, format.encoding);
     else if (markedEncoding(format.encoding))
-        bytes = encodeMarked(text, format);
+        bytes = encodeMarked(text, keepingAnInitialMark(text, format));
     if (bytes)
         return *bytes;
     if (format.encoding != Encoding::Utf8) {
         format.encoding = Encoding::Utf8;
         format.byteOrderMark = false;
     }
+    keepingAnInitialMark(text, format);
     const QByteArray utf8 = utf8KeepingStrayBytes(text);
     return format.byteOrderMark ? Utf8Bom + utf8 : utf8;
 }

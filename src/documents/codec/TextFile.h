@@ -15,7 +15,53 @@
 namespace TextFile {
 
 // A UTF-32 file carries its byte-order mark; a UTF-16 file without one is told by its text.
-enum class Encoding { Utf8, Windows1252, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// The legacy code pages (see LegacyEncodings) come after the others, so that the number of each
+// stays what a recovery journal wrote.
+enum class Encoding {
+    Utf8,
+    Windows1252,
+    Utf16LE,
+    Utf16BE,
+    Utf32LE,
+    Utf32BE,
+    Iso8859_1,
+    Iso8859_2,
+    Iso8859_3,
+    Iso8859_4,
+    Iso8859_5,
+    Iso8859_6,
+    Iso8859_7,
+    Iso8859_8,
+    Iso8859_9,
+    Iso8859_10,
+    Iso8859_11,
+    Iso8859_13,
+    Iso8859_14,
+    Iso8859_15,
+    Iso8859_16,
+    Windows1250,
+    Windows1251,
+    Windows1253,
+    Windows1254,
+    Windows1255,
+    Windows1256,
+    Windows1257,
+    Windows1258,
+    Koi8R,
+    Koi8U,
+    Ibm866,
+    ShiftJis,
+    EucJp,
+    Iso2022Jp,
+    Gb2312,
+    Gbk,
+    Gb18030,
+    Big5,
+    Big5Hkscs,
+    EucKr,
+    Cp949,
+};
+inline constexpr Encoding LastEncoding = Encoding::Cp949;
 
 // What ends a line. The text box makes a line break of each of these, so each break's own
 // characters are remembered and written back.
@@ -54,11 +100,13 @@ struct Content
     Format format;
 };
 
-// A file that begins with a UTF-16 or UTF-32 byte-order mark and decodes cleanly is read in
-// that encoding, UTF-16 text without a mark where most of its code units are ASCII characters,
-// UTF-8 (with or without a byte-order mark) where it holds at least StrayByteShare valid
-// multi-byte characters for every byte that is no part of one (see StrayByte), anything else as
-// Windows-1252, which gives every byte a character of its own.
+// A file that begins with a UTF-16 or UTF-32 byte-order mark and is whole code units is read in
+// that encoding, UTF-16 text without a mark where most of its code units are ASCII characters or
+// where it ends with a line break and holds only text, UTF-8 (with or without a byte-order mark)
+// where it holds at least StrayByteShare valid multi-byte characters for every byte that is no
+// part of one (see StrayByte), then a legacy encoding that the charset detector names where that
+// reading is lossless (see LegacyEncodings), anything else as Windows-1252, which gives every
+// byte a character of its own.
 Content decode(const QByteArray &bytes);
 
 // A big file's text decoded a run of lines at a time, as decode() would decode it whole, so that
@@ -94,7 +142,7 @@ private:
 
 // Reads the file in `encoding` as the user chose it, a byte-order mark of that encoding taken
 // off. UTF-8 and Windows-1252 read every file; nothing comes back where the bytes are no whole
-// characters of UTF-16 or UTF-32.
+// code units of UTF-16 or UTF-32, or no lossless reading in a legacy encoding.
 std::optional<Content> decodeAs(const QByteArray &bytes, Encoding encoding);
 
 // A byte that is no part of a valid UTF-8 sequence in a file read as UTF-8 is kept as the lone
@@ -121,15 +169,17 @@ QString breakCharacters(LineBreak kind);
 // Whether a break of `kind` ends a line, as the break at the end of a file must.
 bool endsLine(LineBreak kind);
 
-// Encodes `text`, whose line breaks are written out already, as `format` says. Text that an
-// 8-bit code page cannot hold, or that holds a stray byte where UTF-16 or UTF-32 can't, is
-// written as UTF-8 instead, and `format` then says so. UTF-16 and UTF-32 write half a surrogate
-// pair that is no stray byte as the code unit it is.
+// Encodes `text`, whose line breaks are written out already, as `format` says. Text that a
+// legacy code page cannot hold, so that it would not read back as it is, is written as UTF-8
+// instead, and `format` then says so. UTF-16 and UTF-32 write half a surrogate pair (a stray
+// byte's too) as the code unit it is, and read it back so. A text that begins with U+FEFF gets a
+// byte-order mark before it in UTF-8 and UTF-16, as `format` then says.
 QByteArray encode(const QString &text, Format &format);
 
 // Encodes a text as encode() does in UTF-8, which holds every text, a piece at a time, so the
 // whole text is never needed at once: each piece's bytes go to `put`, the byte-order mark the
-// format asks for first. No piece may end inside a surrogate pair.
+// format asks for first (and one before a text that begins with U+FEFF, which would be taken
+// for the mark when read again). No piece may end inside a surrogate pair.
 class Utf8Pieces
 {
 public:
@@ -137,10 +187,13 @@ public:
     Utf8Pieces(bool byteOrderMark, Put put);
 
     void append(QStringView piece);
+    // Whether a byte-order mark was written.
+    bool byteOrderMark() const { return m_byteOrderMark; }
 
 private:
     Put m_put;
     bool m_byteOrderMark;
+    bool m_begun = false;
 };
 
 } // namespace TextFile

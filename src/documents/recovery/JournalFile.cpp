@@ -79,7 +79,7 @@ bool readFormat(QDataStream &in, TextFile::Format &format)
     quint8 encoding = 0;
     quint8 lineBreak = 0;
     in >> encoding >> format.byteOrderMark >> lineBreak;
-    if (encoding > quint8(TextFile::Encoding::Utf32BE)
+    if (encoding > quint8(TextFile::LastEncoding)
         || lineBreak > quint8(TextFile::LineBreak::FrameEnd))
         return false;
     format.encoding = TextFile::Encoding(encoding);

@@ -80,6 +80,7 @@ public:
         TextFile::Utf8Pieces pieces(m_format.byteOrderMark, digestAndPut);
         m_mixedLineBreaks = LineBreakMarks::TakeFileText(
             m_text, m_format.lineBreak, [&pieces](QStringView piece) { pieces.append(piece); });
+        m_format.byteOrderMark = pieces.byteOrderMark();
     }
 
     const TextFile::Format &format() const { return m_format; }

@@ -1,0 +1,200 @@
+#include "documents/codec/LegacyEncodings.h"
+
+#include "documents/codec/CodePages.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+using LegacyEncodings::Family;
+using TextFile::Encoding;
+
+struct Legacy
+{
+    Encoding encoding;
+    const char *name;
+    Family family;
+    CodePages::Name codePage;
+    // The names a detector gives it (uchardet's), besides its own.
+    std::initializer_list<const char *> aliases = {};
+};
+
+// Windows has no code page for ISO-8859-10, -14 and -16 nor for Big5-HKSCS; its ISO-8859-11 is
+// code page 874, which adds nine characters to it. Shift-JIS is Microsoft's (CP932, also
+// iconv's), where 0x5C and 0x7E are the backslash and the tilde, as files from Windows have them.
+const Legacy Legacies[] = {
+    {Encoding::Iso8859_1, "ISO-8859-1", Family::WesternEuropean, {"ISO-8859-1", 28591}},
+    {Encoding::Iso8859_15, "ISO-8859-15", Family::WesternEuropean, {"ISO-8859-15", 28605}},
+    {Encoding::Iso8859_14, "ISO-8859-14", Family::WesternEuropean, {"ISO-8859-14", 0}},
+    {Encoding::Iso8859_10, "ISO-8859-10", Family::WesternEuropean, {"ISO-8859-10", 0}},
+    {Encoding::Windows1250, "Windows-1250", Family::CentralEuropean, {"CP1250", 1250}},
+    {Encoding::Iso8859_2, "ISO-8859-2", Family::CentralEuropean, {"ISO-8859-2", 28592}},
+    {Encoding::Iso8859_16, "ISO-8859-16", Family::CentralEuropean, {"ISO-8859-16", 0}},
+    {Encoding::Iso8859_3, "ISO-8859-3", Family::SouthEuropean, {"ISO-8859-3", 28593}},
+    {Encoding::Windows1257, "Windows-1257", Family::Baltic, {"CP1257", 1257}},
+    {Encoding::Iso8859_4, "ISO-8859-4", Family::Baltic, {"ISO-8859-4", 28594}},
+    {Encoding::Iso8859_13, "ISO-8859-13", Family::Baltic, {"ISO-8859-13", 28603}},
+    {Encoding::Windows1251, "Windows-1251", Family::Cyrillic, {"CP1251", 1251}},
+    {Encoding::Koi8R, "KOI8-R", Family::Cyrillic, {"KOI8-R", 20866}},
+    {Encoding::Koi8U, "KOI8-U", Family::Cyrillic, {"KOI8-U", 21866}},
+    {Encoding::Iso8859_5, "ISO-8859-5", Family::Cyrillic, {"ISO-8859-5", 28595}},
+    {Encoding::Ibm866, "IBM 866", Family::Cyrillic, {"IBM866", 866}, {"IBM866", "CP866"}},
+    {Encoding::Windows1253, "Windows-1253", Family::Greek, {"CP1253", 1253}},
+    {Encoding::Iso8859_7, "ISO-8859-7", Family::Greek, {"ISO-8859-7", 28597}},
+    {Encoding::Windows1254, "Windows-1254", Family::Turkish, {"CP1254", 1254}},
+    {Encoding::Iso8859_9, "ISO-8859-9", Family::Turkish, {"ISO-8859-9", 28599}},
+    {Encoding::Windows1255, "Windows-1255", Family::Hebrew, {"CP1255", 1255}},
+    {Encoding::Iso8859_8, "ISO-8859-8", Family::Hebrew, {"ISO-8859-8", 28598}},
+    {Encoding::Windows1256, "Windows-1256", Family::Arabic, {"CP1256", 1256}},
+    {Encoding::Iso8859_6, "ISO-8859-6", Family::Arabic, {"ISO-8859-6", 28596}},
+    {Encoding::Iso8859_11, "ISO-8859-11", Family::Thai, {"ISO-8859-11", 874}, {"TIS-620"}},
+    {Encoding::Windows1258, "Windows-1258", Family::Vietnamese, {"CP1258", 1258}},
+    {Encoding::Gb18030, "GB18030", Family::ChineseSimplified, {"GB18030", 54936}},
+    {Encoding::Gbk, "GBK", Family::ChineseSimplified, {"GBK", 936}},
+    {Encoding::Gb2312, "GB2312", Family::ChineseSimplified, {"GB2312", 20936}},
+    {Encoding::Big5, "Big5", Family::ChineseTraditional, {"BIG5", 950}},
+    {Encoding::Big5Hkscs, "Big5-HKSCS", Family::ChineseTraditional, {"BIG5-HKSCS", 0}},
+    {Encoding::ShiftJis, "Shift-JIS", Family::Japanese, {"CP932", 932}, {"SHIFT_JIS"}},
+    {Encoding::EucJp, "EUC-JP", Family::Japanese, {"EUC-JP", 20932}},
+    {Encoding::Iso2022Jp, "ISO-2022-JP", Family::Japanese, {"ISO-2022-JP", 50220}},
+    {Encoding::EucKr, "EUC-KR", Family::Korean, {"EUC-KR", 51949}},
+    {Encoding::Cp949, "CP949", Family::Korean, {"CP949", 949}, {"UHC"}},
+};
+
+const Legacy *legacy(Encoding encoding)
+{
+    const auto found = std::find_if(std::begin(Legacies), std::end(Legacies),
+        [encoding](const Legacy &legacy) { return legacy.encoding == encoding; });
+    return found == std::end(Legacies) ? nullptr : found;
+}
+
+// Which detector names stand for which encodings, the narrowest that may read the file first.
+struct Named
+{
+    const char *charset;
+    std::initializer_list<Encoding> encodings;
+};
+
+const Named Families[] = {
+    {"GB18030", {Encoding::Gb2312, Encoding::Gbk, Encoding::Gb18030}},
+    {"GB2312", {Encoding::Gb2312, Encoding::Gbk, Encoding::Gb18030}},
+    {"GBK", {Encoding::Gbk, Encoding::Gb18030}},
+    {"BIG5", {Encoding::Big5, Encoding::Big5Hkscs}},
+    {"EUC-KR", {Encoding::EucKr, Encoding::Cp949}},
+    {"UHC", {Encoding::EucKr, Encoding::Cp949}},
+    {"KOI8-R", {Encoding::Koi8R, Encoding::Koi8U}},
+};
+
+QString fromUtf16(const std::u16string &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
+std::optional<QByteArray> encodeWith(const Legacy &legacy, QStringView text)
+{
+    const std::optional<std::string> bytes = CodePages::fromUtf16(
+        legacy.codePage, std::u16string_view(text.utf16(), size_t(text.size())));
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray(bytes->data(), qsizetype(bytes->size()));
+}
+
+std::optional<QString> decodeWith(const Legacy &legacy, QByteArrayView bytes)
+{
+    const std::optional<std::u16string> text
+        = CodePages::toUtf16(legacy.codePage, std::string_view(bytes.data(), size_t(bytes.size())));
+    if (!text)
+        return std::nullopt;
+    return fromUtf16(*text);
+}
+
+} // namespace
+
+QList<Encoding> LegacyEncodings::available()
+{
+    static const QList<Encoding> encodings = [] {
+        QList<Encoding> converted;
+        for (const Legacy &legacy : Legacies) {
+            if (CodePages::available(legacy.codePage))
+                converted.append(legacy.encoding);
+        }
+        return converted;
+    }();
+    return encodings;
+}
+
+bool LegacyEncodings::isLegacy(Encoding encoding)
+{
+    return legacy(encoding) != nullptr;
+}
+
+bool LegacyEncodings::isMultiByte(Encoding encoding)
+{
+    const Family of = family(encoding);
+    return of == Family::ChineseSimplified || of == Family::ChineseTraditional
+        || of == Family::Japanese || of == Family::Korean;
+}
+
+LegacyEncodings::Family LegacyEncodings::family(Encoding encoding)
+{
+    if (encoding == Encoding::Windows1252)
+        return Family::WesternEuropean;
+    const Legacy *found = legacy(encoding);
+    return found ? found->family : Family::Unicode;
+}
+
+QString LegacyEncodings::name(Encoding encoding)
+{
+    const Legacy *found = legacy(encoding);
+    return found ? QLatin1String(found->name) : QString();
+}
+
+std::optional<QString> LegacyEncodings::decodeLosslessly(QByteArrayView bytes, Encoding encoding)
+{
+    const Legacy *found = legacy(encoding);
+    if (!found)
+        return std::nullopt;
+    std::optional<QString> text = decodeWith(*found, bytes);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QByteArray> again = encodeWith(*found, *text);
+    if (!again || *again != bytes)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> LegacyEncodings::encode(QStringView text, Encoding encoding)
+{
+    const Legacy *found = legacy(encoding);
+    if (!found)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = encodeWith(*found, text);
+    // Some characters share their bytes with others (as compatibility forms do), and some
+    // bytes would mean another character beside what follows them: either would read back as
+    // other text.
+    if (!bytes || decodeWith(*found, *bytes) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+QList<Encoding> LegacyEncodings::named(QByteArrayView charset)
+{
+    for (const Named &named : Families) {
+        if (charset.compare(QByteArrayView(named.charset), Qt::CaseInsensitive) == 0)
+            return QList<Encoding>(named.encodings);
+    }
+    for (const Legacy &legacy : Legacies) {
+        // Latin-1 files are read as Windows-1252, which holds it, as before any detector.
+        if (legacy.encoding == Encoding::Iso8859_1)
+            continue;
+        const bool known = charset.compare(QByteArrayView(legacy.name), Qt::CaseInsensitive) == 0
+            || charset.compare(QByteArrayView(legacy.codePage.iconv), Qt::CaseInsensitive) == 0
+            || std::any_of(legacy.aliases.begin(), legacy.aliases.end(), [&](const char *alias) {
+                   return charset.compare(QByteArrayView(alias), Qt::CaseInsensitive) == 0;
+               });
+        if (known)
+            return {legacy.encoding};
+    }
+    return {};
+}
