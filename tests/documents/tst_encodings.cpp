@@ -6,6 +6,7 @@
 #include "documents/codec/Windows1252.h"
 #include "documents/marks/StrayByteMarks.h"
 #include "documents/model/Document.h"
+#include "documents/storage/DocumentFiles.h"
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
@@ -105,6 +106,12 @@ private slots:
     void convertingRewritesEveryLineBreak();
     void newDocumentShowsThePlatformsFormat();
     void documentNamesItsFormat();
+    void unicodeWrittenReadsBackAsWritten_data();
+    void unicodeWrittenReadsBackAsWritten();
+    void unicodeFilesSaveUnchanged_data();
+    void unicodeFilesSaveUnchanged();
+    void strayBytesThatMeetAsk_data();
+    void strayBytesThatMeetAsk();
 
 private:
     ProgramFixture program;
@@ -552,4 +559,155 @@ void tst_Encodings::documentNamesItsFormat()
 }
 
 QTEST_MAIN(tst_Encodings)
+void tst_Encodings::unicodeWrittenReadsBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoding");
+    // The encoding the file reads back in, which names the mark a text's U+FEFF needs first.
+    QTest::addColumn<QString>("readBack");
+
+    const QString greeting = QStringLiteral("Grüße € 😀 ok");
+    QTest::newRow("UTF-16 LE") << greeting << "UTF-16 LE"
+                               << "UTF-16 LE";
+    QTest::newRow("UTF-16 BE") << greeting << "UTF-16 BE"
+                               << "UTF-16 BE";
+    QTest::newRow("UTF-16 LE, Korean") << QStringLiteral("안녕하세요") << "UTF-16 LE"
+                                       << "UTF-16 LE";
+    QTest::newRow("UTF-16 BE, Cyrillic") << QStringLiteral("Привет") << "UTF-16 BE"
+                                         << "UTF-16 BE";
+    const QString marked = QChar(0xFEFF) + QStringLiteral("x");
+    QTest::newRow("U+FEFF first, UTF-8") << marked << "UTF-8"
+                                         << "UTF-8 with BOM";
+    QTest::newRow("U+FEFF first, UTF-16 LE") << marked << "UTF-16 LE"
+                                             << "UTF-16 LE with BOM";
+}
+
+void tst_Encodings::unicodeWrittenReadsBackAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, encoding);
+    QFETCH(QString, readBack);
+
+    program.start();
+    frmNotePad *document = openSlot();
+    QVERIFY(focusText(document));
+    document->Text1->insertPlainText(text);
+    QAction *item = menuItem(document->mnuOEncoding, encoding);
+    QVERIFY(item);
+    item->trigger();
+    const QString path = program.tempPath("written.txt");
+    QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, path));
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(document->document().encodingName(), readBack);
+    const QByteArray written = readFile(path);
+    document->document().setModified(false);
+    QVERIFY(document->closeWindow());
+
+    frmNotePad *again = loaded(program, path);
+    QVERIFY(again);
+    QCOMPARE(again->document().encodingName(), readBack);
+    QCOMPARE(again->Text1->Text(), text + "\n");
+    // Saved again unchanged, not a byte more.
+    again->document().setModified(true);
+    again->mnuFSave->trigger();
+    QCOMPARE(readFile(path), written);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Encodings::unicodeFilesSaveUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+
+    const QString korean = QStringLiteral("한국어 텍스트\r\n두 번째 줄\r\n");
+    QTest::newRow("Korean in UTF-16 LE, as iconv writes it") << encoded(QStringConverter::Utf16LE,
+        korean) << "UTF-16 LE" << QStringLiteral("한국어 텍스트\n두 번째 줄\n");
+    QTest::newRow("UTF-16 LE with a mark and half a pair")
+        << QByteArray("\xFF\xFEo\0k\0\x3D\xD8!\0\n\0", 12) << "UTF-16 LE with BOM"
+        << QStringLiteral("ok") + QChar(0xD83D) + QStringLiteral("!\n");
+    QTest::newRow("UTF-16 BE with a mark and half a pair, no break at the end") << QByteArray(
+        "\xFE\xFF\xDE\x00\0a", 6) << "UTF-16 BE with BOM" << QChar(0xDE00) + QStringLiteral("a");
+}
+
+void tst_Encodings::unicodeFilesSaveUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+
+    program.start();
+    const QString path = program.tempPath("unicode.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), encoding);
+    QCOMPARE(document->Text1->Text(), text);
+    document->document().setModified(true);
+    document->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    // A break is added only where the text lacks one, and in the file's own code units.
+    const QByteArray written = readFile(path);
+    QVERIFY(written.startsWith(bytes));
+    QCOMPARE(written.size() % 2, 0);
+    QCOMPARE(written.size() - bytes.size(), text.endsWith('\n') ? 0 : 2);
+}
+
+void tst_Encodings::strayBytesThatMeetAsk_data()
+{
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("OK") << int(MessageBoxes::Ok);
+    QTest::newRow("Cancel") << int(MessageBoxes::Cancel);
+}
+
+void tst_Encodings::strayBytesThatMeetAsk()
+{
+    QFETCH(int, answer);
+
+    program.start();
+    const QString path = program.tempPath("stray.txt");
+    // Apart, each byte is no part of a UTF-8 character; together they are U+07E4.
+    const QByteArray bytes = Munich.repeated(3) + "\xDF-\xA4\n";
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+    QVERIFY(focusText(document));
+    // Before the last line's break and its second byte, the hyphen goes.
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(document->Text1, Qt::Key_Left);
+    QTest::keyClick(document->Text1, Qt::Key_Left);
+    QTest::keyClick(document->Text1, Qt::Key_Backspace);
+    const QString shown = document->Text1->Text();
+    QVERIFY(shown.endsWith(QString(QChar(0xDCDF)) + QChar(0xDCA4) + '\n'));
+
+    program.messageAnswers << answer;
+    document->mnuFSave->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkCancelExclamation));
+    QVERIFY2(program.messages[0].prompt.contains("side by side"),
+        qPrintable(program.messages[0].prompt));
+    const bool saved = answer == MessageBoxes::Ok;
+    QCOMPARE(readFile(path), saved ? Munich.repeated(3) + "\xDF\xA4\n" : bytes);
+    QCOMPARE(document->document().isModified(), !saved);
+
+    // Stray bytes that meet but make no character are written without a question.
+    program.messages.clear();
+    writeFile(path, Munich.repeated(3) + "\xE9-\xE9\n");
+    document->document().setModified(false);
+    QVERIFY(document->closeWindow());
+    frmNotePad *again = loaded(program, path);
+    QVERIFY(again);
+    QVERIFY(focusText(again));
+    // Before the last line's break and its second byte, the hyphen goes.
+    QTest::keyClick(again->Text1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(again->Text1, Qt::Key_Left);
+    QTest::keyClick(again->Text1, Qt::Key_Left);
+    QTest::keyClick(again->Text1, Qt::Key_Backspace);
+    again->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(readFile(path), Munich.repeated(3) + "\xE9\xE9\n");
+}
+
 #include "tst_encodings.moc"

@@ -456,15 +456,15 @@ std::optional<QString> decodeTextAs(
         QByteArrayView(bytes).sliced(format.byteOrderMark ? marked->mark.size() : 0), encoding);
 }
 
-// Whether some character of `text` is in the range that stray bytes are held in: eight at a time
-// where the processor can, since a save looks through the whole text.
-bool mayHoldStrayBytes(QStringView text)
+} // namespace
+
+bool TextFile::mayHoldStrayBytes(QStringView text)
 {
     const QChar *at = text.data();
     const QChar *const end = at + text.size();
-    constexpr char16_t Span = 0xDCFF - TextFile::StrayBytesFrom;
+    constexpr char16_t Span = 0xDCFF - StrayBytesFrom;
 #ifdef PELWICK_SSE2
-    const __m128i from = _mm_set1_epi16(short(TextFile::StrayBytesFrom));
+    const __m128i from = _mm_set1_epi16(short(StrayBytesFrom));
     const __m128i span = _mm_set1_epi16(short(Span));
     const __m128i zero = _mm_setzero_si128();
     for (; end - at >= 8; at += 8) {
@@ -479,12 +479,41 @@ bool mayHoldStrayBytes(QStringView text)
         at, end, [](QChar c) { return char16_t(c.unicode() - TextFile::StrayBytesFrom) <= Span; });
 }
 
+bool TextFile::strayBytesMeet(QStringView text)
+{
+    if (!mayHoldStrayBytes(text))
+        return false;
+    QByteArray run;
+    const auto makesSequence = [&run] {
+        const auto *at = reinterpret_cast<const uchar *>(run.constData());
+        const uchar *const end = at + run.size();
+        for (; at != end; ++at) {
+            if (sequenceLength(at, end) != 0)
+                return true;
+        }
+        return false;
+    };
+    // A run of stray bytes meets no character beside it: those begin with no continuation byte.
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && isStrayByte(text, i)) {
+            run += char(text[i].unicode() - StrayBytesFrom + 0x80);
+            continue;
+        }
+        if (run.size() > 1 && makesSequence())
+            return true;
+        run.clear();
+    }
+    return false;
+}
+
+namespace {
+
 // Encodes `text` with `encodeRun` between its stray bytes, which go out as the bytes they were.
 template<typename Encode>
 std::optional<QByteArray> encodeKeepingStrayBytes(QStringView text, Encode encodeRun)
 {
     // Most texts have none, and are written in one go.
-    if (!mayHoldStrayBytes(text))
+    if (!TextFile::mayHoldStrayBytes(text))
         return encodeRun(text);
     QByteArray bytes;
     qsizetype runStart = 0;

@@ -153,6 +153,12 @@ inline constexpr char16_t StrayBytesFrom = 0xDC80;
 // Whether the character at `index` of `text` stands for a stray byte: a low surrogate of that
 // range that is no second half of a pair.
 bool isStrayByte(QStringView text, qsizetype index);
+// Whether `text` may hold a stray byte: whether a character of it is in the range they are held
+// in (quick, eight characters at a time).
+bool mayHoldStrayBytes(QStringView text);
+// Whether stray bytes side by side in `text` (as an edit may put them) make a valid UTF-8
+// sequence, so that written in UTF-8 they would read back as another character.
+bool strayBytesMeet(QStringView text);
 
 // "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "Windows-1252", ...
 QString encodingName(const Format &format);

@@ -17,6 +17,9 @@ using TextFile::LineBreak;
 
 namespace {
 
+// The text box's property that says whether its text held a stray byte when it was given.
+constexpr const char *StrayBytesGiven = "pelwickStrayBytesGiven";
+
 // A line that still follows the break it was read with carries that break's kind in its block
 // format, or where the line shares a block with the one before it, in the joiner between them
 // (JoinerIndex), unless it is the typed kind; a line carrying none follows a typed break. The
@@ -425,6 +428,7 @@ private:
 void LineBreakMarks::SetText(
     TextBox *box, const QString &text, const QList<LineBreak> &breaks, LineBreak typed)
 {
+    box->setProperty(StrayBytesGiven, TextFile::mayHoldStrayBytes(text));
     // Lines that follow a typed kind of break need no mark, which spares most files any work.
     if (std::all_of(breaks.cbegin(), breaks.cend(), [typed](LineBreak b) { return b == typed; })) {
         box->setText(text);
@@ -449,9 +453,16 @@ void LineBreakMarks::SetText(TextBox *box, TextFile::LineRuns runs)
         return;
     }
     beginning.chop(1);
+    // Such text is ASCII.
+    box->setProperty(StrayBytesGiven, false);
     TextBox::LineFormat lineFormat = breaks ? lineMarks(breaks, typed) : nullptr;
     box->setText(beginning, std::make_unique<FileRest>(std::move(runs), std::move(breaks)),
         std::move(lineFormat));
+}
+
+bool LineBreakMarks::WasGivenStrayBytes(const TextBox *box)
+{
+    return box->property(StrayBytesGiven).toBool();
 }
 
 bool LineBreakMarks::ForgetLineEndKinds(TextBox *box)

@@ -23,6 +23,9 @@ void SetText(TextBox *box, const QString &text, const QList<TextFile::LineBreak>
     TextFile::LineBreak typed);
 // The same of a file decoded as the text box takes it in: its beginning at once, the rest later.
 void SetText(TextBox *box, TextFile::LineRuns runs);
+// Whether the text last given to the text box held a stray byte (see TextFile::isStrayByte), so
+// that an edit may have put two side by side.
+bool WasGivenStrayBytes(const TextBox *box);
 
 // Makes every CR LF, LF and CR break of the text box one that follows the typed kind, so all of
 // them are written as that. Returns whether any line had a kind of its own. (Undo can't bring the

@@ -11,6 +11,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +38,29 @@ FileReading::Content readWholeFile(const QString &path)
 // text holds what that encoding can't.
 bool mayChangeEncoding(const Document &document, const TextFile::Format &written)
 {
-    const TextFile::Format chosen = document.format();
-    if (written.encoding == chosen.encoding && written.byteOrderMark == chosen.byteOrderMark)
+    // A mark the encoding has is added without a question (before a text that begins with
+    // U+FEFF, which would be taken for the mark otherwise).
+    if (written.encoding == document.format().encoding)
         return true;
     const QString prompt = QStringLiteral("The text holds characters that %1 can't hold.\n"
                                           "Do you want to save it as %2 instead?")
                                .arg(document.encodingName(), TextFile::encodingName(written));
+    return MessageBox(prompt, MessageBoxes::OkCancelExclamation) == MessageBoxes::Ok;
+}
+
+// Whether the user lets the save write stray bytes that an edit put side by side, where they make
+// a UTF-8 character and so would read back as that.
+bool mayJoinStrayBytes(const Document &document, const TextBox *text)
+{
+    if (document.format().encoding != TextFile::Encoding::Utf8
+        || !LineBreakMarks::WasGivenStrayBytes(text)
+        || !TextFile::strayBytesMeet(LineBreakMarks::FileText(text, document.format().lineBreak)))
+        return true;
+    const QString prompt = QCoreApplication::translate("DocumentFiles",
+        "Some bytes that are no characters of %1 now stand side by side, where together they are "
+        "one: read again, the file shows that character instead of the bytes.\n"
+        "Do you want to save it anyway?")
+                               .arg(document.encodingName());
     return MessageBox(prompt, MessageBoxes::OkCancelExclamation) == MessageBoxes::Ok;
 }
 
@@ -175,6 +193,8 @@ bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QStri
             content.encodeWhole();
             if (!mayChangeEncoding(document, content.format()))
                 return false;
+        } else if (!mayJoinStrayBytes(document, text)) {
+            return false;
         }
         // A link is followed only where the document found one; one put in the place of its
         // file is replaced, whatever it leads to.
