@@ -1,7 +1,10 @@
 #include "DocumentHelpers.h"
 #include "FileBytes.h"
+#include "LegacySamples.h"
 #include "ProgramFixture.h"
 
+#include "documents/codec/CharsetDetection.h"
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/codec/TextFile.h"
 #include "documents/codec/Windows1252.h"
 #include "documents/marks/StrayByteMarks.h"
@@ -12,6 +15,7 @@
 #include "platform/text/TextBox.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QMap>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -31,6 +35,32 @@ frmNotePad *loaded(ProgramFixture &program, const QString &path)
     if (!document || document->document().path() != path)
         return nullptr;
     return document;
+}
+
+// The submenus of `menu`, by their captions without access keys.
+QMap<QString, QMenu *> submenus(QMenu *menu)
+{
+    QMap<QString, QMenu *> found;
+    const QList<QAction *> items = menu->actions();
+    for (QAction *item : items) {
+        if (item->menu())
+            found.insert(item->text().remove('&'), item->menu());
+    }
+    return found;
+}
+
+// The item of `family`'s submenu of `menu` that is captioned `caption`.
+QAction *familyItem(QMenu *menu, const QString &family, const QString &caption)
+{
+    QMenu *submenu = submenus(menu).value(family);
+    if (!submenu)
+        return nullptr;
+    const QList<QAction *> items = submenu->actions();
+    for (QAction *item : items) {
+        if (item->text() == caption)
+            return item;
+    }
+    return nullptr;
 }
 
 QAction *menuItem(QMenu *menu, const QString &caption)
@@ -112,6 +142,12 @@ private slots:
     void unicodeFilesSaveUnchanged();
     void strayBytesThatMeetAsk_data();
     void strayBytesThatMeetAsk();
+    void menusListEveryEncodingByFamily();
+    void legacyEncodingChosenIsWritten_data();
+    void legacyEncodingChosenIsWritten();
+    void reopenWithALegacyEncodingAndBack();
+    void legacyFilesOpenInTheirEncoding_data();
+    void legacyFilesOpenInTheirEncoding();
 
 private:
     ProgramFixture program;
@@ -708,6 +744,180 @@ void tst_Encodings::strayBytesThatMeetAsk()
     again->mnuFSave->trigger();
     QVERIFY(program.messages.isEmpty());
     QCOMPARE(readFile(path), Munich.repeated(3) + "\xE9\xE9\n");
+}
+
+void tst_Encodings::menusListEveryEncodingByFamily()
+{
+    program.start();
+    frmNotePad *document = openSlot();
+    // The Unicode encodings and Windows-1252 first, as they always were, then Reopen last.
+    const QStringList first
+        = {"UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 LE with BOM", "UTF-16 BE",
+            "UTF-16 BE with BOM", "UTF-32 LE with BOM", "UTF-32 BE with BOM", "Windows-1252"};
+    const QList<QAction *> items = document->mnuOEncoding->actions();
+    for (qsizetype i = 0; i < first.size(); ++i)
+        QCOMPARE(items.at(i)->text(), first.at(i));
+    QCOMPARE(items.back()->menu(), document->mnuOReopen);
+    const QStringList reopenFirst
+        = {"UTF-8", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE", "UTF-32 BE", "Windows-1252"};
+    const QList<QAction *> reopenItems = document->mnuOReopen->actions();
+    for (qsizetype i = 0; i < reopenFirst.size(); ++i)
+        QCOMPARE(reopenItems.at(i)->text(), reopenFirst.at(i));
+
+    // Every encoding the system has, once in each menu, in the submenu of its family.
+    const QStringList families = {"Western European", "Central European", "Cyrillic",
+        "Chinese Simplified", "Chinese Traditional", "Japanese", "Korean"};
+    for (QMenu *menu : {document->mnuOEncoding, document->mnuOReopen}) {
+        QMap<QString, QMenu *> found = submenus(menu);
+        found.remove("Reopen with Encoding");
+        for (const QString &family : families)
+            QVERIFY2(found.contains(family), qPrintable(family));
+        QStringList listed;
+        for (QMenu *submenu : found) {
+            const QList<QAction *> legacy = submenu->actions();
+            for (QAction *item : legacy)
+                listed << item->text();
+        }
+        const QList<Encoding> available = LegacyEncodings::available();
+        QCOMPARE(listed.size(), available.size());
+        for (Encoding encoding : available)
+            QCOMPARE(listed.count(LegacyEncodings::name(encoding)), 1);
+    }
+    for (const char *name : {"Shift-JIS", "EUC-JP", "ISO-2022-JP"})
+        QVERIFY(familyItem(document->mnuOEncoding, "Japanese", name));
+    for (const char *name : {"KOI8-R", "KOI8-U", "Windows-1251", "IBM 866"})
+        QVERIFY(familyItem(document->mnuOReopen, "Cyrillic", name));
+}
+
+void tst_Encodings::legacyEncodingChosenIsWritten_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("encoding");
+
+    QTest::newRow("Shift-JIS") << "Japanese"
+                               << "Shift-JIS";
+    QTest::newRow("GBK") << "Chinese Simplified"
+                         << "GBK";
+    QTest::newRow("Big5") << "Chinese Traditional"
+                          << "Big5";
+    QTest::newRow("EUC-KR") << "Korean"
+                            << "EUC-KR";
+    QTest::newRow("KOI8-R") << "Cyrillic"
+                            << "KOI8-R";
+    QTest::newRow("Windows-1250") << "Central European"
+                                  << "Windows-1250";
+}
+
+void tst_Encodings::legacyEncodingChosenIsWritten()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, encoding);
+
+    const std::vector<LegacySample> samples = legacySamples();
+    const auto sample = std::find_if(samples.cbegin(), samples.cend(),
+        [&](const LegacySample &sample) { return encoding == sample.encoding; });
+    QVERIFY(sample != samples.cend());
+    program.start();
+    const QString path = program.tempPath("chosen.txt");
+    writeFile(path, sample->text.toUtf8());
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), QStringLiteral("UTF-8"));
+
+    QAction *item = familyItem(document->mnuOEncoding, family, encoding);
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(document->document().encodingName(), encoding);
+    QVERIFY(document->document().isModified());
+    // Checked in its family's submenu, and the family with it; nothing else is.
+    emit document->mnuOEncoding->aboutToShow();
+    QVERIFY(item->isChecked());
+    for (QAction *other : std::as_const(document->mnuOEncodingName))
+        QVERIFY(!other->isChecked());
+    const QList<QAction *> items = document->mnuOEncoding->actions();
+    for (QAction *other : items) {
+        if (other->menu())
+            QCOMPARE(other->isChecked(), other->menu() == submenus(document->mnuOEncoding)[family]);
+    }
+
+    document->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(readFile(path), sample->bytes);
+    QCOMPARE(document->document().encodingName(), encoding);
+}
+
+void tst_Encodings::reopenWithALegacyEncodingAndBack()
+{
+    program.start();
+    const QString path = program.tempPath("short.txt");
+    // Three letters beyond ASCII are too few for the detector to name a code page.
+    const QByteArray bytes("\xCC\xE8\xF0\n");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), QStringLiteral("Windows-1252"));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Ìèð\n"));
+
+    familyItem(document->mnuOReopen, "Cyrillic", "Windows-1251")->trigger();
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(document->document().encodingName(), QStringLiteral("Windows-1251"));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Мир\n"));
+    QVERIFY(!document->document().isModified());
+    document->document().setModified(true);
+    document->mnuFSave->trigger();
+    QCOMPARE(readFile(path), bytes);
+
+    // Another family, and back to where it began.
+    familyItem(document->mnuOReopen, "Greek", "Windows-1253")->trigger();
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Μθπ\n"));
+    menuItem(document->mnuOReopen, "Windows-1252")->trigger();
+    QCOMPARE(document->Text1->Text(), QStringLiteral("Ìèð\n"));
+    QCOMPARE(document->document().encodingName(), QStringLiteral("Windows-1252"));
+
+    // Bytes that are no whole characters of the encoding are refused, and the text stays.
+    program.messageAnswers << MessageBoxes::Ok;
+    familyItem(document->mnuOReopen, "Japanese", "EUC-JP")->trigger();
+    QCOMPARE(program.messages.size(), 1);
+    QCOMPARE(program.messages[0].prompt,
+        "Can't read " + path + " as EUC-JP: its bytes are not whole characters of that encoding.");
+    QCOMPARE(document->document().encodingName(), QStringLiteral("Windows-1252"));
+}
+
+void tst_Encodings::legacyFilesOpenInTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+
+    for (const LegacySample &sample : legacySamples())
+        QTest::newRow(sample.encoding) << sample.bytes << sample.encoding << sample.text;
+}
+
+void tst_Encodings::legacyFilesOpenInTheirEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+
+    if (!CharsetDetection::available())
+        QSKIP("This build has no charset detector.");
+    program.start();
+    const QString path = program.tempPath("legacy.txt");
+    writeFile(path, bytes);
+    frmNotePad *document = loaded(program, path);
+    QVERIFY(document);
+    QCOMPARE(document->document().encodingName(), encoding);
+    QCOMPARE(document->Text1->Text(), text);
+    // Typed at the start, in the file's encoding, with nothing else changed.
+    QVERIFY(focusText(document));
+    document->Text1->setSelStart(0);
+    QTest::keyClicks(document->Text1, "x");
+    document->mnuFSave->trigger();
+    QVERIFY(program.messages.isEmpty());
+    const QByteArray written = readFile(path);
+    QCOMPARE(document->document().encodingName(), encoding);
+    // ISO-2022-JP begins in ASCII, so an "x" goes before its first escape as before any other.
+    QCOMPARE(written, "x" + bytes);
 }
 
 #include "tst_encodings.moc"

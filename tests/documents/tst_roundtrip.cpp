@@ -1,7 +1,9 @@
 #include "GeneratedFiles.h"
+#include "LegacySamples.h"
 #include "ProgramFixture.h"
 
 #include "app/frmMDI.h"
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/model/Document.h"
 #include "documents/storage/DocumentFiles.h"
 #include "documents/window/DocumentWindows.h"
@@ -125,6 +127,7 @@ private slots:
     void cleanup();
     void everyFileComesBackAfterAnUndoneEdit();
     void everyEditedTextComesBack();
+    void legacyFilesComeBackAfterAnUndoneEdit();
 
 private:
     ProgramFixture program;
@@ -221,4 +224,52 @@ void tst_RoundTrip::everyEditedTextComesBack()
 }
 
 QTEST_MAIN(tst_RoundTrip)
+void tst_RoundTrip::legacyFilesComeBackAfterAnUndoneEdit()
+{
+    // Each sample as it is, with CR LF breaks, without its last break, and its lines mixed with
+    // lines of the others of its family, read in its encoding (as detected, or as chosen where
+    // the build has no detector), edited, the edits undone, and saved.
+    program.start();
+    GeneratedFiles random(5150);
+    const QString path = program.tempPath("legacy.txt");
+    const QString out = program.tempPath("legacy-out.txt");
+    const QList<TextFile::Encoding> available = LegacyEncodings::available();
+    int files = 0;
+    for (const LegacySample &sample : legacySamples()) {
+        const auto encoding = std::find_if(
+            available.cbegin(), available.cend(), [&sample](TextFile::Encoding encoding) {
+                return LegacyEncodings::name(encoding) == QLatin1String(sample.encoding);
+            });
+        if (encoding == available.cend())
+            continue;
+        QByteArray crLf = sample.bytes;
+        crLf.replace("\n", "\r\n");
+        const QByteArray variants[] = {sample.bytes, crLf, sample.bytes.chopped(1),
+            sample.bytes + crLf + sample.bytes.repeated(3)};
+        for (const QByteArray &bytes : variants) {
+            writeFile(path, bytes);
+            LoadDocument(path);
+            frmNotePad *document = program.activeDocument();
+            QVERIFY(document && document->document().path() == path);
+            if (document->document().format().encoding != *encoding)
+                QVERIFY(DocumentFiles::ReopenDocument(
+                    document->document(), document->Text1, *encoding));
+            document->Text1->setFocus();
+            for (int edit = 0; edit < 3; ++edit) {
+                editSomewhere(document->Text1, random);
+                editAtABreak(document->Text1, random);
+                undoEverything(document->Text1);
+                QVERIFY(DocumentFiles::WriteDocument(document->document(), document->Text1, out));
+                QCOMPARE(readFile(out), withFinalBreak(bytes));
+                QCOMPARE(document->document().format().encoding, *encoding);
+            }
+            QVERIFY(document->closeWindow());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ++files;
+        }
+    }
+    QVERIFY(files >= 4 * 18);
+    QVERIFY(program.messages.isEmpty());
+}
+
 #include "tst_roundtrip.moc"

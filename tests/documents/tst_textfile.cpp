@@ -1,5 +1,8 @@
 #include "GeneratedFiles.h"
+#include "LegacySamples.h"
 
+#include "documents/codec/CharsetDetection.h"
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/codec/TextFile.h"
 #include "documents/codec/Windows1252.h"
 
@@ -34,6 +37,17 @@ QString fromUcs4(std::initializer_list<char32_t> codePoints)
     return text;
 }
 
+// The encoding of a sample named `name`, if this system converts it.
+std::optional<Encoding> availableNamed(const QString &name)
+{
+    const QList<Encoding> available = LegacyEncodings::available();
+    for (Encoding encoding : available) {
+        if (LegacyEncodings::name(encoding) == name)
+            return encoding;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class tst_TextFile : public QObject
@@ -57,6 +71,15 @@ private slots:
     void codePageLacksTheRest_data();
     void codePageLacksTheRest();
     void codePageIsTheSameAsIcus();
+    void detectionReadsEachFamily_data();
+    void detectionReadsEachFamily();
+    void detectionLeavesOtherBytes_data();
+    void detectionLeavesOtherBytes();
+    void legacyEncodingsReadAndWriteEachSample_data();
+    void legacyEncodingsReadAndWriteEachSample();
+    void legacyReadingIsLosslessOrNone();
+    void legacyEncodingRefusesWhatItLacks_data();
+    void legacyEncodingRefusesWhatItLacks();
 };
 
 void tst_TextFile::decodeFindsTheEncoding_data()
@@ -546,4 +569,176 @@ void tst_TextFile::codePageIsTheSameAsIcus()
 }
 
 QTEST_APPLESS_MAIN(tst_TextFile)
+void tst_TextFile::detectionReadsEachFamily_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+
+    for (const LegacySample &sample : legacySamples())
+        QTest::newRow(sample.encoding) << sample.bytes << sample.encoding << sample.text;
+}
+
+void tst_TextFile::detectionReadsEachFamily()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+
+    if (!CharsetDetection::available())
+        QSKIP("This build has no charset detector.");
+    if (!availableNamed(encoding))
+        QSKIP("This system has no such code page.");
+    const TextFile::Content content = TextFile::decode(bytes);
+    QCOMPARE(TextFile::encodingName(content.format), encoding);
+    QVERIFY(!content.format.byteOrderMark);
+    QCOMPARE(content.text, text);
+    TextFile::Format format = content.format;
+    QCOMPARE(TextFile::encode(withBreaks(content), format), bytes);
+    QCOMPARE(format, content.format);
+}
+
+void tst_TextFile::detectionLeavesOtherBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const auto codePage
+        = [](const char *text) { return *Windows1252::encode(QString::fromUtf8(text)); };
+    QTest::newRow("German prose") << codePage(
+        "Grüße aus München! Heute ist das Wetter schön, und wir gehen im Park spazieren.\n"
+        "Diese Datei wurde mit einem alten Editor gespeichert: äöü ÄÖÜ ß.\n");
+    QTest::newRow("French prose") << codePage(
+        "Aujourd'hui il fait très beau, nous allons nous promener au parc.\n"
+        "Ce fichier a été enregistré par un vieil éditeur ; il contient des phrases.\n");
+    QTest::newRow("Spanish prose") << codePage(
+        "El señor Muñoz compró una camiseta de algodón en la tienda. ¿Qué más? ¡Nada!\n");
+    QTest::newRow("Swedish prose")
+        << codePage("Vi åker till sjön på lördag och äter smörgåsar med räkor och ägg.\n");
+    QTest::newRow("quotes, dashes and the euro")
+        << codePage("Smart “quotes” and an – en dash, 10 € and a … done\n");
+    QTest::newRow("one letter beyond ASCII") << QByteArray("caf\xE9\n");
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += char(byte);
+    QTest::newRow("all 256 byte values") << everyByte;
+    QByteArray random;
+    QRandomGenerator generator(4242);
+    for (int i = 0; i < 4096; ++i)
+        random += char(generator.bounded(256));
+    QTest::newRow("random bytes") << random;
+    QByteArray header("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (int i = 0; i < 64; ++i)
+        header += char(0x80 + (i * 37) % 128);
+    QTest::newRow("an image's header") << header;
+    // Named by the detector, but not lossless or no text: a Shift-JIS text cut off in a character,
+    // a KOI8-R text with a control byte.
+    const LegacySample shiftJis = legacySamples().front();
+    QTest::newRow("Shift-JIS cut off") << shiftJis.bytes + "\x82";
+    QTest::newRow("Cyrillic with a control byte")
+        << QByteArray::fromHex("f3c5c7cfc4ced120d0d2c5cbd2c1d3cec1d120d0cfc7cfc4c1") + "\x01\n";
+}
+
+void tst_TextFile::detectionLeavesOtherBytes()
+{
+    QFETCH(QByteArray, bytes);
+
+    const TextFile::Content content = TextFile::decode(bytes);
+    QCOMPARE(TextFile::encodingName(content.format), QStringLiteral("Windows-1252"));
+    TextFile::Format format = content.format;
+    QCOMPARE(TextFile::encode(withBreaks(content), format), bytes);
+}
+
+void tst_TextFile::legacyEncodingsReadAndWriteEachSample_data()
+{
+    detectionReadsEachFamily_data();
+}
+
+void tst_TextFile::legacyEncodingsReadAndWriteEachSample()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+
+    const std::optional<Encoding> named = availableNamed(encoding);
+    if (!named)
+        QSKIP("This system has no such code page.");
+    const std::optional<TextFile::Content> content = TextFile::decodeAs(bytes, *named);
+    QVERIFY(content);
+    QCOMPARE(content->text, text);
+    QCOMPARE(content->format.encoding, *named);
+    TextFile::Format format = content->format;
+    QCOMPARE(TextFile::encode(withBreaks(*content), format), bytes);
+    QCOMPARE(format, content->format);
+    // The file with CR LF breaks instead, and a line typed in the text's own characters.
+    QString typed = text;
+    typed.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    typed += typed.left(typed.indexOf('\r'));
+    const QByteArray written = TextFile::encode(typed, format);
+    QCOMPARE(format.encoding, *named);
+    const std::optional<TextFile::Content> again = TextFile::decodeAs(written, *named);
+    QVERIFY(again);
+    QCOMPARE(withBreaks(*again), typed);
+}
+
+void tst_TextFile::legacyReadingIsLosslessOrNone()
+{
+    // Decoding, then encoding, gives the bytes, whatever they are, or the reading is refused.
+    QRandomGenerator generator(31337);
+    const QList<Encoding> encodings = LegacyEncodings::available();
+    QVERIFY(encodings.size() >= 30);
+    for (Encoding encoding : encodings) {
+        int read = 0;
+        for (int i = 0; i < 400; ++i) {
+            QByteArray bytes;
+            const int length = generator.bounded(40);
+            for (int j = 0; j < length; ++j) {
+                // Mostly bytes beyond ASCII, where the code pages differ; line breaks among them.
+                const int kind = generator.bounded(10);
+                bytes += kind == 0 ? char("\r\n"[generator.bounded(2)])
+                    : kind < 3     ? char(0x20 + generator.bounded(0x60))
+                                   : char(0x80 + generator.bounded(0x80));
+            }
+            const std::optional<TextFile::Content> content = TextFile::decodeAs(bytes, encoding);
+            if (!content)
+                continue;
+            ++read;
+            TextFile::Format format = content->format;
+            const QByteArray written = TextFile::encode(withBreaks(*content), format);
+            if (written != bytes)
+                qWarning("%s: %s", qPrintable(LegacyEncodings::name(encoding)),
+                    bytes.toHex(' ').constData());
+            QCOMPARE(written, bytes);
+            QCOMPARE(format, content->format);
+        }
+        // Every code page reads some of them.
+        QVERIFY2(read > 0, qPrintable(LegacyEncodings::name(encoding)));
+    }
+}
+
+void tst_TextFile::legacyEncodingRefusesWhatItLacks_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Cyrillic in Shift-JIS's neighbour KOI8-R") << "KOI8-R" << QStringLiteral("日本");
+    QTest::newRow("Hangul in Shift-JIS") << "Shift-JIS" << QStringLiteral("한국어");
+    QTest::newRow("the euro in ISO-8859-1") << "ISO-8859-1" << QStringLiteral("10 €");
+    QTest::newRow("a stray byte in GBK") << "GBK" << QStringLiteral("a") + QChar(0xDCE9);
+    QTest::newRow("half a pair in Big5") << "Big5" << QStringLiteral("a") + QChar(0xD800);
+}
+
+void tst_TextFile::legacyEncodingRefusesWhatItLacks()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+
+    const std::optional<Encoding> named = availableNamed(encoding);
+    if (!named)
+        QSKIP("This system has no such code page.");
+    TextFile::Format format {*named, false, LineBreak::Lf};
+    TextFile::Format utf8 {Encoding::Utf8, false, LineBreak::Lf};
+    QCOMPARE(TextFile::encode(text, format), TextFile::encode(text, utf8));
+    QCOMPARE(format, utf8);
+}
+
 #include "tst_textfile.moc"

@@ -20,3 +20,12 @@ QByteArray CharsetDetection::detect(QByteArrayView bytes)
     return QByteArray();
 #endif
 }
+
+bool CharsetDetection::available()
+{
+#ifdef PELWICK_UCHARDET
+    return true;
+#else
+    return false;
+#endif
+}

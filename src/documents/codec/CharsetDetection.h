@@ -9,5 +9,7 @@
 namespace CharsetDetection {
 
 QByteArray detect(QByteArrayView bytes);
+// Whether this build has a detector.
+bool available();
 
 } // namespace CharsetDetection

@@ -83,7 +83,6 @@ const Named Families[] = {
     {"BIG5", {Encoding::Big5, Encoding::Big5Hkscs}},
     {"EUC-KR", {Encoding::EucKr, Encoding::Cp949}},
     {"UHC", {Encoding::EucKr, Encoding::Cp949}},
-    {"KOI8-R", {Encoding::Koi8R, Encoding::Koi8U}},
 };
 
 QString fromUtf16(const std::u16string &text)
@@ -178,8 +177,15 @@ std::optional<QByteArray> LegacyEncodings::encode(QStringView text, Encoding enc
     return bytes;
 }
 
-QList<Encoding> LegacyEncodings::named(QByteArrayView charset)
+QList<Encoding> LegacyEncodings::named(QByteArrayView charset, QByteArrayView bytes)
 {
+    // uchardet names KOI8-R for KOI8-U too; where KOI8-U has its Ukrainian letters, KOI8-R has
+    // box-drawing pieces, which Cyrillic prose doesn't hold.
+    if (charset.compare("KOI8-R", Qt::CaseInsensitive) == 0
+        && std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+               return QByteArrayView("\xA4\xA6\xA7\xAD\xB4\xB6\xB7\xBD").contains(byte);
+           }))
+        return {Encoding::Koi8U};
     for (const Named &named : Families) {
         if (charset.compare(QByteArrayView(named.charset), Qt::CaseInsensitive) == 0)
             return QList<Encoding>(named.encodings);

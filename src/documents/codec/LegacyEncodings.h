@@ -53,9 +53,9 @@ std::optional<QString> decodeLosslessly(QByteArrayView bytes, TextFile::Encoding
 // half a surrogate pair among them) or bytes that would read back as other text.
 std::optional<QByteArray> encode(QStringView text, TextFile::Encoding encoding);
 
-// The encodings a detector's name for a charset stands for, the narrowest first: a file that
-// GB2312 reads is GB2312 rather than GB18030. Empty where the name is unknown, or is one that the
-// program reads otherwise (UTF-8, ASCII, Latin-1 and Windows-1252).
-QList<TextFile::Encoding> named(QByteArrayView charset);
+// The encodings a detector's name for the charset of `bytes` stands for, the narrowest first: a
+// file that GB2312 reads is GB2312 rather than GB18030. Empty where the name is unknown, or is one
+// that the program reads otherwise (UTF-8, ASCII, Latin-1 and Windows-1252).
+QList<TextFile::Encoding> named(QByteArrayView charset, QByteArrayView bytes);
 
 } // namespace LegacyEncodings

@@ -356,6 +356,13 @@ std::optional<QString> decodeTextUtf16(const QByteArray &bytes, Encoding encodin
     return text;
 }
 
+// Whether ASCII bytes may be ISO-2022-JP: whether they hold the escape that begins its
+// two-byte characters.
+bool mayBeIso2022(QByteArrayView bytes)
+{
+    return bytes.contains("\x1B$");
+}
+
 // A detector takes a guess at an 8-bit code page from a byte or two ("caf\xE9" is ISO-8859-2 to
 // uchardet); a text with fewer bytes beyond ASCII than this stays Windows-1252.
 constexpr qsizetype EightBitEvidence = 4;
@@ -376,7 +383,7 @@ bool enoughEvidence(const QByteArray &bytes, Encoding encoding)
 // text (so bytes of no text stay Windows-1252, whose every byte is a character of its own).
 std::optional<QString> decodeDetected(const QByteArray &bytes, TextFile::Format &format)
 {
-    const QList<Encoding> named = LegacyEncodings::named(CharsetDetection::detect(bytes));
+    const QList<Encoding> named = LegacyEncodings::named(CharsetDetection::detect(bytes), bytes);
     for (Encoding encoding : named) {
         if (!enoughEvidence(bytes, encoding))
             return std::nullopt;
@@ -406,6 +413,11 @@ QString decodeText(const QByteArray &bytes, TextFile::Format &format)
     };
     if (auto text = unmarkedUtf16(decodeAsciiUtf16))
         return *text;
+    // ISO-2022-JP is ASCII bytes, its other characters between escape sequences.
+    if (mayBeIso2022(bytes) && isAscii(bytes)) {
+        if (auto text = decodeDetected(bytes, format))
+            return *text;
+    }
     if (bytes.startsWith(Utf8Bom)) {
         if (auto text = decodeMostlyUtf8(bytes.sliced(Utf8Bom.size()))) {
             format.encoding = Encoding::Utf8;
@@ -732,7 +744,7 @@ std::optional<TextFile::LineRuns> TextFile::LineRuns::of(const QByteArray &bytes
     const bool byteOrderMark = bytes.startsWith(Utf8Bom);
     const QByteArrayView text = QByteArrayView(bytes).sliced(byteOrderMark ? Utf8Bom.size() : 0);
     const ByteScan scan = scanBytes(text);
-    if (!scan.ascii || scan.nul)
+    if (!scan.ascii || scan.nul || mayBeIso2022(text))
         return std::nullopt;
     LineRuns runs;
     runs.m_bytes = bytes;

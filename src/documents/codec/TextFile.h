@@ -111,8 +111,9 @@ Content decode(const QByteArray &bytes);
 
 // A big file's text decoded a run of lines at a time, as decode() would decode it whole, so that
 // its beginning shows before the rest is decoded. Only files whose format a scan of their bytes
-// tells, and that decode the same a line at a time, are read so: ASCII bytes without a NUL,
-// after a UTF-8 byte-order mark or not. Their text holds no line or paragraph separator.
+// tells, and that decode the same a line at a time, are read so: ASCII bytes without a NUL (nor the
+// escape of ISO-2022-JP), after a UTF-8 byte-order mark or not. Their text holds no line or
+// paragraph separator.
 class LineRuns
 {
 public:

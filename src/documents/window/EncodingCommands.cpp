@@ -28,6 +28,19 @@ QList<Encoding> EncodingCommands::ReadEncodings()
         Encoding::Utf32BE, Encoding::Windows1252};
 }
 
+QList<EncodingCommands::Family> EncodingCommands::LegacyFamilies()
+{
+    QList<Family> families;
+    const QList<Encoding> encodings = LegacyEncodings::available();
+    for (Encoding encoding : encodings) {
+        const LegacyEncodings::Family family = LegacyEncodings::family(encoding);
+        if (families.isEmpty() || families.back().family != family)
+            families.append({family, {}});
+        families.back().encodings.append(encoding);
+    }
+    return families;
+}
+
 void EncodingCommands::ChooseEncoding(Document &document, const TextFile::Format &encoding)
 {
     TextFile::Format format = document.format();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/codec/TextFile.h"
 
 #include <QList>
@@ -16,6 +17,15 @@ namespace EncodingCommands {
 QList<TextFile::Format> SaveEncodings();
 // The encodings a file can be read in again; a byte-order mark of that encoding is taken off.
 QList<TextFile::Encoding> ReadEncodings();
+
+// The legacy code pages, beside those: each family with its encodings, in the order of the
+// menus. A document is saved in them and read again in them alike.
+struct Family
+{
+    LegacyEncodings::Family family;
+    QList<TextFile::Encoding> encodings;
+};
+QList<Family> LegacyFamilies();
 
 // The next save writes the document in `encoding` (its byte-order mark as that says).
 void ChooseEncoding(Document &document, const TextFile::Format &encoding);

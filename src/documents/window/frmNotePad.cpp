@@ -330,6 +330,10 @@ void frmNotePad::createEncodingMenus()
             [this, encoding] { EncodingCommands::ChooseEncoding(document(), encoding); });
         mnuOEncodingName.append(item);
     }
+    mnuOEncodingFamily
+        = addFamilyMenus(mnuOEncoding, &mnuOEncodingLegacy, [this](TextFile::Encoding encoding) {
+              EncodingCommands::ChooseEncoding(document(), {encoding, false});
+          });
     mnuOEncoding->addSeparator();
     mnuOReopen = mnuOEncoding->addMenu(tr("&Reopen with Encoding"));
     for (TextFile::Encoding encoding : EncodingCommands::ReadEncodings()) {
@@ -340,6 +344,10 @@ void frmNotePad::createEncodingMenus()
         });
         mnuOReopenName.append(item);
     }
+    mnuOReopen->addSeparator();
+    mnuOReopenFamily = addFamilyMenus(mnuOReopen, nullptr, [this](TextFile::Encoding encoding) {
+        EncodingCommands::ReopenWithEncoding(document(), Text1, encoding);
+    });
 
     mnuOLineBreaks = mnuOptions->addMenu(tr("&Line Breaks"));
     // A file that mixes kinds has none of them checked.
@@ -366,6 +374,70 @@ void frmNotePad::createEncodingMenus()
     Menus::onClick(mnuOLineBreaks, this, [this] { markCurrentLineBreaks(); });
 }
 
+QList<QMenu *> frmNotePad::addFamilyMenus(
+    QMenu *menu, QList<QAction *> *items, const std::function<void(TextFile::Encoding)> &chosen)
+{
+    QList<QMenu *> menus;
+    const QList<EncodingCommands::Family> families = EncodingCommands::LegacyFamilies();
+    for (const EncodingCommands::Family &family : families) {
+        QMenu *submenu = menu->addMenu(familyName(family.family));
+        // Checked where it holds the document's encoding.
+        submenu->menuAction()->setCheckable(items != nullptr);
+        for (TextFile::Encoding encoding : family.encodings) {
+            QAction *item
+                = Menus::addItem(submenu, Menus::literalCaption(LegacyEncodings::name(encoding)));
+            item->setData(int(encoding));
+            connect(item, &QAction::triggered, this, [chosen, encoding] { chosen(encoding); });
+            if (items) {
+                item->setCheckable(true);
+                items->append(item);
+            }
+        }
+        menus.append(submenu);
+    }
+    return menus;
+}
+
+QString frmNotePad::familyName(LegacyEncodings::Family family)
+{
+    using Family = LegacyEncodings::Family;
+    switch (family) {
+    case Family::Unicode:
+        return tr("&Unicode");
+    case Family::WesternEuropean:
+        return tr("&Western European");
+    case Family::CentralEuropean:
+        return tr("&Central European");
+    case Family::SouthEuropean:
+        return tr("&South European");
+    case Family::Baltic:
+        return tr("&Baltic");
+    case Family::Cyrillic:
+        return tr("C&yrillic");
+    case Family::Greek:
+        return tr("&Greek");
+    case Family::Turkish:
+        return tr("&Turkish");
+    case Family::Hebrew:
+        return tr("&Hebrew");
+    case Family::Arabic:
+        return tr("&Arabic");
+    case Family::Thai:
+        return tr("Tha&i");
+    case Family::Vietnamese:
+        return tr("&Vietnamese");
+    case Family::ChineseSimplified:
+        return tr("Chinese Si&mplified");
+    case Family::ChineseTraditional:
+        return tr("Chinese Tra&ditional");
+    case Family::Japanese:
+        return tr("&Japanese");
+    case Family::Korean:
+        return tr("&Korean");
+    }
+    return QString();
+}
+
 void frmNotePad::markCurrentEncoding()
 {
     const TextFile::Format format = document().format();
@@ -373,6 +445,13 @@ void frmNotePad::markCurrentEncoding()
     for (qsizetype i = 0; i < encodings.size(); ++i) {
         mnuOEncodingName[i]->setChecked(encodings[i].encoding == format.encoding
             && encodings[i].byteOrderMark == format.byteOrderMark);
+    }
+    for (QAction *item : std::as_const(mnuOEncodingLegacy))
+        item->setChecked(TextFile::Encoding(item->data().toInt()) == format.encoding);
+    for (QMenu *family : std::as_const(mnuOEncodingFamily)) {
+        const QList<QAction *> items = family->actions();
+        family->menuAction()->setChecked(std::any_of(
+            items.cbegin(), items.cend(), [](QAction *item) { return item->isChecked(); }));
     }
     // Only a document that has a file can read it again.
     mnuOReopen->setEnabled(!document().path().isEmpty());

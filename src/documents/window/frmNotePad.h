@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/model/DocumentView.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/WindowArrange.h"
@@ -108,6 +109,11 @@ public:
     QList<QAction *> mnuOEncodingName;
     QMenu *mnuOReopen = nullptr;
     QList<QAction *> mnuOReopenName;
+    // The legacy code pages, a submenu for each family, in both menus; each item's data is its
+    // encoding.
+    QList<QMenu *> mnuOEncodingFamily;
+    QList<QAction *> mnuOEncodingLegacy;
+    QList<QMenu *> mnuOReopenFamily;
     QMenu *mnuOLineBreaks = nullptr;
     QList<QAction *> mnuOLineBreakName;
     QAction *mnuOReopenAtStart = nullptr;
@@ -136,6 +142,10 @@ private:
     void createViewItems();
     void createZoomMenu();
     void createEncodingMenus();
+    // Adds a submenu of each family of legacy code pages to `menu`; choosing one calls `chosen`.
+    QList<QMenu *> addFamilyMenus(QMenu *menu, QList<QAction *> *items,
+        const std::function<void(TextFile::Encoding)> &chosen);
+    static QString familyName(LegacyEncodings::Family family);
     void markCurrentEncoding();
     void markCurrentLineBreaks();
     void createWindowMenu();
