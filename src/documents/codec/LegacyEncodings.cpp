@@ -2,8 +2,15 @@
 
 #include "documents/codec/CodePages.h"
 
+#include <QMutex>
+
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -90,22 +97,144 @@ QString fromUtf16(const std::u16string &text)
     return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
 }
 
+// An 8-bit code page as tables made once from the system's converter, since converting a byte
+// at a time through a table is many times quicker than iconv for a big file.
+struct ByteTable
+{
+    static constexpr char16_t Undefined = 0xFFFF;
+    std::array<char16_t, 256> characters;
+    // The byte of each BMP character, or -1.
+    std::vector<qint16> bytes = std::vector<qint16>(0x10000, -1);
+};
+
+const ByteTable &byteTable(const Legacy &legacy)
+{
+    static QMutex mutex;
+    static std::map<Encoding, std::unique_ptr<const ByteTable>> tables;
+    const QMutexLocker lock(&mutex);
+    std::unique_ptr<const ByteTable> &found = tables[legacy.encoding];
+    if (!found) {
+        auto table = std::make_unique<ByteTable>();
+        for (int byte = 0; byte < 256; ++byte) {
+            const char bytes[] = {char(byte)};
+            const std::optional<std::u16string> text
+                = CodePages::toUtf16(legacy.codePage, std::string_view(bytes, 1));
+            table->characters[byte]
+                = text && text->size() == 1 ? (*text)[0] : char16_t(ByteTable::Undefined);
+        }
+        // The first byte of a character that two bytes stand for: reading the other one is then
+        // no lossless reading.
+        for (int byte = 255; byte >= 0; --byte) {
+            if (table->characters[byte] != ByteTable::Undefined)
+                table->bytes[table->characters[byte]] = qint16(byte);
+        }
+        found = std::move(table);
+    }
+    return *found;
+}
+
+std::optional<QString> decodeBytes(const ByteTable &table, QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (char byte : bytes) {
+        const char16_t c = table.characters[uchar(byte)];
+        if (c == ByteTable::Undefined)
+            return std::nullopt;
+        *out++ = QChar(c);
+    }
+    return text;
+}
+
+std::optional<QByteArray> encodeBytes(const ByteTable &table, QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (QChar c : text) {
+        const qint16 byte = table.bytes[c.unicode()];
+        if (byte < 0)
+            return std::nullopt;
+        *out++ = char(byte);
+    }
+    return bytes;
+}
+
+bool isMultiByte(const Legacy &legacy)
+{
+    return legacy.family == Family::ChineseSimplified || legacy.family == Family::ChineseTraditional
+        || legacy.family == Family::Japanese || legacy.family == Family::Korean;
+}
+
+// Converts `whole` in pieces that end after a line feed, several at a time: the system's
+// converters take about 150 ms for each 10 MB. In these code pages (all but the stateful
+// ISO-2022-JP) no byte of a character is a line feed, and no state reaches past one, so the
+// pieces convert as the whole does.
+template<typename Out, typename In, typename Convert>
+std::optional<Out> convertInPieces(const Legacy &legacy, In whole, Convert convert)
+{
+    constexpr qsizetype PieceAtLeast = 1 << 20;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    if (legacy.encoding == Encoding::Iso2022Jp || threads == 1 || whole.size() < 2 * PieceAtLeast)
+        return convert(whole);
+    std::vector<In> pieces;
+    const qsizetype size = std::max(PieceAtLeast, whole.size() / qsizetype(threads));
+    for (qsizetype from = 0; from < whole.size();) {
+        const qsizetype lineFeed
+            = from + size < whole.size() ? whole.indexOf('\n', from + size) : -1;
+        const qsizetype end = lineFeed < 0 ? whole.size() : lineFeed + 1;
+        pieces.push_back(whole.sliced(from, end - from));
+        from = end;
+    }
+    std::vector<std::optional<Out>> converted(pieces.size());
+    std::vector<std::thread> running;
+    for (size_t i = 1; i < pieces.size(); ++i)
+        running.emplace_back([&, i] { converted[i] = convert(pieces[i]); });
+    converted[0] = convert(pieces[0]);
+    for (std::thread &thread : running)
+        thread.join();
+    Out out;
+    for (const std::optional<Out> &piece : converted) {
+        if (!piece)
+            return std::nullopt;
+        out += *piece;
+    }
+    return out;
+}
+
+// Whether a code page converts a byte at a time: not the multi-byte ones, nor Windows-1258,
+// whose converter makes one character of a letter and the tone mark after it (and the other way
+// round), as Vietnamese text is typed.
+bool byteAtATime(const Legacy &legacy)
+{
+    return !isMultiByte(legacy) && legacy.encoding != Encoding::Windows1258;
+}
+
 std::optional<QByteArray> encodeWith(const Legacy &legacy, QStringView text)
 {
-    const std::optional<std::string> bytes = CodePages::fromUtf16(
-        legacy.codePage, std::u16string_view(text.utf16(), size_t(text.size())));
-    if (!bytes)
-        return std::nullopt;
-    return QByteArray(bytes->data(), qsizetype(bytes->size()));
+    if (byteAtATime(legacy))
+        return encodeBytes(byteTable(legacy), text);
+    return convertInPieces<QByteArray>(
+        legacy, text, [&legacy](QStringView piece) -> std::optional<QByteArray> {
+            const std::optional<std::string> bytes = CodePages::fromUtf16(
+                legacy.codePage, std::u16string_view(piece.utf16(), size_t(piece.size())));
+            if (!bytes)
+                return std::nullopt;
+            return QByteArray(bytes->data(), qsizetype(bytes->size()));
+        });
 }
 
 std::optional<QString> decodeWith(const Legacy &legacy, QByteArrayView bytes)
 {
-    const std::optional<std::u16string> text
-        = CodePages::toUtf16(legacy.codePage, std::string_view(bytes.data(), size_t(bytes.size())));
-    if (!text)
-        return std::nullopt;
-    return fromUtf16(*text);
+    if (byteAtATime(legacy))
+        return decodeBytes(byteTable(legacy), bytes);
+    return convertInPieces<QString>(
+        legacy, bytes, [&legacy](QByteArrayView piece) -> std::optional<QString> {
+            const std::optional<std::u16string> text = CodePages::toUtf16(
+                legacy.codePage, std::string_view(piece.data(), size_t(piece.size())));
+            if (!text)
+                return std::nullopt;
+            return fromUtf16(*text);
+        });
 }
 
 } // namespace
@@ -130,9 +259,8 @@ bool LegacyEncodings::isLegacy(Encoding encoding)
 
 bool LegacyEncodings::isMultiByte(Encoding encoding)
 {
-    const Family of = family(encoding);
-    return of == Family::ChineseSimplified || of == Family::ChineseTraditional
-        || of == Family::Japanese || of == Family::Korean;
+    const Legacy *found = legacy(encoding);
+    return found && ::isMultiByte(*found);
 }
 
 LegacyEncodings::Family LegacyEncodings::family(Encoding encoding)

@@ -57,6 +57,10 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
     // Plain ASCII is UTF-8 that always comes back as it was, and it decodes fastest as Latin-1.
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
+    // Qt's check stops at the first byte that is no UTF-8, where decoding would go on to the end:
+    // a legacy file is told at once.
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return std::nullopt;
     // A byte-order mark has been taken off already; a second one is a character of the text.
     return decodeExactly(
         QStringDecoder(QStringConverter::Utf8,
@@ -251,6 +255,11 @@ Utf8Counts readLenientUtf8(const QByteArray &bytes, QString *text)
                 *text += QChar(char16_t(TextFile::StrayBytesFrom + *at - 0x80));
             ++counts.stray;
             ++at;
+            // Counting alone, it stops where the bytes left could not make up the share: each
+            // valid multi-byte character takes two bytes at least.
+            if (!text
+                && TextFile::StrayByteShare * counts.stray > counts.multiByte + (end - at) / 2)
+                return counts;
             continue;
         }
         if (length > 1)
