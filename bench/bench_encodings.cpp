@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
         {"Japanese, UTF-8", prose(japanese, TextFile::Encoding::Utf8)},
         {"Japanese, Shift-JIS", prose(japanese, TextFile::Encoding::ShiftJis)},
         {"Chinese, UTF-8", prose(chinese, TextFile::Encoding::Utf8)},
-        {"Chinese, GB18030", prose(chinese, TextFile::Encoding::Gb18030)},
+        {"Chinese, GB2312", prose(chinese, TextFile::Encoding::Gb2312)},
         {"Russian, UTF-8", prose(russian, TextFile::Encoding::Utf8)},
         {"Russian, Windows-1251", prose(russian, TextFile::Encoding::Windows1251)},
     };
