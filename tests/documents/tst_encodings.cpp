@@ -829,16 +829,13 @@ void tst_Encodings::legacyEncodingChosenIsWritten()
     item->trigger();
     QCOMPARE(document->document().encodingName(), encoding);
     QVERIFY(document->document().isModified());
-    // Checked in its family's submenu, and the family with it; nothing else is.
+    // Checked in its family's submenu; nothing else is.
     emit document->mnuOEncoding->aboutToShow();
     QVERIFY(item->isChecked());
     for (QAction *other : std::as_const(document->mnuOEncodingName))
         QVERIFY(!other->isChecked());
-    const QList<QAction *> items = document->mnuOEncoding->actions();
-    for (QAction *other : items) {
-        if (other->menu())
-            QCOMPARE(other->isChecked(), other->menu() == submenus(document->mnuOEncoding)[family]);
-    }
+    for (QAction *other : std::as_const(document->mnuOEncodingLegacy))
+        QCOMPARE(other->isChecked(), other == item);
 
     document->mnuFSave->trigger();
     QVERIFY(program.messages.isEmpty());

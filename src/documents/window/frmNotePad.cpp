@@ -330,10 +330,9 @@ void frmNotePad::createEncodingMenus()
             [this, encoding] { EncodingCommands::ChooseEncoding(document(), encoding); });
         mnuOEncodingName.append(item);
     }
-    mnuOEncodingFamily
-        = addFamilyMenus(mnuOEncoding, &mnuOEncodingLegacy, [this](TextFile::Encoding encoding) {
-              EncodingCommands::ChooseEncoding(document(), {encoding, false});
-          });
+    addFamilyMenus(mnuOEncoding, encodings, [this](TextFile::Encoding encoding) {
+        EncodingCommands::ChooseEncoding(document(), {encoding, false});
+    });
     mnuOEncoding->addSeparator();
     mnuOReopen = mnuOEncoding->addMenu(tr("&Reopen with Encoding"));
     for (TextFile::Encoding encoding : EncodingCommands::ReadEncodings()) {
@@ -345,7 +344,7 @@ void frmNotePad::createEncodingMenus()
         mnuOReopenName.append(item);
     }
     mnuOReopen->addSeparator();
-    mnuOReopenFamily = addFamilyMenus(mnuOReopen, nullptr, [this](TextFile::Encoding encoding) {
+    addFamilyMenus(mnuOReopen, nullptr, [this](TextFile::Encoding encoding) {
         EncodingCommands::ReopenWithEncoding(document(), Text1, encoding);
     });
 
@@ -374,28 +373,23 @@ void frmNotePad::createEncodingMenus()
     Menus::onClick(mnuOLineBreaks, this, [this] { markCurrentLineBreaks(); });
 }
 
-QList<QMenu *> frmNotePad::addFamilyMenus(
-    QMenu *menu, QList<QAction *> *items, const std::function<void(TextFile::Encoding)> &chosen)
+void frmNotePad::addFamilyMenus(
+    QMenu *menu, QActionGroup *checked, const std::function<void(TextFile::Encoding)> &chosen)
 {
-    QList<QMenu *> menus;
-    const QList<EncodingCommands::Family> families = EncodingCommands::LegacyFamilies();
-    for (const EncodingCommands::Family &family : families) {
+    for (const EncodingCommands::Family &family : EncodingCommands::LegacyFamilies()) {
         QMenu *submenu = menu->addMenu(familyName(family.family));
-        // Checked where it holds the document's encoding.
-        submenu->menuAction()->setCheckable(items != nullptr);
         for (TextFile::Encoding encoding : family.encodings) {
             QAction *item
                 = Menus::addItem(submenu, Menus::literalCaption(LegacyEncodings::name(encoding)));
             item->setData(int(encoding));
             connect(item, &QAction::triggered, this, [chosen, encoding] { chosen(encoding); });
-            if (items) {
+            if (checked) {
                 item->setCheckable(true);
-                items->append(item);
+                checked->addAction(item);
+                mnuOEncodingLegacy.append(item);
             }
         }
-        menus.append(submenu);
     }
-    return menus;
 }
 
 QString frmNotePad::familyName(LegacyEncodings::Family family)
@@ -448,11 +442,6 @@ void frmNotePad::markCurrentEncoding()
     }
     for (QAction *item : std::as_const(mnuOEncodingLegacy))
         item->setChecked(TextFile::Encoding(item->data().toInt()) == format.encoding);
-    for (QMenu *family : std::as_const(mnuOEncodingFamily)) {
-        const QList<QAction *> items = family->actions();
-        family->menuAction()->setChecked(std::any_of(
-            items.cbegin(), items.cend(), [](QAction *item) { return item->isChecked(); }));
-    }
     // Only a document that has a file can read it again.
     mnuOReopen->setEnabled(!document().path().isEmpty());
 }

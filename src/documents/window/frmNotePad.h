@@ -14,6 +14,7 @@
 
 class LineNumberArea;
 class Document;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class RecoveryJournal;
@@ -109,11 +110,9 @@ public:
     QList<QAction *> mnuOEncodingName;
     QMenu *mnuOReopen = nullptr;
     QList<QAction *> mnuOReopenName;
-    // The legacy code pages, a submenu for each family, in both menus; each item's data is its
-    // encoding.
-    QList<QMenu *> mnuOEncodingFamily;
+    // The legacy code pages of Options > Encoding, in a submenu for each family (as in Reopen
+    // with Encoding); each item's data is its encoding.
     QList<QAction *> mnuOEncodingLegacy;
-    QList<QMenu *> mnuOReopenFamily;
     QMenu *mnuOLineBreaks = nullptr;
     QList<QAction *> mnuOLineBreakName;
     QAction *mnuOReopenAtStart = nullptr;
@@ -143,8 +142,9 @@ private:
     void createZoomMenu();
     void createEncodingMenus();
     // Adds a submenu of each family of legacy code pages to `menu`; choosing one calls `chosen`.
-    QList<QMenu *> addFamilyMenus(QMenu *menu, QList<QAction *> *items,
-        const std::function<void(TextFile::Encoding)> &chosen);
+    // Where `checked` is given, the items are checkable choices of it (mnuOEncodingLegacy).
+    void addFamilyMenus(
+        QMenu *menu, QActionGroup *checked, const std::function<void(TextFile::Encoding)> &chosen);
     static QString familyName(LegacyEncodings::Family family);
     void markCurrentEncoding();
     void markCurrentLineBreaks();
