@@ -815,7 +815,7 @@ void tst_Encodings::legacyEncodingChosenIsWritten()
 
     const std::vector<LegacySample> samples = legacySamples();
     const auto sample = std::find_if(samples.cbegin(), samples.cend(),
-        [&](const LegacySample &sample) { return encoding == sample.encoding; });
+        [&](const LegacySample &each) { return encoding == each.encoding; });
     QVERIFY(sample != samples.cend());
     program.start();
     const QString path = program.tempPath("chosen.txt");

@@ -237,8 +237,8 @@ void tst_RoundTrip::legacyFilesComeBackAfterAnUndoneEdit()
     int files = 0;
     for (const LegacySample &sample : legacySamples()) {
         const auto encoding = std::find_if(
-            available.cbegin(), available.cend(), [&sample](TextFile::Encoding encoding) {
-                return LegacyEncodings::name(encoding) == QLatin1String(sample.encoding);
+            available.cbegin(), available.cend(), [&sample](TextFile::Encoding each) {
+                return LegacyEncodings::name(each) == QLatin1String(sample.encoding);
             });
         if (encoding == available.cend())
             continue;
