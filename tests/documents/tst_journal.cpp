@@ -4,6 +4,7 @@
 
 #include "app/frmMDI.h"
 #include "documents/codec/ContentDigest.h"
+#include "documents/codec/LegacyEncodings.h"
 #include "documents/marks/LineBreakMarks.h"
 #include "documents/model/Document.h"
 #include "documents/recovery/JournalFile.h"
@@ -44,6 +45,7 @@ private slots:
     void snapshotReadInSlicesKeepsEditsMadeMeanwhile();
     void readsAsFarAsWhole();
     void followsFormatChanges();
+    void keepsEveryLegacyEncoding();
     void isPrivate();
     void goesWhenNothingIsLeft_data();
     void goesWhenNothingIsLeft();
@@ -375,6 +377,26 @@ void tst_Journal::followsFormatChanges()
     QCOMPARE(reopened->document().format(), format);
     QCOMPARE(savedText(reopened), savedText(window));
     QCOMPARE(savedText(reopened), u"\none\ntwo\nthree\n"_s);
+}
+
+// A document recovered in a legacy code page is written in it again: each one's number in the
+// journal is read back as that code page.
+void tst_Journal::keepsEveryLegacyEncoding()
+{
+    frmNotePad *window = openFile("one\ntwo\n"_ba);
+    QVERIFY(focusText(window));
+    QTest::keyClick(window->Text1, Qt::Key_Return);
+    const QList<TextFile::Encoding> encodings = LegacyEncodings::available();
+    QVERIFY(!encodings.isEmpty());
+    for (TextFile::Encoding encoding : encodings) {
+        TextFile::Format format = window->document().format();
+        format.encoding = encoding;
+        window->document().setFormat(format);
+        window->journal()->flush();
+        const JournalFile::Contents contents = readJournal(window->journal());
+        QVERIFY(contents.complete);
+        QCOMPARE(contents.state.format, format);
+    }
 }
 
 // A journal cut anywhere, or with a damaged record, gives back every whole record before it.
