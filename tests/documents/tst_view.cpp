@@ -11,6 +11,7 @@
 #include "platform/text/LineNumberArea.h"
 #include "platform/text/TextBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -73,7 +74,10 @@ private slots:
     void statusBarShowsTheCaretAfterTyping();
     void statusBarShowsTheCaretAfterMovingAndSelecting();
     void statusBarCountsFileLinesInALongLineDocument();
+    void statusBarColumnCountsCharacters_data();
+    void statusBarColumnCountsCharacters();
     void statusBarShowsFormatAndZoom();
+    void statusBarFieldsAreReadAsTheirTexts();
     void statusBarFieldsOfferTheFormatMenus();
     void statusBarSwitchIsRememberedAndEmptyWithoutDocuments();
     void wordWrapSwitchesTheHorizontalScrollBar();
@@ -181,6 +185,53 @@ void tst_View::statusBarCountsFileLinesInALongLineDocument()
         QStringLiteral("Ln 3, Col %1").arg(TextBox::MaxBlockLength + 2));
 }
 
+void tst_View::statusBarColumnCountsCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("ten emoji") << emoji.repeated(10) << 11;
+    QTest::newRow("512 emoji") << emoji.repeated(512) << 513;
+    // Over a thousand characters the line is held in pieces.
+    QTest::newRow("2,000 emoji, a long line") << emoji.repeated(2000) << 2001;
+    QTest::newRow("letters between") << QString("a" + emoji + "\u00e9" + emoji + "b") << 6;
+}
+
+void tst_View::statusBarColumnCountsCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    frmNotePad *document = startWithText("first\n" + line);
+    QVERIFY(document);
+    // The end of the text, as the end of a wrapped line is that of the row on the screen.
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column));
+    QTest::keyClick(document->Text1, Qt::Key_Left);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column - 1));
+}
+
+void tst_View::statusBarFieldsAreReadAsTheirTexts()
+{
+    frmNotePad *document = startWithText(QStringLiteral("one\ntwo\nthree"));
+    QVERIFY(document);
+    QTest::keyClick(document->Text1, Qt::Key_Down);
+    QTest::keyClick(document->Text1, Qt::Key_End);
+    QTest::keyClick(document->Text1, Qt::Key_Plus, Qt::ControlModifier);
+    // A screen reader reads a field's text as its name, and what the field is as its description.
+    const std::pair<QWidget *, QStringList> fields[] = {
+        {statusBar()->lblPosition, {"Ln 2, Col 4", "Caret position"}},
+        {statusBar()->lblZoom, {"110 %", "Zoom"}},
+        {statusBar()->cmdEncoding, {"UTF-8", "Encoding"}},
+        {statusBar()->cmdLineBreaks, {document->document().lineBreaksName(), "Line breaks"}},
+    };
+    for (const auto &[field, texts] : fields) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), texts.at(0));
+        QCOMPARE(read->text(QAccessible::Description), texts.at(1));
+    }
+}
+
 void tst_View::statusBarShowsFormatAndZoom()
 {
     program.start();
@@ -210,7 +261,7 @@ void tst_View::statusBarShowsFormatAndZoom()
     QCOMPARE(statusBar()->lblZoom->text(), QStringLiteral("110 %"));
     for (QWidget *field : std::initializer_list<QWidget *> {statusBar()->lblPosition,
              statusBar()->lblZoom, statusBar()->cmdEncoding, statusBar()->cmdLineBreaks}) {
-        QVERIFY(!field->accessibleName().isEmpty());
+        QVERIFY(!field->accessibleDescription().isEmpty());
         QVERIFY(field->width() >= field->sizeHint().width());
     }
 }

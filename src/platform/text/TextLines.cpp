@@ -81,6 +81,48 @@ int startOfLine(const TextBox *box, int line)
     return firstBlockFrom(box, line).position();
 }
 
+bool startsPair(const QString &text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+}
+
+// The surrogate pairs between two document positions: each is one character, of two positions.
+// (LinePieces never parts a pair, so each block's text holds its pairs whole.)
+int pairsBetween(const QTextDocument *document, int from, int to)
+{
+    int pairs = 0;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QString text = block.text();
+        const qsizetype end = qMin(text.size(), qsizetype(to - block.position()));
+        for (qsizetype i = qMax(0, from - block.position()); i < end; ++i) {
+            if (startsPair(text, i)) {
+                ++pairs;
+                ++i;
+            }
+        }
+    }
+    return pairs;
+}
+
+// The text positions that the first `characters` characters from document position `from` take,
+// at most `most`.
+int positionsOfCharacters(const QTextDocument *document, int from, int characters, int most)
+{
+    int positions = 0;
+    for (QTextBlock block = document->findBlock(from);
+         block.isValid() && characters > 0 && positions < most; block = block.next()) {
+        const QString text = block.text();
+        for (qsizetype i = qMax(0, from - block.position());
+             i < text.size() && characters > 0 && positions < most; ++i, --characters) {
+            const bool pair = startsPair(text, i);
+            positions += pair ? 2 : 1;
+            i += pair ? 1 : 0;
+        }
+    }
+    return qMin(positions, most);
+}
+
 } // namespace
 
 int TextLines::lineCount(const TextBox *box)
@@ -97,11 +139,16 @@ int TextLines::lineOf(const TextBox *box, const QTextBlock &block)
 TextLines::Place TextLines::caretPlace(const TextBox *box)
 {
     const QTextCursor cursor = box->textCursor();
-    if (!box->showsPieces() && !box->joinsLines())
-        return {cursor.blockNumber() + 1, cursor.positionInBlock() + 1};
     const int position = cursor.position();
+    if (!box->showsPieces() && !box->joinsLines()) {
+        const int lineStart = cursor.block().position();
+        return {cursor.blockNumber() + 1,
+            position - lineStart - pairsBetween(box->document(), lineStart, position) + 1};
+    }
+    const int lineStart = lineStartAt(box, position);
     return {lineAt(box, position),
-        box->textPosition(position) - box->textPosition(lineStartAt(box, position)) + 1};
+        box->textPosition(position) - box->textPosition(lineStart)
+            - pairsBetween(box->document(), lineStart, position) + 1};
 }
 
 int TextLines::textPositionOf(const TextBox *box, Place place)
@@ -109,9 +156,12 @@ int TextLines::textPositionOf(const TextBox *box, Place place)
     const int lines = lineCount(box);
     if (place.line < 1 || place.line > lines)
         return -1;
-    const int lineBegin = box->textPosition(startOfLine(box, place.line));
+    const int lineStart = startOfLine(box, place.line);
+    const int lineBegin = box->textPosition(lineStart);
     const int lineEnd = place.line == lines
         ? box->textLength()
         : box->textPosition(startOfLine(box, place.line + 1)) - 1;
-    return lineBegin + qBound(0, place.column - 1, lineEnd - lineBegin);
+    return lineBegin
+        + positionsOfCharacters(
+            box->wholeDocument(), lineStart, qMax(0, place.column - 1), lineEnd - lineBegin);
 }
