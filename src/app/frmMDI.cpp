@@ -203,6 +203,8 @@ void frmMDI::Form_Load()
 #endif
     Recovery::OfferLeftWork(m_area);
     Session::Reopen(m_area);
+    // The windows the recovery offer and the session opened came after the menus were filled.
+    RecentFiles::RefreshRecentMenus();
     // Once the reopened windows have their places: the tabs keep them for a return to windows.
     Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     Session::Follow(this, m_area);

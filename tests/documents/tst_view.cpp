@@ -90,6 +90,7 @@ private slots:
     void choicesApplyToNewDocuments();
     void brokenStoredChoicesFallBackToDefaults();
     void reloadAsksOnlyWhenThereAreChanges();
+    void f5ReloadsOnceTheDocumentHasAFile();
     void printsToAPdfFile();
 
 private:
@@ -585,6 +586,31 @@ void tst_View::reloadAsksOnlyWhenThereAreChanges()
     frmNotePad *untitled = openSlot();
     dropDown(untitled->mnuFile);
     QVERIFY(!untitled->mnuFReload->isEnabled());
+}
+
+void tst_View::f5ReloadsOnceTheDocumentHasAFile()
+{
+    frmNotePad *document = startWithText(QStringLiteral("kept\n"));
+    QVERIFY(document);
+    QCOMPARE(document->mnuFReload->shortcut(), QKeySequence(Qt::Key_F5));
+    // Untitled, there is nothing to read again.
+    QTest::keyClick(document->Text1, Qt::Key_F5);
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(document->Text1->Text(), QStringLiteral("kept\n"));
+
+    // Named by Save As (its menu never opened), F5 reads the file again.
+    const QString path = program.tempPath("named.txt");
+    program.fileAnswers.enqueue(path);
+    QTest::keyClick(document->Text1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(document->document().path(), path);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "mine ");
+    program.messageAnswers.enqueue(MessageBoxes::Yes);
+    QTest::keyClick(document->Text1, Qt::Key_F5);
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.at(0).prompt.contains(path));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("kept\n"));
+    QVERIFY(!document->document().isModified());
 }
 
 void tst_View::printsToAPdfFile()

@@ -1,6 +1,7 @@
 #include "platform/widgets/Workspace.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -98,6 +99,30 @@ void activateAnotherWhenMinimised(QMdiArea *area, QMdiSubWindow *window)
         });
 }
 
+// Qt keeps a child window's place from before it was minimised or maximised to itself (a child's
+// normalGeometry() is empty), so the place is followed here while the window is in neither state.
+const char *const NormalPlace = "normalPlace";
+
+class NormalPlaceFollower : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void follow(QMdiSubWindow *window)
+    {
+        if (!(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            window->setProperty(NormalPlace, window->geometry());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            follow(static_cast<QMdiSubWindow *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 void Workspace::setUp(QMdiArea *area)
@@ -120,6 +145,8 @@ QMdiSubWindow *Workspace::addChildWindow(QMdiArea *area, QWidget *widget)
     // The size given is the client area; the child window adds its own title bar and border.
     window->resize(client.grownBy(window->contentsMargins()));
     window->move(nextPosition(area, window));
+    NormalPlaceFollower::follow(window);
+    window->installEventFilter(new NormalPlaceFollower(window));
     leaveCloseKeysToMenus(window);
     activateAnotherWhenMinimised(area, window);
     return window;
@@ -154,4 +181,11 @@ int Workspace::staggerStep(const QMdiSubWindow *window)
     QStyleOptionTitleBar option;
     option.initFrom(window);
     return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+}
+
+QRect Workspace::normalPlace(const QMdiSubWindow *window)
+{
+    const bool normal = !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    const QVariant followed = window->property(NormalPlace);
+    return normal || !followed.isValid() ? window->geometry() : followed.toRect();
 }
