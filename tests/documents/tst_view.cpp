@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -61,6 +62,36 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Each word pdftotext finds on the first page, with its box in points.
+struct PrintedWord
+{
+    QString text;
+    QRectF box;
+};
+
+QList<PrintedWord> pdfWords(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool,
+        {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), path,
+            QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PrintedWord> words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(html)) {
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.append({match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 } // namespace
 
 class tst_View : public QObject
@@ -92,6 +123,7 @@ private slots:
     void reloadAsksOnlyWhenThereAreChanges();
     void f5ReloadsOnceTheDocumentHasAFile();
     void printsToAPdfFile();
+    void printedTabsAndMarginsAreThoseOfAPage();
 
 private:
     frmNotePad *startWithText(const QString &text, int selStart = 0);
@@ -647,6 +679,59 @@ void tst_View::printsToAPdfFile()
     QVERIFY(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     for (const QString &line : std::as_const(lines))
         QVERIFY2(text.contains(line + "\n") || text.contains(line + " "), qPrintable(line));
+}
+
+void tst_View::printedTabsAndMarginsAreThoseOfAPage()
+{
+#ifdef Q_OS_WIN
+    QSKIP("pdftotext, which reads the pages back, is a program of the build machine, out of "
+          "the Windows tests' reach");
+#endif
+    frmNotePad *document = startWithText(QString());
+    QVERIFY(document);
+    const QString path = program.tempPath("tabs.pdf");
+    const std::unique_ptr<QPrinter> printer = Printing::NewPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    const QFont font = document->Text1->font();
+    constexpr int TabWidth = 8;
+    QVERIFY(Printing::PrintText(
+        *printer, QStringLiteral("a\tb\tc\td\te"), font, QStringLiteral("tabs.txt"), TabWidth));
+
+    const QList<PrintedWord> printed = pdfWords(path);
+    QVERIFY2(
+        !printed.isEmpty(), "pdftotext (poppler-utils, in scripts/setup) could not read the PDF");
+    QList<PrintedWord> words = printed;
+    words.removeIf([](const PrintedWord &word) {
+        return word.text.size() != 1 || word.text.at(0) < u'a' || word.text.at(0) > u'e';
+    });
+    QCOMPARE(words.size(), 5);
+    // One line, a stop every eight spaces of the font: on the screen, 8 spaces are as wide.
+    const qreal pointsPerPixel = 72.0 / printer->resolution();
+    const qreal stop = QFontMetricsF(font, printer.get()).horizontalAdvance(QLatin1Char(' '))
+        * TabWidth * pointsPerPixel;
+    const qreal onScreen = QFontMetricsF(font, document->Text1).horizontalAdvance(QLatin1Char(' '))
+        * TabWidth * 72.0 / document->Text1->logicalDpiX();
+    QVERIFY2(qAbs(stop - onScreen) < onScreen * 0.1,
+        qPrintable(QStringLiteral("%1 pt printed, %2 pt on the screen").arg(stop).arg(onScreen)));
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        QCOMPARE(words.at(i).box.top(), words.at(0).box.top());
+        const qreal step = words.at(i).box.left() - words.at(i - 1).box.left();
+        QVERIFY2(qAbs(step - stop) < 1.0,
+            qPrintable(
+                QStringLiteral("a stop %1 pt from the one before, not %2 pt").arg(step).arg(stop)));
+    }
+    // The header and the text start 15 mm in from the page's left and top edges.
+    constexpr qreal Margin = 15 / 25.4 * 72;
+    const auto header = std::find_if(printed.cbegin(), printed.cend(),
+        [](const PrintedWord &word) { return word.text == QLatin1String("tabs.txt"); });
+    QVERIFY(header != printed.cend());
+    for (const QRectF &box : {header->box, words.at(0).box})
+        QVERIFY2(qAbs(box.left() - Margin) < 1.0,
+            qPrintable(QStringLiteral("%1 pt in from the left edge").arg(box.left())));
+    QVERIFY2(header->box.top() > Margin - 1 && header->box.top() < Margin + 12,
+        qPrintable(QStringLiteral("the header %1 pt from the top edge").arg(header->box.top())));
+    QVERIFY(words.at(0).box.top() > header->box.bottom());
 }
 
 QTEST_MAIN(tst_View)

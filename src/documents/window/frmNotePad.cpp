@@ -520,8 +520,8 @@ void frmNotePad::mnuFReload_Click()
 
 void frmNotePad::mnuFPrint_Click()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    const std::unique_ptr<QPrinter> printer = Printing::NewPrinter();
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(tr("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -530,7 +530,7 @@ void frmNotePad::mnuFPrint_Click()
     font.setPointSizeF(this->font().pointSizeF());
     const QString title
         = document().path().isEmpty() ? Caption() : QFileInfo(document().path()).fileName();
-    if (!Printing::PrintText(printer, Text1->Text(), font, title, document().view().tabWidth))
+    if (!Printing::PrintText(*printer, Text1->Text(), font, title, document().view().tabWidth))
         MessageBox(tr("Can't print %1.").arg(title), MessageBoxes::OkExclamation);
 }
 
