@@ -365,9 +365,11 @@ void tst_Desktop::fifoAndDeviceGetTheOpenMessage()
     for (int i = 0; i < 3; ++i)
         program.messageAnswers.enqueue(MessageBoxes::Ok);
     FileArrivals::Open({fifo, QStringLiteral("/dev/null"), unreadable, path("a.txt")});
+    // A pipe and a device say what they are; the file without read permission is only refused.
     QCOMPARE(prompts(program.messages),
-        (QStringList {QStringLiteral("Can't open file: ") + fifo,
-            QStringLiteral("Can't open file: /dev/null"),
+        (QStringList {QStringLiteral("Can't open file: ") + fifo
+                + QStringLiteral("\nIt is a pipe (FIFO), not a file."),
+            QStringLiteral("Can't open file: /dev/null\nIt is a device, not a file."),
             QStringLiteral("Can't open file: ") + unreadable}));
     QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
     QFile::remove(fifo);

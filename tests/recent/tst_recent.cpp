@@ -13,12 +13,19 @@
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QToolTip>
+
+#include <cerrno>
 
 #include <atomic>
 #include <thread>
@@ -101,6 +108,7 @@ private slots:
     void goneFileKeepsItsEntry();
     void ampersandInAPathIsShownAsItIs();
     void largeFileOpensFromTheList();
+    void longEntryIsElidedInTheMiddle();
     void storeKeepsTheOrderOfCreation();
     void moreThanFourKeysShowTheFirstFour();
     void storeLivesInTheSettingsFolder();
@@ -327,6 +335,46 @@ void tst_Recent::ampersandInAPathIsShownAsItIs()
     QCOMPARE(program.activeDocument()->Text1->Text(), QStringLiteral("research\n"));
 }
 
+void tst_Recent::longEntryIsElidedInTheMiddle()
+{
+    program.start();
+    QString path = program.tempFolder();
+    while (path.size() < 4000)
+        path += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    path += QStringLiteral("/the end.txt");
+    store({path, program.tempPath("short.txt")});
+    program.restart();
+    frmNotePad *document = program.activeDocument();
+    QMenu *menu = document->mnuFile;
+    dropDown(menu);
+    QAction *entry = document->mnuRecentFile[1];
+    // The beginning and the end, the middle elided, in a menu that fits on the screen.
+    const QString text = entry->text();
+    QVERIFY2(text.size() < 300, qPrintable(text));
+    QVERIFY(text.startsWith(program.tempFolder() + "/ddd"));
+    QVERIFY(text.endsWith(QStringLiteral("/the end.txt")));
+    QVERIFY(text.contains(QChar(0x2026)));
+    QVERIFY(menu->width() <= menu->screen()->availableGeometry().width());
+    QCOMPARE(document->mnuRecentFile[2]->text(), program.tempPath("short.txt"));
+    QVERIFY(RecentFiles::IsRecentFile(path));
+
+    // The whole path shows in the entry's tooltip; other items have none.
+    const auto askToolTip = [menu](QAction *item) {
+        const QPoint at = menu->actionGeometry(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &help);
+    };
+    askToolTip(entry);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), path);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    askToolTip(document->mnuFNew);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+    menu->close();
+}
+
 void tst_Recent::largeFileOpensFromTheList()
 {
     program.start();
@@ -454,8 +502,10 @@ void tst_Recent::unwritableStoreIsReported()
 
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
     QCOMPARE(program.messages.size(), 1);
+    // With the system's reason on a line of its own.
     QCOMPARE(program.messages[0].prompt,
-        "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
+        "The list of recent files can't be saved in " + folder + "/Pelwick.conf.\n"
+            + qt_error_string(ENOTDIR));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
 }
 
@@ -483,8 +533,8 @@ void tst_Recent::failedPushLeavesTheListAsItWas()
     std::signal(SIGXFSZ, signalHandler);
 
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(
-        program.messages[0].prompt, "The list of recent files can't be saved in " + location + ".");
+    QCOMPARE(program.messages[0].prompt,
+        "The list of recent files can't be saved in " + location + ".\n" + qt_error_string(EFBIG));
     QCOMPARE(readFile(location), before);
     // The menus and the store agree on what the store holds.
     const QStringList stored {paths[3], paths[2], paths[1], paths[0]};

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <future>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 struct ReadAhead
@@ -97,5 +101,20 @@ QString FileReading::notAFile(const QString &path)
     if (!file.exists())
         return file.isSymLink() ? QStringLiteral("It is a link to a file that is not there.")
                                 : QStringLiteral("There is no such file.");
-    return {};
+    if (file.isFile())
+        return {};
+#ifdef Q_OS_UNIX
+    // What it is instead: reading a device such as /dev/zero or a pipe would never end.
+    struct stat status
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (S_ISFIFO(status.st_mode))
+            return QStringLiteral("It is a pipe (FIFO), not a file.");
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+            return QStringLiteral("It is a device, not a file.");
+        if (S_ISSOCK(status.st_mode))
+            return QStringLiteral("It is a socket, not a file.");
+    }
+#endif
+    return QStringLiteral("It is not a file.");
 }
