@@ -7,6 +7,7 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/DesktopRecent.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
@@ -18,12 +19,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QMap>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QToolTip>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 
@@ -85,6 +89,29 @@ QList<std::array<QAction *, 5>> everyOpenWindowsEntries()
     return windows;
 }
 
+// The files the desktop's recent list names, with the programs that used each.
+QMap<QString, QStringList> desktopList()
+{
+    QMap<QString, QStringList> entries;
+    QFile file(DesktopRecent::ListFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QXmlStreamReader xml(&file);
+    QString current;
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("bookmark")) {
+            current = QUrl(xml.attributes().value("href").toString()).toLocalFile();
+            entries[current];
+        } else if (xml.qualifiedName() == QLatin1String("bookmark:application")) {
+            entries[current] << xml.attributes().value("name").toString() + '|'
+                    + xml.attributes().value("exec").toString();
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 class tst_Recent : public QObject
@@ -109,6 +136,8 @@ private slots:
     void ampersandInAPathIsShownAsItIs();
     void largeFileOpensFromTheList();
     void longEntryIsElidedInTheMiddle();
+    void desktopListHoldsOpenedAndSavedFiles();
+    void unreadableDesktopListIsLeftAsItIs();
     void storeKeepsTheOrderOfCreation();
     void moreThanFourKeysShowTheFirstFour();
     void storeLivesInTheSettingsFolder();
@@ -373,6 +402,52 @@ void tst_Recent::longEntryIsElidedInTheMiddle()
     QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
     menu->close();
+}
+
+void tst_Recent::desktopListHoldsOpenedAndSavedFiles()
+{
+    if (!DesktopRecent::IsKept())
+        QSKIP("this build keeps no desktop list of recent files");
+    program.start();
+    QVERIFY(DesktopRecent::ListFile().startsWith(program.settingsFolder()));
+    const QString opened = fileWith("opened.txt", "opened\n");
+    openThroughTheDialog(opened);
+    const QString program_ = QCoreApplication::applicationName();
+    QCOMPARE(desktopList().keys(), QStringList {opened});
+    // GLib keeps the command quoted as the shell would take it.
+    QCOMPARE(desktopList().value(opened), QStringList {program_ + "|'" + program_ + " %u'"});
+    // Readable by the user alone, as the desktop keeps it.
+    QCOMPARE(QFileInfo(DesktopRecent::ListFile()).permissions() & 0x0077, QFile::Permissions());
+
+    // Save As and the first Save of a new document go in too, beside the entries there.
+    const QString saved = program.tempPath("saved.txt");
+    program.fileAnswers << saved;
+    program.activeDocument()->mnuFSaveAs->trigger();
+    QCOMPARE(desktopList().keys(), (QStringList {opened, saved}));
+    FileCommands::NewDocument();
+    const QString third = program.tempPath("third.txt");
+    program.fileAnswers << third;
+    program.activeDocument()->mnuFSave->trigger();
+    QCOMPARE(desktopList().keys(), (QStringList {opened, saved, third}));
+    QCOMPARE(readFile(third), QByteArray());
+}
+
+void tst_Recent::unreadableDesktopListIsLeftAsItIs()
+{
+    if (!DesktopRecent::IsKept())
+        QSKIP("this build keeps no desktop list of recent files");
+    program.start();
+    QDir().mkpath(QFileInfo(DesktopRecent::ListFile()).absolutePath());
+    const QByteArray damaged = "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark";
+    QFile list(DesktopRecent::ListFile());
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(damaged);
+    list.close();
+    const QString opened = fileWith("opened.txt", "opened\n");
+    openThroughTheDialog(opened);
+    QCOMPARE(program.activeDocument()->Caption(), opened.toUpper());
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), damaged);
 }
 
 void tst_Recent::largeFileOpensFromTheList()
