@@ -498,15 +498,15 @@ void tst_Windows::minimisedIconsCanBeDragged()
 
 void tst_Windows::iconsStayInViewWhenAScrollBarAppears_data()
 {
-    QTest::addColumn<QPoint>("openWindowAt");
     QTest::addColumn<bool>("across");
-    QTest::newRow("across") << QPoint(2000, 0) << true;
-    QTest::newRow("down") << QPoint(0, 2000) << false;
+    QTest::newRow("across, beside the icons") << true;
+    QTest::newRow("down, over the icons") << false;
 }
 
+// A window moved over the icons along the bottom until it sticks out of the workspace: the bar
+// that appears shrinks the view, and the icons stay whole in it, above that window.
 void tst_Windows::iconsStayInViewWhenAScrollBarAppears()
 {
-    QFETCH(QPoint, openWindowAt);
     QFETCH(bool, across);
     frmMDI *frame = program.start();
     frame->resize(800, 600);
@@ -520,17 +520,27 @@ void tst_Windows::iconsStayInViewWhenAScrollBarAppears()
     program.activeDocument()->mnuWArrange->trigger();
     QVERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
 
-    // The open window sticks out: a bar appears and the view shrinks under the icons.
-    windows.first()->move(openWindowAt);
+    QMdiSubWindow *open = windows.first();
+    const QRect view = workspaceRect(frame);
+    open->move(across ? QPoint(view.width() - open->width() / 2, view.height() - open->height())
+                      : QPoint(0, view.height() - open->height() / 2));
+    area->setActiveSubWindow(open);
     QScrollBar *bar = across ? area->horizontalScrollBar() : area->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
-    for (QMdiSubWindow *icon : icons)
+    for (QMdiSubWindow *icon : icons) {
         QTRY_VERIFY2(workspaceRect(frame).contains(icon->geometry()),
             qPrintable(QStringLiteral("an icon at %1,%2 lies outside the view of %3x%4")
                            .arg(icon->x())
                            .arg(icon->y())
                            .arg(workspaceRect(frame).width())
                            .arg(workspaceRect(frame).height())));
+        const QList<QMdiSubWindow *> stacked = area->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype above = stacked.indexOf(icon) + 1; above < stacked.size(); ++above)
+            QVERIFY2(stacked.at(above)->isMinimized()
+                    || !stacked.at(above)->geometry().intersects(icon->geometry()),
+                qPrintable(
+                    icon->windowTitle() + " lies under " + stacked.at(above)->windowTitle()));
+    }
 }
 
 void tst_Windows::secondFrameStartsBesideTheFirst()

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace {
 
@@ -193,8 +194,9 @@ private:
     QPoint m_startedAt;
 };
 
-// When a scroll bar appears the view shrinks under the icons along its bottom: they move up (or
-// left) into the view again, as far as the bar takes, and stay there when it goes.
+// When a scroll bar appears the view shrinks under the icons along its bottom, and Qt lines
+// them up again below the windows there: they move up (or left) into the view as far as the bar
+// takes, and on top of the windows that would cover them.
 class IconsInView : public QObject
 {
 public:
@@ -206,8 +208,15 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::Resize)
-            return false;
+        // After the workspace's own handling, which may line the icons up.
+        if (event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, &IconsInView::keepInView);
+        return false;
+    }
+
+private:
+    void keepInView()
+    {
         const QSize view = m_area->viewport()->size();
         const QList<QMdiSubWindow *> windows = m_area->subWindowList();
         for (QMdiSubWindow *window : windows) {
@@ -217,11 +226,10 @@ protected:
                 qMax(0, qMin(window->y(), view.height() - window->height())));
             if (place != window->pos())
                 window->move(place);
+            window->raise();
         }
-        return false;
     }
 
-private:
     QMdiArea *m_area;
 };
 
