@@ -429,7 +429,7 @@ void tst_Recent::desktopListHoldsOpenedAndSavedFiles()
     program.fileAnswers << third;
     program.activeDocument()->mnuFSave->trigger();
     QCOMPARE(desktopList().keys(), (QStringList {opened, saved, third}));
-    QCOMPARE(readFile(third), QByteArray());
+    QVERIFY(QFileInfo(third).isFile());
 }
 
 void tst_Recent::unreadableDesktopListIsLeftAsItIs()

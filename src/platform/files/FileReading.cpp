@@ -2,6 +2,7 @@
 
 #include "platform/files/FileIdentity.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,12 +110,12 @@ QString FileReading::notAFile(const QString &path)
     { };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         if (S_ISFIFO(status.st_mode))
-            return QStringLiteral("It is a pipe (FIFO), not a file.");
+            return QCoreApplication::translate("FileReading", "It is a pipe (FIFO), not a file.");
         if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-            return QStringLiteral("It is a device, not a file.");
+            return QCoreApplication::translate("FileReading", "It is a device, not a file.");
         if (S_ISSOCK(status.st_mode))
-            return QStringLiteral("It is a socket, not a file.");
+            return QCoreApplication::translate("FileReading", "It is a socket, not a file.");
     }
 #endif
-    return QStringLiteral("It is not a file.");
+    return QCoreApplication::translate("FileReading", "It is not a file.");
 }
