@@ -406,7 +406,9 @@ void tst_Desktop::fifoNamedFirstHoldsNothingUp()
     program.start();
     program.messageAnswers.enqueue(MessageBoxes::Ok);
     FileArrivals::Open({named, path("a.txt")});
-    QCOMPARE(prompts(program.messages), QStringList {QStringLiteral("Can't open file: ") + named});
+    QCOMPARE(prompts(program.messages),
+        QStringList {QStringLiteral("Can't open file: ") + named
+            + QStringLiteral("\nIt is a pipe (FIFO), not a file.")});
     QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
     std::future<void> dropped
         = std::async(std::launch::async, [] { FileReading::dropReadAhead(); });

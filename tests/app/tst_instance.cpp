@@ -403,8 +403,8 @@ void tst_Instance::listeningFrameIsSeenAndToldNothing()
     QVERIFY(!RunningInstance::SomeoneListens(display));
     QStringList received;
     InstanceServer server([] { return true; },
-        [&received](const QStringList &files) {
-            received << files;
+        [&received](const QStringList &handed) {
+            received << handed;
             return true;
         });
     QVERIFY(server.listen(display));

@@ -59,10 +59,14 @@ def find(node, role, found, depth=0):
 
 
 # The program shows twice on the bus under the GTK theme: Qt's widgets, and GTK's for its dialog.
+# (An application still coming onto the bus can fail the walk over the desktop: tried again.)
 def editor():
     for _ in range(50):
-        found = [a for a in pyatspi.Registry.getDesktop(0)
-                 if a is not None and "pelwick" in (a.name or "").lower()]
+        try:
+            found = [a for a in pyatspi.Registry.getDesktop(0)
+                     if a is not None and "pelwick" in (a.name or "").lower()]
+        except Exception:
+            found = []
         if found:
             return found
         time.sleep(0.2)

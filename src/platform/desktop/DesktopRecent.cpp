@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -66,22 +65,83 @@ QByteArray uriOf(const QString &path)
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
 }
 
-// Takes `path` out of the list where the list names it and no file is there.
-void forgetNow(const QString &path)
+void addTo(GBookmarkFile *list, const QString &path)
 {
-    if (QFileInfo(path).isFile())
-        return;
-    const QByteArray file = QFile::encodeName(DesktopRecent::ListFile());
-    if (!QFileInfo::exists(QFile::decodeName(file)))
-        return;
-    GBookmarkFile *list = readList(file);
-    if (!list)
-        return;
     const QByteArray uri = uriOf(path);
-    if (g_bookmark_file_remove_item(list, uri.constData(), nullptr))
-        writeList(list, file);
-    g_bookmark_file_free(list);
+    const QByteArray mime = QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    const QByteArray command = name + " %u";
+    g_bookmark_file_set_mime_type(list, uri.constData(), mime.constData());
+    // Adding the program, or counting one more use of it, also dates the entry now.
+    g_bookmark_file_add_application(list, uri.constData(), name.constData(), command.constData());
 }
+
+// For a few seconds after a file dialog of the toolkit's: the toolkit keeps a copy of the list
+// of its own, which it writes whole after its change, over what was written meanwhile. Each time
+// the list changes, the names that are no file go again, and the files this program added since
+// come back.
+class ListKeeper : public QObject
+{
+public:
+    static ListKeeper *running() { return s_running; }
+
+    static void start(const QString &forget)
+    {
+        if (!s_running)
+            s_running = new ListKeeper;
+        s_running->m_forget << forget;
+        s_running->m_end.start(ForgetFor);
+        s_running->keep();
+    }
+
+    void added(const QString &path) { m_added << path; }
+
+private:
+    ListKeeper()
+        : QObject(QCoreApplication::instance())
+    {
+        const QString folder = QFileInfo(DesktopRecent::ListFile()).absolutePath();
+        QDir().mkpath(folder);
+        // The toolkit replaces the file as it writes it, so its folder is watched.
+        m_watcher.addPath(folder);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ListKeeper::keep);
+        m_end.setSingleShot(true);
+        connect(&m_end, &QTimer::timeout, this, &QObject::deleteLater);
+    }
+    ~ListKeeper() override { s_running = nullptr; }
+
+    void keep()
+    {
+        const QByteArray file = QFile::encodeName(DesktopRecent::ListFile());
+        if (!QFileInfo::exists(QFile::decodeName(file)))
+            return;
+        GBookmarkFile *list = readList(file);
+        if (!list)
+            return;
+        bool changed = false;
+        for (const QString &path : std::as_const(m_forget)) {
+            if (!QFileInfo(path).isFile())
+                changed = g_bookmark_file_remove_item(list, uriOf(path).constData(), nullptr)
+                    || changed;
+        }
+        for (const QString &path : std::as_const(m_added)) {
+            if (QFileInfo(path).isFile()
+                && !g_bookmark_file_has_item(list, uriOf(path).constData())) {
+                addTo(list, path);
+                changed = true;
+            }
+        }
+        if (changed)
+            writeList(list, file);
+        g_bookmark_file_free(list);
+    }
+
+    static inline ListKeeper *s_running = nullptr;
+    QFileSystemWatcher m_watcher;
+    QTimer m_end;
+    QStringList m_forget;
+    QStringList m_added;
+};
 #endif
 
 } // namespace
@@ -109,15 +169,11 @@ void DesktopRecent::Add(const QString &path)
     GBookmarkFile *list = readList(file);
     if (!list)
         return;
-    const QByteArray uri = uriOf(path);
-    const QByteArray mime = QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
-    const QByteArray name = QCoreApplication::applicationName().toUtf8();
-    const QByteArray command = name + " %u";
-    g_bookmark_file_set_mime_type(list, uri.constData(), mime.constData());
-    // Adding the program, or counting one more use of it, also dates the entry now.
-    g_bookmark_file_add_application(list, uri.constData(), name.constData(), command.constData());
+    addTo(list, path);
     writeList(list, file);
     g_bookmark_file_free(list);
+    if (ListKeeper *keeper = ListKeeper::running())
+        keeper->added(path);
 #else
     Q_UNUSED(path);
 #endif
@@ -126,15 +182,7 @@ void DesktopRecent::Add(const QString &path)
 void DesktopRecent::ForgetUnlessAFile(const QString &path)
 {
 #ifdef PELWICK_GLIB
-    forgetNow(path);
-    // The toolkit replaces the file as it writes it, so its folder is watched.
-    auto *watcher = new QFileSystemWatcher(QCoreApplication::instance());
-    const QString folder = QFileInfo(ListFile()).absolutePath();
-    QDir().mkpath(folder);
-    watcher->addPath(folder);
-    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher,
-        [path](const QString &) { forgetNow(path); });
-    QTimer::singleShot(ForgetFor, watcher, &QObject::deleteLater);
+    ListKeeper::start(path);
 #else
     Q_UNUSED(path);
 #endif

@@ -19,7 +19,8 @@ void Add(const QString &path);
 
 // A name that a file dialog put into the list (a toolkit's dialog notes what it returns) but that
 // names no file: the file written has the default extension added. It is taken out now, and
-// again while the toolkit may still write its own copy of the list, for a few seconds.
+// again while the toolkit may still write its own copy of the list, for a few seconds; the files
+// added meanwhile are kept in the list over that copy.
 void ForgetUnlessAFile(const QString &path);
 
 } // namespace DesktopRecent

@@ -12,6 +12,8 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Whether a window of `size` placed `offset` into a workspace of `space` (one dimension) leaves
@@ -219,6 +221,11 @@ private:
     {
         const QSize view = m_area->viewport()->size();
         const QList<QMdiSubWindow *> windows = m_area->subWindowList();
+        // A maximised window covers the whole view, icons too, as Qt keeps them.
+        const bool maximised
+            = std::any_of(windows.cbegin(), windows.cend(), [](const QMdiSubWindow *window) {
+                  return window->isVisible() && window->isMaximized();
+              });
         for (QMdiSubWindow *window : windows) {
             if (!window->isVisible() || !window->isMinimized())
                 continue;
@@ -226,7 +233,8 @@ private:
                 qMax(0, qMin(window->y(), view.height() - window->height())));
             if (place != window->pos())
                 window->move(place);
-            window->raise();
+            if (!maximised)
+                window->raise();
         }
     }
 
