@@ -241,6 +241,12 @@ void tst_View::statusBarColumnCountsCharacters()
     QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column));
     QTest::keyClick(document->Text1, Qt::Key_Left);
     QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column - 1));
+    // A letter typed at the line's start, far before the caret's piece of a long line, counts.
+    document->Text1->setSelStart(6);
+    QTest::keyClicks(document->Text1, "z");
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col 2"));
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column + 1));
 }
 
 void tst_View::statusBarFieldsAreReadAsTheirTexts()
