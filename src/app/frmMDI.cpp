@@ -35,8 +35,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopedValueRollback>
-#include <QSessionManager>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
