@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
     QString display;
     std::optional<RunningInstance::StartLock> startLock;
     bool takesName = false;
+    // Another frame on the display: this one starts beside it rather than on top of it.
+    bool besideAnother = false;
     {
         QCoreApplication reader(argc, argv);
         options = CommandLine::Parse(CommandLine::Arguments(argc, argv), QDir::currentPath());
@@ -81,6 +83,10 @@ int main(int argc, char *argv[])
             if (answer == RunningInstance::Answer::Taken)
                 return 0;
             takesName = RunningInstance::TakesOverAfter(answer);
+            besideAnother = answer == RunningInstance::Answer::NoAnswer
+                || answer == RunningInstance::Answer::Refused;
+        } else {
+            besideAnother = RunningInstance::SomeoneListens(display);
         }
     }
 
@@ -104,7 +110,7 @@ int main(int argc, char *argv[])
         server.listen(display);
     startLock->unlock();
 
-    StartProgram();
+    StartProgram(besideAnother ? FramePlace::BesideAnother : FramePlace::Own);
     FileArrivals::Open(options.files);
     FileReading::dropReadAhead();
     return QApplication::exec();

@@ -109,6 +109,8 @@ void About::createControls()
     Picture1->setGeometry(Twips::rect(3960, 3240, 975, 495));
     Picture1->setPicture(icon);
     Picture1->setDragIcon(icon);
+    // It takes the first focus, so a screen reader says what choosing it does.
+    Picture1->setAccessibleName(tr("Visit the maker's web site"));
     keepStandardColours(Picture1);
 
     Command1 = new QPushButton(tr("&Ok"), this);

@@ -10,6 +10,7 @@
 #include "platform/desktop/Program.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
+#include "platform/widgets/Workspace.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -59,8 +60,7 @@ QString frameText(const QWidget *frame)
 // A child window's place: "x y width height" and "minimized" or "maximized" when it is.
 QString placeOf(const QMdiSubWindow *window)
 {
-    const QRect place = window->isMinimized() || window->isMaximized() ? window->normalGeometry()
-                                                                       : window->geometry();
+    const QRect place = Workspace::normalPlace(window);
     QString text = QStringLiteral("%1 %2 %3 %4")
                        .arg(place.x())
                        .arg(place.y())

@@ -35,7 +35,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -172,6 +174,21 @@ void frmMDI::placeOnScreen()
     move(Twips::point(2625, 2430));
 }
 
+void frmMDI::stepAsideFromAnotherFrame()
+{
+    // Another frame starts in the same place; this one steps as a cascaded window would, and
+    // back to the screen's corner where the step would take it off the screen.
+    if (isMaximized())
+        return;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QRect stepped = geometry().translated(step, step);
+    const QRect available = screen()->availableGeometry();
+    if (available.contains(stepped))
+        move(pos() + QPoint(step, step));
+    else
+        move(available.topLeft());
+}
+
 void frmMDI::Form_Load()
 {
     Program::resetEnding();
@@ -179,6 +196,8 @@ void frmMDI::Form_Load()
     Search::ResetSearchState();
 
     Session::RestoreFrame(this);
+    if (m_besideAnother)
+        stepAsideFromAnotherFrame();
     show();
     QDir::setCurrent(Program::Folder());
     SetUpDocumentWindows();
@@ -203,6 +222,8 @@ void frmMDI::Form_Load()
 #endif
     Recovery::OfferLeftWork(m_area);
     Session::Reopen(m_area);
+    // The windows the recovery offer and the session opened came after the menus were filled.
+    RecentFiles::RefreshRecentMenus();
     // Once the reopened windows have their places: the tabs keep them for a return to windows.
     Workspace::setTabbed(m_area, ViewOptions::TabbedView());
     Session::Follow(this, m_area);
@@ -369,11 +390,13 @@ void frmMDI::Ab_Click()
     About::ShowAbout();
 }
 
-frmMDI *StartProgram()
+frmMDI *StartProgram(FramePlace place)
 {
     QApplication::setWindowIcon(programIcon());
     auto *frame = new frmMDI;
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (place == FramePlace::BesideAnother)
+        frame->startBesideAnother();
     frame->Form_Load();
     return frame;
 }

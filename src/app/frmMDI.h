@@ -33,6 +33,8 @@ public:
 
     // Runs the start-up sequence.
     void Form_Load();
+    // Before Form_Load: the frame starts beside another one (see FramePlace).
+    void startBesideAnother() { m_besideAnother = true; }
 
     void addDocumentWindow(frmNotePad *document) override;
     frmNotePad *activeDocument() const override;
@@ -75,6 +77,7 @@ private:
     void createToolbarStrip();
     void createMenus();
     void placeOnScreen();
+    void stepAsideFromAnotherFrame();
     void updateMenuBar();
     void fitMenuBar();
     void checkActiveFile();
@@ -95,9 +98,15 @@ private:
     MenuBarHost *m_menuHost = nullptr;
     bool m_closing = false;
     bool m_sessionEnding = false;
+    bool m_besideAnother = false;
     // This run's recovery journals; left as they are unless the program ends normally.
     std::unique_ptr<RecoveryFolder::Own> m_recovery;
 };
 
+// Where a frame starts: in its own place (the remembered one, or the design's), or, when another
+// frame of the program is on the display already, a title bar's height down and right of it, so
+// that it does not hide that one exactly.
+enum class FramePlace { Own, BesideAnother };
+
 // Starts the program: creates the frame and runs its start-up sequence.
-frmMDI *StartProgram();
+frmMDI *StartProgram(FramePlace place = FramePlace::Own);

@@ -3,7 +3,11 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -38,12 +42,25 @@ Entries tracked(const RecentFiles::MenuItems &items)
     return entries;
 }
 
+// A path as an entry shows it: whole, unless it would stretch the menu across the screen; then
+// its beginning and its end, with its middle elided.
+QString entryText(const QString &path)
+{
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    int widest = metrics.averageCharWidth() * 100;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        widest = qMin(widest, screen->availableGeometry().width() / 2);
+    return metrics.elidedText(path, Qt::ElideMiddle, widest);
+}
+
 // Shows `path` as entry `position` (from 0) of a window's recent-file items.
 void showEntry(const Entries &items, int position, const QString &path)
 {
     items[0]->setVisible(true);
     QAction *item = items[position + 1];
-    item->setText(Menus::literalCaption(path));
+    item->setText(Menus::literalCaption(entryText(path)));
+    // The whole path, however the entry shows it, in its tooltip.
+    item->setToolTip(path);
     item->setData(path);
     item->setVisible(true);
 }
@@ -60,8 +77,10 @@ QString storeProblem(SettingsStore::Status status)
     if (status == SettingsStore::Status::Unreadable)
         return QStringLiteral("The list of recent files in ") + location
             + QStringLiteral(" can't be read, so it was left as it is.");
+    // The system's reason on a line of its own, where one shows.
+    const QString reason = SettingsStore::WriteProblem(Application);
     return QStringLiteral("The list of recent files can't be saved in ") + location
-        + QStringLiteral(".");
+        + QStringLiteral(".") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
 }
 
 } // namespace
@@ -118,6 +137,8 @@ void RecentFiles::RecordRecentFile(const QString &path)
 
 void RecentFiles::AddMenuItems(QMenu *menu, MenuItems &items, Owner owner)
 {
+    // Only items given a tooltip of their own show one: here the entries' whole paths.
+    menu->setToolTipsVisible(true);
     items[0] = Menus::addItem(menu, QStringLiteral("-"));
     for (int i = 1; i <= EntryCount; ++i)
         items[i] = Menus::addItem(menu, QStringLiteral("RecentFile%1").arg(i));

@@ -9,7 +9,47 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <limits>
+
+namespace {
+
+// A line number past the last line stands for the last line. A spin box would refuse the second
+// digit of 999 in a text of 41 lines, keeping 9; this one keeps what is typed and reads it as the
+// last line.
+class LineNumberBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        return state == QValidator::Invalid && isNumberPastTheEnd(input) ? QValidator::Acceptable
+                                                                         : state;
+    }
+
+    int valueFromText(const QString &text) const override
+    {
+        return isNumberPastTheEnd(text) ? maximum() : QSpinBox::valueFromText(text);
+    }
+
+private:
+    bool isNumberPastTheEnd(const QString &text) const
+    {
+        const QString digits = text.trimmed();
+        if (digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            return false;
+        // A number too long for a long long is past every line too.
+        bool fits = false;
+        const qlonglong number = digits.toLongLong(&fits);
+        return !fits || number > maximum();
+    }
+};
+
+} // namespace
 
 frmGoTo::frmGoTo(TextBox *text, QWidget *parent)
     : QDialog(parent,
@@ -23,7 +63,7 @@ frmGoTo::frmGoTo(TextBox *text, QWidget *parent)
     const TextLines::Place caret = TextLines::caretPlace(text);
     const int lines = TextLines::lineCount(text);
 
-    spnLine = new QSpinBox(this);
+    spnLine = new LineNumberBox(this);
     spnLine->setRange(1, lines);
     spnLine->setValue(caret.line);
     spnLine->setAccessibleName(tr("Line number"));

@@ -21,6 +21,10 @@ namespace {
 
 QPointer<frmReplace> replaceDialog;
 
+// What the boxes held when the dialog last closed, shown again when it is next loaded.
+QString lastFind;
+QString lastReplace;
+
 } // namespace
 
 frmReplace *frmReplace::load(QWidget *owner)
@@ -45,6 +49,8 @@ frmReplace::frmReplace(QWidget *parent)
     setFont(DesignFonts::sansSerif());
     FixedDialog::refuseMinimising(this);
     createControls();
+    txtFind->setText(lastFind);
+    txtReplace->setText(lastReplace);
     connectHandlers();
     txtFind_Change();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -101,6 +107,10 @@ void frmReplace::createControls()
 void frmReplace::connectHandlers()
 {
     connect(txtFind, &QLineEdit::textChanged, this, &frmReplace::txtFind_Change);
+    // Kept as they change, so every way the dialog goes (Close, Esc, its owner closing) keeps them.
+    connect(txtFind, &QLineEdit::textChanged, this, [](const QString &text) { lastFind = text; });
+    connect(
+        txtReplace, &QLineEdit::textChanged, this, [](const QString &text) { lastReplace = text; });
     connect(cmdFindNext, &QPushButton::clicked, this, &frmReplace::cmdFindNext_Click);
     connect(cmdReplace, &QPushButton::clicked, this, &frmReplace::cmdReplace_Click);
     connect(cmdReplaceAll, &QPushButton::clicked, this, &frmReplace::cmdReplaceAll_Click);

@@ -8,6 +8,7 @@
 #include "platform/desktop/Program.h"
 #include "platform/widgets/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -371,6 +372,10 @@ void tst_About::keysAsTheBoxOpens()
     QVERIFY(QTest::qWaitForWindowActive(box));
     QVERIFY(box->Command1->isDefault());
     QTRY_COMPARE(QApplication::focusWidget(), box->Picture1);
+    // The control with the first focus tells a screen reader what it is for.
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(box->Picture1);
+    QVERIFY(read);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Visit the maker's web site"));
     const QImage focused = box->Picture1->grab().toImage();
     box->Picture1->clearFocus();
     QVERIFY(box->Picture1->grab().toImage() != focused);

@@ -365,9 +365,11 @@ void tst_Desktop::fifoAndDeviceGetTheOpenMessage()
     for (int i = 0; i < 3; ++i)
         program.messageAnswers.enqueue(MessageBoxes::Ok);
     FileArrivals::Open({fifo, QStringLiteral("/dev/null"), unreadable, path("a.txt")});
+    // A pipe and a device say what they are; the file without read permission is only refused.
     QCOMPARE(prompts(program.messages),
-        (QStringList {QStringLiteral("Can't open file: ") + fifo,
-            QStringLiteral("Can't open file: /dev/null"),
+        (QStringList {QStringLiteral("Can't open file: ") + fifo
+                + QStringLiteral("\nIt is a pipe (FIFO), not a file."),
+            QStringLiteral("Can't open file: /dev/null\nIt is a device, not a file."),
             QStringLiteral("Can't open file: ") + unreadable}));
     QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
     QFile::remove(fifo);
@@ -404,7 +406,9 @@ void tst_Desktop::fifoNamedFirstHoldsNothingUp()
     program.start();
     program.messageAnswers.enqueue(MessageBoxes::Ok);
     FileArrivals::Open({named, path("a.txt")});
-    QCOMPARE(prompts(program.messages), QStringList {QStringLiteral("Can't open file: ") + named});
+    QCOMPARE(prompts(program.messages),
+        QStringList {QStringLiteral("Can't open file: ") + named
+            + QStringLiteral("\nIt is a pipe (FIFO), not a file.")});
     QCOMPARE(captions(), QStringList {path("a.txt").toUpper()});
     std::future<void> dropped
         = std::async(std::launch::async, [] { FileReading::dropReadAhead(); });

@@ -173,6 +173,7 @@ private slots:
     void foreignListenerIsToldNothing_data();
     void foreignListenerIsToldNothing();
     void noDisplayEndsWithOneLine();
+    void listeningFrameIsSeenAndToldNothing();
 
 private:
     QString file(const QString &name) const { return files->filePath(name); }
@@ -391,6 +392,25 @@ void tst_Instance::noDisplayEndsWithOneLine()
     QCOMPARE(
         QDir(runtime->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
+}
+
+// A start with a frame of its own looks for a running frame, to place its own beside it, and asks
+// it nothing.
+void tst_Instance::listeningFrameIsSeenAndToldNothing()
+{
+    qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    const QString display = QStringLiteral(":243");
+    QVERIFY(!RunningInstance::SomeoneListens(display));
+    QStringList received;
+    InstanceServer server([] { return true; },
+        [&received](const QStringList &handed) {
+            received << handed;
+            return true;
+        });
+    QVERIFY(server.listen(display));
+    QVERIFY(RunningInstance::SomeoneListens(display));
+    QTest::qWait(200);
+    QVERIFY(received.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Instance)

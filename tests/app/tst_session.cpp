@@ -33,6 +33,9 @@ private slots:
     void framePlaceRemembered();
     void documentsReopen_data();
     void documentsReopen();
+    void reopenedWindowsShowTheRecentFiles();
+    void windowPlaceKeptWhileMinimisedOrMaximised_data();
+    void windowPlaceKeptWhileMinimisedOrMaximised();
     void zoomReopens_data();
     void zoomReopens();
 
@@ -183,6 +186,66 @@ void tst_Session::documentsReopen()
     QCOMPARE(secondAgain->subWindow()->geometry(), QRect(60, 40, 200, 120));
     QCOMPARE(program.activeDocument(), secondAgain);
     QVERIFY(!firstAgain->document().isModified());
+}
+
+void tst_Session::reopenedWindowsShowTheRecentFiles()
+{
+    program.frame()->mnuOReopenAtStart->trigger();
+    const QString path = program.tempPath(u"listed.txt"_s);
+    writeFile(path, "listed\r\n");
+    program.fileAnswers.enqueue(path);
+    program.activeDocument()->mnuFOpen->trigger();
+    QVERIFY(windowOf(path));
+
+    program.messageAnswers << MessageBoxes::No;
+    program.frame()->close();
+    program.restart();
+    QVERIFY(!program.unexpectedDialog);
+    frmNotePad *again = windowOf(path);
+    QVERIFY(again);
+    // The reopened window's File menu, and the frame's, list the file.
+    for (QMenu *menu : {again->mnuFile, program.frame()->mnuFile}) {
+        dropDown(menu);
+        const QStringList shown = visibleCaptions(menu);
+        QVERIFY2(shown.contains(path), qPrintable(shown.join(u'|')));
+        menu->close();
+    }
+}
+
+void tst_Session::windowPlaceKeptWhileMinimisedOrMaximised_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("maximised") << true;
+    QTest::newRow("minimised") << false;
+}
+
+void tst_Session::windowPlaceKeptWhileMinimisedOrMaximised()
+{
+    QFETCH(bool, maximised);
+    program.frame()->mnuOReopenAtStart->trigger();
+    const QString path = program.tempPath(u"placed.txt"_s);
+    writeFile(path, "placed\r\n");
+    LoadDocument(path);
+    QMdiSubWindow *child = windowOf(path)->subWindow();
+    const QRect place(30, 20, 240, 160);
+    child->setGeometry(place);
+    if (maximised)
+        child->showMaximized();
+    else
+        child->showMinimized();
+
+    program.messageAnswers << MessageBoxes::No;
+    program.frame()->close();
+    program.restart();
+    QVERIFY(!program.unexpectedDialog);
+    frmNotePad *again = windowOf(path);
+    QVERIFY(again);
+    child = again->subWindow();
+    QCOMPARE(child->isMaximized(), maximised);
+    QCOMPARE(child->isMinimized(), !maximised);
+    // Restored, it goes back to where it was before.
+    child->showNormal();
+    QCOMPARE(child->geometry(), place);
 }
 
 void tst_Session::zoomReopens_data()

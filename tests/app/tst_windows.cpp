@@ -115,6 +115,10 @@ private slots:
     void toolbarButtonsSayWhatTheyDo();
     void aboutLinksShowAPointingHand();
     void fontMenuChecksTheCurrentFont();
+    void minimisedIconsCanBeDragged();
+    void iconsStayInViewWhenAScrollBarAppears_data();
+    void iconsStayInViewWhenAScrollBarAppears();
+    void secondFrameStartsBesideTheFirst();
     void arrangeIconsKeepsThemInView_data();
     void arrangeIconsKeepsThemInView();
     void cascadeAfterTileGivesTheSizesBack_data();
@@ -461,6 +465,94 @@ void tst_Windows::fontMenuChecksTheCurrentFont()
     QCOMPARE(checkedFonts(), QStringList {QStringLiteral("DejaVu Sans Mono")});
     document->mnuFontName[0]->trigger();
     QCOMPARE(checkedFonts(), QStringList {QStringLiteral("Liberation Serif")});
+}
+
+void tst_Windows::minimisedIconsCanBeDragged()
+{
+    frmMDI *frame = program.start();
+    newDocument();
+    QMdiSubWindow *icon = windowsOf(frame).first();
+    icon->showMinimized();
+    QTRY_VERIFY(icon->isMinimized());
+    const QPoint before = icon->pos();
+    // By its caption, the pointer going through the steps on the screen while the icon follows.
+    const auto drag = [icon](const QList<QPoint> &steps) {
+        const QPoint caption(icon->width() / 3, icon->height() / 2);
+        const QPoint start = icon->mapToGlobal(caption);
+        QTest::mousePress(icon, Qt::LeftButton, {}, caption);
+        for (const QPoint &step : steps)
+            QTest::mouseMove(icon, icon->mapFromGlobal(start + step));
+        QTest::mouseRelease(icon, Qt::LeftButton, {}, icon->mapFromGlobal(start + steps.last()));
+    };
+    const QPoint by(60, -50);
+    drag({QPoint(10, -10), by});
+    QCOMPARE(icon->pos(), before + by);
+    QVERIFY(icon->isMinimized());
+    QVERIFY(workspaceRect(frame).contains(icon->geometry()));
+
+    // Dragged past the view's edge it stops at the edge.
+    drag({QPoint(0, 10), QPoint(0, 5000)});
+    QCOMPARE(icon->geometry().bottom(), workspaceRect(frame).bottom());
+    QCOMPARE(icon->x(), before.x() + by.x());
+}
+
+void tst_Windows::iconsStayInViewWhenAScrollBarAppears_data()
+{
+    QTest::addColumn<bool>("across");
+    QTest::newRow("across, beside the icons") << true;
+    QTest::newRow("down, over the icons") << false;
+}
+
+// A window moved over the icons along the bottom until it sticks out of the workspace: the bar
+// that appears shrinks the view, and the icons stay whole in it, above that window.
+void tst_Windows::iconsStayInViewWhenAScrollBarAppears()
+{
+    QFETCH(bool, across);
+    frmMDI *frame = program.start();
+    frame->resize(800, 600);
+    QMdiArea *area = frame->workspace();
+    newDocument();
+    newDocument();
+    const QList<QMdiSubWindow *> windows = windowsOf(frame);
+    const QList<QMdiSubWindow *> icons = windows.mid(1);
+    for (QMdiSubWindow *icon : icons)
+        icon->showMinimized();
+    program.activeDocument()->mnuWArrange->trigger();
+    QVERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
+
+    QMdiSubWindow *open = windows.first();
+    const QRect view = workspaceRect(frame);
+    open->move(across ? QPoint(view.width() - open->width() / 2, view.height() - open->height())
+                      : QPoint(0, view.height() - open->height() / 2));
+    area->setActiveSubWindow(open);
+    QScrollBar *bar = across ? area->horizontalScrollBar() : area->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    for (QMdiSubWindow *icon : icons) {
+        QTRY_VERIFY2(workspaceRect(frame).contains(icon->geometry()),
+            qPrintable(QStringLiteral("an icon at %1,%2 lies outside the view of %3x%4")
+                           .arg(icon->x())
+                           .arg(icon->y())
+                           .arg(workspaceRect(frame).width())
+                           .arg(workspaceRect(frame).height())));
+        const QList<QMdiSubWindow *> stacked = area->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype above = stacked.indexOf(icon) + 1; above < stacked.size(); ++above)
+            QVERIFY2(stacked.at(above)->isMinimized()
+                    || !stacked.at(above)->geometry().intersects(icon->geometry()),
+                qPrintable(
+                    icon->windowTitle() + " lies under " + stacked.at(above)->windowTitle()));
+    }
+}
+
+void tst_Windows::secondFrameStartsBesideTheFirst()
+{
+    frmMDI *frame = program.start();
+    const QPoint own = frame->pos();
+    program.end();
+    frame = StartProgram(FramePlace::BesideAnother);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    QVERIFY(step > 0);
+    QCOMPARE(frame->pos(), own + QPoint(step, step));
 }
 
 void tst_Windows::arrangeIconsKeepsThemInView_data()

@@ -18,6 +18,10 @@
 #include <QPointer>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 QString storedEntry(int number)
@@ -139,6 +143,12 @@ void tst_FileCommands::openHonoursTheSizeLimit_data()
         << "missing.txt" << -1 << "Can't open file: %1\nThere is no such file.";
     QTest::newRow("a folder has no length of its own")
         << "folder" << -1 << "Can't open file: %1\nIt is a folder, not a file.";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe") << "fifo" << -1
+                            << "Can't open file: %1\nIt is a pipe (FIFO), not a file.";
+    QTest::newRow("a device") << "/dev/zero" << -1
+                              << "Can't open file: /dev/zero\nIt is a device, not a file.";
+#endif
 }
 
 void tst_FileCommands::openHonoursTheSizeLimit()
@@ -148,11 +158,15 @@ void tst_FileCommands::openHonoursTheSizeLimit()
     QFETCH(QString, message);
 
     program.start();
-    const QString path = program.tempPath(name);
+    const QString path = QDir::isAbsolutePath(name) ? name : program.tempPath(name);
     if (size >= 0)
         writeFile(path, QByteArray(size, 'x'));
     if (name == "folder")
         QDir(program.tempFolder()).mkdir(name);
+#ifdef Q_OS_UNIX
+    if (name == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     program.fileAnswers << path;
     if (!message.isEmpty())
         program.messageAnswers << MessageBoxes::Ok;

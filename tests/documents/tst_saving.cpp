@@ -550,8 +550,9 @@ void tst_Saving::specialFilesAreNotReplaced()
     frmNotePad *document = loaded(old);
     QVERIFY(document);
 
-    QCOMPARE(save(document, path),
-        QStringLiteral("Can't save to %1: it is a device or a pipe, not a file.").arg(path));
+    // The reason, then the path, once.
+    QCOMPARE(save(document, path), QStringLiteral("It is a device or a pipe, not a file."));
+    QCOMPARE(program.messages.constFirst().prompt.count(path), 1);
     const struct stat after = statOf(node);
     QVERIFY(kind == "fifo" ? S_ISFIFO(after.st_mode) : S_ISCHR(after.st_mode));
     if (throughLink)
@@ -606,9 +607,12 @@ void tst_Saving::readingIsBounded_data()
     // Reports a size of 0 and goes on for hundreds of gigabytes.
     QTest::newRow("a file that never ends") << "/proc/self/pagemap" << tooBig;
     QTest::newRow("a sparse file too big to hold") << "sparse.txt" << tooBig;
-    // Neither is opened at all, so nothing waits for a writer or reads forever.
-    QTest::newRow("a FIFO") << "fifo" << QString();
-    QTest::newRow("a device that never ends") << "/dev/zero" << QString();
+    // Neither is opened at all, so nothing waits for a writer or reads forever; each says what it
+    // is.
+    QTest::newRow("a FIFO") << "fifo"
+                            << "\nIt is a pipe (FIFO), not a file.";
+    QTest::newRow("a device that never ends") << "/dev/zero"
+                                              << "\nIt is a device, not a file.";
 }
 
 void tst_Saving::readingIsBounded()
@@ -796,9 +800,10 @@ void tst_Saving::saveNeverCreatesAFileThroughALink()
     QVERIFY(QFile::remove(target));
 
     QCOMPARE(save(document, link),
-        QStringLiteral("Can't save to %1: it is a symbolic link to %2, which does not exist, and a "
-                       "save does not create a file through a link.")
-            .arg(link, target));
+        QStringLiteral("It is a symbolic link to %1, which does not exist, and a save does not "
+                       "create a file through a link.")
+            .arg(target));
+    QCOMPARE(program.messages.constFirst().prompt.count(link), 1);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(DocStates[document->slot()].Modified);

@@ -11,6 +11,7 @@
 #include "platform/text/LineNumberArea.h"
 #include "platform/text/TextBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -60,6 +62,36 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Each word pdftotext finds on the first page, with its box in points.
+struct PrintedWord
+{
+    QString text;
+    QRectF box;
+};
+
+QList<PrintedWord> pdfWords(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool,
+        {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), path,
+            QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PrintedWord> words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(html)) {
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.append({match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 } // namespace
 
 class tst_View : public QObject
@@ -73,7 +105,10 @@ private slots:
     void statusBarShowsTheCaretAfterTyping();
     void statusBarShowsTheCaretAfterMovingAndSelecting();
     void statusBarCountsFileLinesInALongLineDocument();
+    void statusBarColumnCountsCharacters_data();
+    void statusBarColumnCountsCharacters();
     void statusBarShowsFormatAndZoom();
+    void statusBarFieldsAreReadAsTheirTexts();
     void statusBarFieldsOfferTheFormatMenus();
     void statusBarSwitchIsRememberedAndEmptyWithoutDocuments();
     void wordWrapSwitchesTheHorizontalScrollBar();
@@ -86,7 +121,9 @@ private slots:
     void choicesApplyToNewDocuments();
     void brokenStoredChoicesFallBackToDefaults();
     void reloadAsksOnlyWhenThereAreChanges();
+    void f5ReloadsOnceTheDocumentHasAFile();
     void printsToAPdfFile();
+    void printedTabsAndMarginsAreThoseOfAPage();
 
 private:
     frmNotePad *startWithText(const QString &text, int selStart = 0);
@@ -181,6 +218,59 @@ void tst_View::statusBarCountsFileLinesInALongLineDocument()
         QStringLiteral("Ln 3, Col %1").arg(TextBox::MaxBlockLength + 2));
 }
 
+void tst_View::statusBarColumnCountsCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("ten emoji") << emoji.repeated(10) << 11;
+    QTest::newRow("512 emoji") << emoji.repeated(512) << 513;
+    // Over a thousand characters the line is held in pieces.
+    QTest::newRow("2,000 emoji, a long line") << emoji.repeated(2000) << 2001;
+    QTest::newRow("letters between") << QString("a" + emoji + "\u00e9" + emoji + "b") << 6;
+}
+
+void tst_View::statusBarColumnCountsCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    frmNotePad *document = startWithText("first\n" + line);
+    QVERIFY(document);
+    // The end of the text, as the end of a wrapped line is that of the row on the screen.
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column));
+    QTest::keyClick(document->Text1, Qt::Key_Left);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column - 1));
+    // A letter typed at the line's start, far before the caret's piece of a long line, counts.
+    document->Text1->setSelStart(6);
+    QTest::keyClicks(document->Text1, "z");
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col 2"));
+    QTest::keyClick(document->Text1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(statusBar()->lblPosition->text(), QStringLiteral("Ln 2, Col %1").arg(column + 1));
+}
+
+void tst_View::statusBarFieldsAreReadAsTheirTexts()
+{
+    frmNotePad *document = startWithText(QStringLiteral("one\ntwo\nthree"));
+    QVERIFY(document);
+    QTest::keyClick(document->Text1, Qt::Key_Down);
+    QTest::keyClick(document->Text1, Qt::Key_End);
+    QTest::keyClick(document->Text1, Qt::Key_Plus, Qt::ControlModifier);
+    // A screen reader reads a field's text as its name, and what the field is as its description.
+    const std::pair<QWidget *, QStringList> fields[] = {
+        {statusBar()->lblPosition, {"Ln 2, Col 4", "Caret position"}},
+        {statusBar()->lblZoom, {"110 %", "Zoom"}},
+        {statusBar()->cmdEncoding, {"UTF-8", "Encoding"}},
+        {statusBar()->cmdLineBreaks, {document->document().lineBreaksName(), "Line breaks"}},
+    };
+    for (const auto &[field, texts] : fields) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), texts.at(0));
+        QCOMPARE(read->text(QAccessible::Description), texts.at(1));
+    }
+}
+
 void tst_View::statusBarShowsFormatAndZoom()
 {
     program.start();
@@ -210,7 +300,7 @@ void tst_View::statusBarShowsFormatAndZoom()
     QCOMPARE(statusBar()->lblZoom->text(), QStringLiteral("110 %"));
     for (QWidget *field : std::initializer_list<QWidget *> {statusBar()->lblPosition,
              statusBar()->lblZoom, statusBar()->cmdEncoding, statusBar()->cmdLineBreaks}) {
-        QVERIFY(!field->accessibleName().isEmpty());
+        QVERIFY(!field->accessibleDescription().isEmpty());
         QVERIFY(field->width() >= field->sizeHint().width());
     }
 }
@@ -536,6 +626,31 @@ void tst_View::reloadAsksOnlyWhenThereAreChanges()
     QVERIFY(!untitled->mnuFReload->isEnabled());
 }
 
+void tst_View::f5ReloadsOnceTheDocumentHasAFile()
+{
+    frmNotePad *document = startWithText(QStringLiteral("kept\n"));
+    QVERIFY(document);
+    QCOMPARE(document->mnuFReload->shortcut(), QKeySequence(Qt::Key_F5));
+    // Untitled, there is nothing to read again.
+    QTest::keyClick(document->Text1, Qt::Key_F5);
+    QVERIFY(program.messages.isEmpty());
+    QCOMPARE(document->Text1->Text(), QStringLiteral("kept\n"));
+
+    // Named by Save As (its menu never opened), F5 reads the file again.
+    const QString path = program.tempPath("named.txt");
+    program.fileAnswers.enqueue(path);
+    QTest::keyClick(document->Text1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(document->document().path(), path);
+    QVERIFY(focusText(document));
+    QTest::keyClicks(document->Text1, "mine ");
+    program.messageAnswers.enqueue(MessageBoxes::Yes);
+    QTest::keyClick(document->Text1, Qt::Key_F5);
+    QCOMPARE(program.messages.size(), 1);
+    QVERIFY(program.messages.at(0).prompt.contains(path));
+    QCOMPARE(document->Text1->Text(), QStringLiteral("kept\n"));
+    QVERIFY(!document->document().isModified());
+}
+
 void tst_View::printsToAPdfFile()
 {
     frmNotePad *document = startWithText(QString());
@@ -570,6 +685,59 @@ void tst_View::printsToAPdfFile()
     QVERIFY(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     for (const QString &line : std::as_const(lines))
         QVERIFY2(text.contains(line + "\n") || text.contains(line + " "), qPrintable(line));
+}
+
+void tst_View::printedTabsAndMarginsAreThoseOfAPage()
+{
+#ifdef Q_OS_WIN
+    QSKIP("pdftotext, which reads the pages back, is a program of the build machine, out of "
+          "the Windows tests' reach");
+#endif
+    frmNotePad *document = startWithText(QString());
+    QVERIFY(document);
+    const QString path = program.tempPath("tabs.pdf");
+    const std::unique_ptr<QPrinter> printer = Printing::NewPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    const QFont font = document->Text1->font();
+    constexpr int TabWidth = 8;
+    QVERIFY(Printing::PrintText(
+        *printer, QStringLiteral("a\tb\tc\td\te"), font, QStringLiteral("tabs.txt"), TabWidth));
+
+    const QList<PrintedWord> printed = pdfWords(path);
+    QVERIFY2(
+        !printed.isEmpty(), "pdftotext (poppler-utils, in scripts/setup) could not read the PDF");
+    QList<PrintedWord> words = printed;
+    words.removeIf([](const PrintedWord &word) {
+        return word.text.size() != 1 || word.text.at(0) < u'a' || word.text.at(0) > u'e';
+    });
+    QCOMPARE(words.size(), 5);
+    // One line, a stop every eight spaces of the font: on the screen, 8 spaces are as wide.
+    const qreal pointsPerPixel = 72.0 / printer->resolution();
+    const qreal stop = QFontMetricsF(font, printer.get()).horizontalAdvance(QLatin1Char(' '))
+        * TabWidth * pointsPerPixel;
+    const qreal onScreen = QFontMetricsF(font, document->Text1).horizontalAdvance(QLatin1Char(' '))
+        * TabWidth * 72.0 / document->Text1->logicalDpiX();
+    QVERIFY2(qAbs(stop - onScreen) < onScreen * 0.1,
+        qPrintable(QStringLiteral("%1 pt printed, %2 pt on the screen").arg(stop).arg(onScreen)));
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        QCOMPARE(words.at(i).box.top(), words.at(0).box.top());
+        const qreal step = words.at(i).box.left() - words.at(i - 1).box.left();
+        QVERIFY2(qAbs(step - stop) < 1.0,
+            qPrintable(
+                QStringLiteral("a stop %1 pt from the one before, not %2 pt").arg(step).arg(stop)));
+    }
+    // The header and the text start 15 mm in from the page's left and top edges.
+    constexpr qreal Margin = 15 / 25.4 * 72;
+    const auto header = std::find_if(printed.cbegin(), printed.cend(),
+        [](const PrintedWord &word) { return word.text == QLatin1String("tabs.txt"); });
+    QVERIFY(header != printed.cend());
+    for (const QRectF &box : {header->box, words.at(0).box})
+        QVERIFY2(qAbs(box.left() - Margin) < 1.0,
+            qPrintable(QStringLiteral("%1 pt in from the left edge").arg(box.left())));
+    QVERIFY2(header->box.top() > Margin - 1 && header->box.top() < Margin + 12,
+        qPrintable(QStringLiteral("the header %1 pt from the top edge").arg(header->box.top())));
+    QVERIFY(words.at(0).box.top() > header->box.bottom());
 }
 
 QTEST_MAIN(tst_View)

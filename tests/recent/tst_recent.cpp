@@ -7,18 +7,29 @@
 #include "documents/window/DocumentWindows.h"
 #include "documents/window/FileCommands.h"
 #include "documents/window/frmNotePad.h"
+#include "platform/desktop/DesktopRecent.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/text/TextBox.h"
 #include "platform/text/TextLines.h"
 #include "recent/RecentFiles.h"
 #include "toolbar/Toolbar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QMap>
+#include <QMenu>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QToolTip>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <cerrno>
 
 #include <atomic>
 #include <thread>
@@ -78,6 +89,29 @@ QList<std::array<QAction *, 5>> everyOpenWindowsEntries()
     return windows;
 }
 
+// The files the desktop's recent list names, with the programs that used each.
+QMap<QString, QStringList> desktopList()
+{
+    QMap<QString, QStringList> entries;
+    QFile file(DesktopRecent::ListFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    QXmlStreamReader xml(&file);
+    QString current;
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("bookmark")) {
+            current = QUrl(xml.attributes().value("href").toString()).toLocalFile();
+            entries[current];
+        } else if (xml.qualifiedName() == QLatin1String("bookmark:application")) {
+            entries[current] << xml.attributes().value("name").toString() + '|'
+                    + xml.attributes().value("exec").toString();
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 class tst_Recent : public QObject
@@ -101,6 +135,9 @@ private slots:
     void goneFileKeepsItsEntry();
     void ampersandInAPathIsShownAsItIs();
     void largeFileOpensFromTheList();
+    void longEntryIsElidedInTheMiddle();
+    void desktopListHoldsOpenedAndSavedFiles();
+    void unreadableDesktopListIsLeftAsItIs();
     void storeKeepsTheOrderOfCreation();
     void moreThanFourKeysShowTheFirstFour();
     void storeLivesInTheSettingsFolder();
@@ -327,6 +364,92 @@ void tst_Recent::ampersandInAPathIsShownAsItIs()
     QCOMPARE(program.activeDocument()->Text1->Text(), QStringLiteral("research\n"));
 }
 
+void tst_Recent::longEntryIsElidedInTheMiddle()
+{
+    program.start();
+    QString path = program.tempFolder();
+    while (path.size() < 4000)
+        path += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    path += QStringLiteral("/the end.txt");
+    store({path, program.tempPath("short.txt")});
+    program.restart();
+    frmNotePad *document = program.activeDocument();
+    QMenu *menu = document->mnuFile;
+    dropDown(menu);
+    QAction *entry = document->mnuRecentFile[1];
+    // The beginning and the end, the middle elided, in a menu that fits on the screen.
+    const QString text = entry->text();
+    QVERIFY2(text.size() < 300, qPrintable(text));
+    QVERIFY(text.startsWith(program.tempFolder() + "/ddd"));
+    QVERIFY(text.endsWith(QStringLiteral("/the end.txt")));
+    QVERIFY(text.contains(QChar(0x2026)));
+    QVERIFY(menu->width() <= menu->screen()->availableGeometry().width());
+    QCOMPARE(document->mnuRecentFile[2]->text(), program.tempPath("short.txt"));
+    QVERIFY(RecentFiles::IsRecentFile(path));
+
+    // The whole path shows in the entry's tooltip; other items have none.
+    const auto askToolTip = [menu](QAction *item) {
+        const QPoint at = menu->actionGeometry(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &help);
+    };
+    askToolTip(entry);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), path);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    askToolTip(document->mnuFNew);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+    menu->close();
+}
+
+void tst_Recent::desktopListHoldsOpenedAndSavedFiles()
+{
+    if (!DesktopRecent::IsKept())
+        QSKIP("this build keeps no desktop list of recent files");
+    program.start();
+    QVERIFY(DesktopRecent::ListFile().startsWith(program.settingsFolder()));
+    const QString opened = fileWith("opened.txt", "opened\n");
+    openThroughTheDialog(opened);
+    const QString program_ = QCoreApplication::applicationName();
+    QCOMPARE(desktopList().keys(), QStringList {opened});
+    // GLib keeps the command quoted as the shell would take it.
+    QCOMPARE(desktopList().value(opened), QStringList {program_ + "|'" + program_ + " %u'"});
+    // Readable by the user alone, as the desktop keeps it.
+    QCOMPARE(QFileInfo(DesktopRecent::ListFile()).permissions() & 0x0077, QFile::Permissions());
+
+    // Save As and the first Save of a new document go in too, beside the entries there.
+    const QString saved = program.tempPath("saved.txt");
+    program.fileAnswers << saved;
+    program.activeDocument()->mnuFSaveAs->trigger();
+    QCOMPARE(desktopList().keys(), (QStringList {opened, saved}));
+    FileCommands::NewDocument();
+    const QString third = program.tempPath("third.txt");
+    program.fileAnswers << third;
+    program.activeDocument()->mnuFSave->trigger();
+    QCOMPARE(desktopList().keys(), (QStringList {opened, saved, third}));
+    QVERIFY(QFileInfo(third).isFile());
+}
+
+void tst_Recent::unreadableDesktopListIsLeftAsItIs()
+{
+    if (!DesktopRecent::IsKept())
+        QSKIP("this build keeps no desktop list of recent files");
+    program.start();
+    QDir().mkpath(QFileInfo(DesktopRecent::ListFile()).absolutePath());
+    const QByteArray damaged = "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark";
+    QFile list(DesktopRecent::ListFile());
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(damaged);
+    list.close();
+    const QString opened = fileWith("opened.txt", "opened\n");
+    openThroughTheDialog(opened);
+    QCOMPARE(program.activeDocument()->Caption(), opened.toUpper());
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), damaged);
+}
+
 void tst_Recent::largeFileOpensFromTheList()
 {
     program.start();
@@ -454,8 +577,10 @@ void tst_Recent::unwritableStoreIsReported()
 
     QCOMPARE(program.activeDocument()->Caption(), path.toUpper());
     QCOMPARE(program.messages.size(), 1);
+    // With the system's reason on a line of its own.
     QCOMPARE(program.messages[0].prompt,
-        "The list of recent files can't be saved in " + folder + "/Pelwick.conf.");
+        "The list of recent files can't be saved in " + folder + "/Pelwick.conf.\n"
+            + qt_error_string(ENOTDIR));
     QCOMPARE(program.messages[0].buttons, int(MessageBoxes::OkExclamation));
 }
 
@@ -483,8 +608,8 @@ void tst_Recent::failedPushLeavesTheListAsItWas()
     std::signal(SIGXFSZ, signalHandler);
 
     QCOMPARE(program.messages.size(), 1);
-    QCOMPARE(
-        program.messages[0].prompt, "The list of recent files can't be saved in " + location + ".");
+    QCOMPARE(program.messages[0].prompt,
+        "The list of recent files can't be saved in " + location + ".\n" + qt_error_string(EFBIG));
     QCOMPARE(readFile(location), before);
     // The menus and the store agree on what the store holds.
     const QStringList stored {paths[3], paths[2], paths[1], paths[0]};

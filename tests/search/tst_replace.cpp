@@ -97,8 +97,12 @@ private slots:
     void dialogIsReachedByKeyboard();
     void findPreviousSearchesTheOtherWay();
     void findPreviousWithoutSearchTextOpensFind();
+    void dialogRemembersItsTextsWhenClosed_data();
+    void dialogRemembersItsTextsWhenClosed();
     void goToCountsFileLines_data();
     void goToCountsFileLines();
+    void goToPastTheLastLineGoesToIt_data();
+    void goToPastTheLastLineGoesToIt();
 
 private:
     ProgramFixture program;
@@ -453,6 +457,52 @@ void tst_Replace::findPreviousWithoutSearchTextOpensFind()
     QCOMPARE(document->Text1->SelStart(), 6);
 }
 
+void tst_Replace::dialogRemembersItsTextsWhenClosed_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Close") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void tst_Replace::dialogRemembersItsTextsWhenClosed()
+{
+    QFETCH(bool, byEscape);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    setText(document, "red green\nred", 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "green", "blue");
+    QVERIFY(dialog);
+    if (byEscape)
+        QTest::keyClick(dialog->txtReplace, Qt::Key_Escape);
+    else
+        click(dialog->cmdClose);
+    QTRY_VERIFY(!frmReplace::loaded());
+
+    // Opened again with nothing selected, it shows what it held.
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_H, Qt::ControlModifier);
+    dialog = frmReplace::loaded();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->txtFind->text(), QStringLiteral("green"));
+    QCOMPARE(dialog->txtReplace->text(), QStringLiteral("blue"));
+    QVERIFY(dialog->cmdReplaceAll->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->txtFind);
+    QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(document->Text1->Text(), QStringLiteral("red blue\nred"));
+    click(dialog->cmdClose);
+    QTRY_VERIFY(!frmReplace::loaded());
+
+    // A selection of one line is still proposed; what to replace it with stays.
+    setText(document, document->Text1->Text(), 0, 3);
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_H, Qt::ControlModifier);
+    dialog = frmReplace::loaded();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->txtFind->text(), QStringLiteral("red"));
+    QCOMPARE(dialog->txtReplace->text(), QStringLiteral("blue"));
+}
+
 void tst_Replace::goToCountsFileLines_data()
 {
     QTest::addColumn<QString>("text");
@@ -466,6 +516,9 @@ void tst_Replace::goToCountsFileLines_data()
     QTest::newRow("column") << "ab\ncdef\ngh" << 2 << 3 << 5;
     QTest::newRow("column past the end") << "ab\ncd\nef" << 1 << 40 << 2;
     QTest::newRow("last line") << "ab\ncd\nef" << 3 << 2 << 7;
+    // An emoji is one character of the column, two positions of the text.
+    QTest::newRow("column after emoji")
+        << "a\n" + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(2) + "xy" << 2 << 4 << 7;
     QTest::newRow("after a long line") << one + "\nsecond\nthird" << 2 << 1 << oneSize + 1;
     QTest::newRow("third after a long line") << one + "\nsecond\nthird" << 3 << 3 << oneSize + 10;
     QTest::newRow("far into a long line") << "a\n" + one << 2 << 3000 << 2 + 2999;
@@ -499,6 +552,42 @@ void tst_Replace::goToCountsFileLines()
     QCOMPARE(document->Text1->SelLength(), 0);
     const TextLines::Place place = TextLines::caretPlace(document->Text1);
     QCOMPARE(place.line, line);
+}
+
+void tst_Replace::goToPastTheLastLineGoesToIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("line");
+    QTest::newRow("the last line") << "41" << 41;
+    QTest::newRow("one past it") << "42" << 41;
+    QTest::newRow("three digits") << "999" << 41;
+    QTest::newRow("more digits than any number") << "99999999999999999999999" << 41;
+    QTest::newRow("inside") << "7" << 7;
+}
+
+void tst_Replace::goToPastTheLastLineGoesToIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, line);
+
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    QStringList lines;
+    for (int i = 1; i <= 41; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    setText(document, lines.join(QLatin1Char('\n')), 0);
+    QVERIFY(focusText(document));
+    QTest::keyClick(document->Text1, Qt::Key_G, Qt::ControlModifier);
+    auto *dialog = qobject_cast<frmGoTo *>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->spnLine);
+    QTest::keyClicks(dialog->spnLine, typed);
+    // Every digit typed stays in the box.
+    QCOMPARE(dialog->spnLine->text(), typed);
+    QTest::keyClick(dialog->spnLine, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(TextLines::caretPlace(document->Text1).line, line);
+    QCOMPARE(TextLines::caretPlace(document->Text1).column, 1);
 }
 
 QTEST_MAIN(tst_Replace)

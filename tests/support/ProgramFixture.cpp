@@ -79,6 +79,8 @@ frmMDI *ProgramFixture::start()
     qputenv("XDG_CONFIG_HOME", m_settings->path().toLocal8Bit());
     // Recovery journals and backups go to the cache, which is the test's own too.
     qputenv("XDG_CACHE_HOME", (m_settings->path() + QStringLiteral("/cache")).toLocal8Bit());
+    // So does the desktop's list of recent files.
+    qputenv("XDG_DATA_HOME", (m_settings->path() + QStringLiteral("/data")).toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
     removeRegistryStores();

@@ -8,8 +8,8 @@
 // nothing to check.
 namespace QtTestInternals {
 
-// The file name field of Qt's own file dialog.
-inline const QString FileNameEdit = QStringLiteral("fileNameEdit");
+// The button box of Qt's own file dialog, which holds its Open or Save button.
+inline const QString FileDialogButtons = QStringLiteral("buttonBox");
 // The label that shows a QMessageBox's text.
 inline const QString MessageBoxLabel = QStringLiteral("qt_msgbox_label");
 // The button of a QMenuBar that holds the menus it has no room for.

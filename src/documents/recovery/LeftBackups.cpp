@@ -60,7 +60,8 @@ bool writeOrTell(const QString &path, const QByteArray &bytes)
     const QString error = FileReplacement::write(path, bytes);
     if (error.isEmpty())
         return true;
-    MessageBox(error, MessageBoxes::OkExclamation);
+    MessageBox(
+        error + QLatin1Char('\n') + QDir::toNativeSeparators(path), MessageBoxes::OkExclamation);
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "documents/marks/LineBreakMarks.h"
 #include "documents/model/Document.h"
 #include "documents/recovery/LeftBackups.h"
+#include "platform/desktop/DesktopRecent.h"
 #include "platform/desktop/FileNames.h"
 #include "platform/desktop/Screen.h"
 #include "platform/files/FileReading.h"
@@ -162,6 +163,7 @@ void DocumentFiles::ShowFileText(
             text, file.content.text, file.content.breaks, file.content.format.lineBreak);
     }
     document.setModified(false);
+    DesktopRecent::Add(path);
 }
 
 bool DocumentFiles::ReadDocument(Document &document, TextBox *text, const QString &path)
@@ -218,6 +220,7 @@ bool DocumentFiles::WriteDocument(Document &document, TextBox *text, const QStri
     document.setMixedLineBreaks(content.mixesLineBreaks());
     document.setDiskState(written);
     document.setModified(false);
+    DesktopRecent::Add(path);
     return true;
 }
 

@@ -5,10 +5,35 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace {
+
+// Margins most printers can print within, and that leave room to hold a page.
+constexpr qreal MarginMillimetres = 15;
+
+// Qt scales a tab stop distance by the paint device's resolution over the screen's, as if it
+// were given in screen pixels; the factor is read back from a line laid out with a known one.
+qreal tabStopScale(QPrinter &printer, const QFont &font)
+{
+    constexpr qreal Given = 100;
+    QTextDocument probe;
+    probe.documentLayout()->setPaintDevice(&printer);
+    probe.setDefaultFont(font);
+    probe.setDocumentMargin(0);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(Given);
+    probe.setDefaultTextOption(option);
+    probe.setPlainText(QStringLiteral("\tx"));
+    probe.documentLayout()->documentSize();
+    const QTextLayout *layout = probe.firstBlock().layout();
+    const qreal laidOut = layout && layout->lineCount() > 0 ? layout->lineAt(0).cursorToX(1) : 0;
+    return laidOut > 0 ? laidOut / Given : 1;
+}
 
 // The text laid out in pages of `pageSize`, measured on the printer, so that its fonts come out
 // in their point sizes whatever the printer's resolution.
@@ -20,8 +45,10 @@ void layOut(QTextDocument &document, QPrinter &printer, const QString &text, con
     document.setDocumentMargin(0);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(
-        QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) * tabWidth);
+    // `tabWidth` spaces of the font as the printer has it, as the text box has them on the screen.
+    const qreal spaces
+        = QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) * tabWidth;
+    option.setTabStopDistance(spaces / tabStopScale(printer, font));
     document.setDefaultTextOption(option);
     document.setPlainText(text);
     document.setPageSize(pageSize);
@@ -37,6 +64,15 @@ void drawHeader(QPainter &painter, const QRectF &area, const QString &title, int
 }
 
 } // namespace
+
+std::unique_ptr<QPrinter> Printing::NewPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Where the printer can't print that close to the edge, its own margins stay.
+    const qreal margin = MarginMillimetres;
+    printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+    return printer;
+}
 
 bool Printing::PrintText(
     QPrinter &printer, const QString &text, const QFont &font, const QString &title, int tabWidth)

@@ -13,18 +13,20 @@ namespace {
 
 QPointer<StatusBar> runningBar;
 
-QToolButton *fieldButton(const QString &accessibleName, QWidget *parent)
+// A field's text is what a screen reader reads as its name ("Ln 3, Col 40", "UTF-8"); what the
+// field is goes into its description, so it never stands in for the text.
+QToolButton *fieldButton(const QString &description, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setAccessibleName(accessibleName);
+    button->setAccessibleDescription(description);
     return button;
 }
 
-QLabel *fieldLabel(const QString &accessibleName, QWidget *parent)
+QLabel *fieldLabel(const QString &description, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setAccessibleName(accessibleName);
+    label->setAccessibleDescription(description);
     return label;
 }
 

@@ -159,7 +159,7 @@ void frmNotePad::createFileMenu()
     mnuFSaveAll
         = Menus::addItem(mnuFile, tr("Save A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     mnuFSepPrint = Menus::addItem(mnuFile, QStringLiteral("-"));
-    mnuFReload = Menus::addItem(mnuFile, tr("&Reload"));
+    mnuFReload = Menus::addItem(mnuFile, tr("&Reload"), QKeySequence(Qt::Key_F5));
     mnuFPrint = Menus::addItem(mnuFile, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFSep = Menus::addItem(mnuFile, QStringLiteral("-"));
     mnuFExit = Menus::addItem(mnuFile, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -175,9 +175,13 @@ void frmNotePad::createFileMenu()
     connect(mnuFSaveAll, &QAction::triggered, this, [] { FileCommands::SaveAll(); });
     connect(mnuFReload, &QAction::triggered, this, [this] { mnuFReload_Click(); });
     connect(mnuFPrint, &QAction::triggered, this, [this] { mnuFPrint_Click(); });
-    // Only a document with a file has something to reload, and only into a text that is shown.
-    Menus::onClick(mnuFile, this,
-        [this] { mnuFReload->setEnabled(!document().path().isEmpty() && !isHidden()); });
+    // Only a document with a file has something to reload, and only into a text that is shown;
+    // F5 follows the file as the document gets one.
+    const auto enableReload
+        = [this] { mnuFReload->setEnabled(!document().path().isEmpty() && !isHidden()); };
+    Menus::onClick(mnuFile, this, enableReload);
+    connect(&document(), &Document::pathChanged, this, enableReload);
+    enableReload();
     connect(mnuFExit, &QAction::triggered, this, [this] { mnuFExit_Click(); });
     for (int i = 1; i < int(mnuRecentFile.size()); ++i)
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
@@ -584,8 +588,8 @@ void frmNotePad::mnuFReload_Click()
 
 void frmNotePad::mnuFPrint_Click()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    const std::unique_ptr<QPrinter> printer = Printing::NewPrinter();
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(tr("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -594,7 +598,7 @@ void frmNotePad::mnuFPrint_Click()
     font.setPointSizeF(this->font().pointSizeF());
     const QString title
         = document().path().isEmpty() ? Caption() : QFileInfo(document().path()).fileName();
-    if (!Printing::PrintText(printer, Text1->Text(), font, title, document().view().tabWidth))
+    if (!Printing::PrintText(*printer, Text1->Text(), font, title, document().view().tabWidth))
         MessageBox(tr("Can't print %1.").arg(title), MessageBoxes::OkExclamation);
 }
 

@@ -345,6 +345,23 @@ RunningInstance::Answer RunningInstance::HandOver(const QStringList &files, cons
     return last == Refused ? Answer::Refused : Answer::Taken;
 }
 
+bool RunningInstance::SomeoneListens(const QString &display)
+{
+    const QString name = ServerName(display);
+    if (name.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    // A frame too busy to accept is still there; only a missing or refusing socket is nobody.
+    const bool connected = socket.waitForConnected(ConnectTimeout);
+    if (!connected)
+        return socket.error() != QLocalSocket::ServerNotFoundError
+            && socket.error() != QLocalSocket::ConnectionRefusedError;
+    const bool ours = peerIsThisUser(socket.socketDescriptor(), true);
+    socket.abort();
+    return ours;
+}
+
 bool RunningInstance::TakesOverAfter(Answer answer)
 {
     // A frame that did not answer may only be stopped for a while: its name stays its own.

@@ -63,6 +63,10 @@ enum class Answer {
 // Gives `files` to the running program, which must be absolute paths.
 Answer HandOver(const QStringList &files, const QString &display = QString());
 
+// Whether a program of this user listens for the display's starts, asking it nothing: a start
+// with a frame of its own places that frame beside the running one.
+bool SomeoneListens(const QString &display = QString());
+
 // Whether a start that got `answer` takes the name for its own frame.
 bool TakesOverAfter(Answer answer);
 

@@ -2,11 +2,16 @@
 
 #include "platform/files/FileIdentity.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <future>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -97,5 +102,20 @@ QString FileReading::notAFile(const QString &path)
     if (!file.exists())
         return file.isSymLink() ? QStringLiteral("It is a link to a file that is not there.")
                                 : QStringLiteral("There is no such file.");
-    return {};
+    if (file.isFile())
+        return {};
+#ifdef Q_OS_UNIX
+    // What it is instead: reading a device such as /dev/zero or a pipe would never end.
+    struct stat status
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (S_ISFIFO(status.st_mode))
+            return QCoreApplication::translate("FileReading", "It is a pipe (FIFO), not a file.");
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+            return QCoreApplication::translate("FileReading", "It is a device, not a file.");
+        if (S_ISSOCK(status.st_mode))
+            return QCoreApplication::translate("FileReading", "It is a socket, not a file.");
+    }
+#endif
+    return QCoreApplication::translate("FileReading", "It is not a file.");
 }

@@ -32,7 +32,7 @@ void readAhead(const QString &path);
 void dropReadAhead();
 
 // Why `path` is no file to read, where a user would not see it from the name: there is nothing
-// there, or a folder. "" otherwise.
+// there, or a folder, a pipe, a device or a socket. "" for a regular file.
 QString notAFile(const QString &path);
 
 } // namespace FileReading

@@ -38,18 +38,17 @@ QString systemText(int code)
     return QString::fromStdString(std::generic_category().message(code));
 }
 
-QString danglingLink(const QString &path, const QString &target)
+// The reasons name no path: the caller's message names the file, once.
+QString danglingLink(const QString &target)
 {
-    return QStringLiteral(
-        "Can't save to %1: it is a symbolic link to %2, which does not exist, and "
-        "a save does not create a file through a link.")
-        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target));
+    return QStringLiteral("It is a symbolic link to %1, which does not exist, and a save does not "
+                          "create a file through a link.")
+        .arg(QDir::toNativeSeparators(target));
 }
 
-QString notAFile(const QString &path)
+QString notAFile()
 {
-    return QStringLiteral("Can't save to %1: it is a device or a pipe, not a file.")
-        .arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("It is a device or a pipe, not a file.");
 }
 
 QString unnamable(const QString &path)
@@ -518,8 +517,7 @@ int rewrite(int fd, const std::function<int(int)> &writeContent)
 }
 
 // Writes `content` into the existing file `target` after a flushed backup copy of its content.
-QString writeInPlace(
-    const QString &path, const QByteArray &target, const FileReplacement::Content &content)
+QString writeInPlace(const QByteArray &target, const FileReplacement::Content &content)
 {
     // Not blocking, and looked at again, in case a FIFO or a link took the file's place
     // meanwhile (`target` is the end of any chain of links already).
@@ -530,7 +528,7 @@ QString writeInPlace(
     if (::fstat(file.get(), &opened) != 0)
         return systemText(errno);
     if (!S_ISREG(opened.st_mode))
-        return notAFile(path);
+        return notAFile();
     const QByteArray mark = newMark(opened);
     Backup backup;
     if (const int error = backup.makeBesideOrInCache(file.get(), opened, target, mark))
@@ -666,7 +664,7 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
         if (errno != ENOENT)
             return systemText(errno);
         if (isLink)
-            return danglingLink(path, QFile::decodeName(target));
+            return danglingLink(QFile::decodeName(target));
         // A new file: there is nothing to keep, so this always gives an answer.
         const int error = replace(target, nullptr, content).value_or(0);
         return error ? systemText(error) : QString();
@@ -674,17 +672,17 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
     if (S_ISDIR(old.st_mode))
         return systemText(EISDIR);
     if (!S_ISREG(old.st_mode))
-        return notAFile(path);
+        return notAFile();
     // Permission bits that let nobody write hold for the superuser too.
     if ((old.st_mode & 0222) == 0)
         return systemText(EACCES);
     if (::access(target.constData(), W_OK) != 0)
         return systemText(errno);
     if (old.st_nlink > 1)
-        return writeInPlace(path, target, content);
+        return writeInPlace(target, content);
     if (const std::optional<int> error = replace(target, &old, content))
         return *error ? systemText(*error) : QString();
-    return writeInPlace(path, target, content);
+    return writeInPlace(target, content);
 }
 
 #else
@@ -813,13 +811,13 @@ QString FileReplacement::write(const QString &path, const Content &content, Link
     if (target.isSymLink() && links == Links::Follow) {
         const QString end = target.symLinkTarget();
         if (!QFileInfo::exists(end))
-            return danglingLink(path, end);
+            return danglingLink(end);
         target.setFile(end);
     }
     const QString name = QDir::toNativeSeparators(target.absoluteFilePath());
     const bool replacesLink = target.isSymLink();
     if (target.exists() && !replacesLink && !target.isFile() && !target.isDir())
-        return notAFile(path);
+        return notAFile();
     // In the words Qt's own saving had for it.
     if (target.isDir() && !replacesLink)
         return QStringLiteral("Filename refers to a directory");

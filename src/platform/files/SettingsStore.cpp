@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -240,4 +241,28 @@ QString SettingsStore::Location(const QString &application)
 {
     const auto settings = open(application);
     return settings ? settings->fileName() : storeFile(application);
+}
+
+QString SettingsStore::WriteProblem(const QString &application)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(application);
+    return {};
+#else
+    const QFileInfo file(Location(application));
+    if (file.exists()) {
+        QFile store(file.filePath());
+        if (!store.open(QIODevice::WriteOnly | QIODevice::Append))
+            return store.errorString();
+    }
+    // QSettings writes a new file beside the store and renames it over it: one of the store's
+    // size and some more is written there, and removed.
+    QTemporaryFile probe(file.dir().filePath(file.fileName() + QStringLiteral(".probe-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(file.size() + 4096, '\n');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return {};
+#endif
 }

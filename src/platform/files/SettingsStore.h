@@ -35,4 +35,9 @@ void setRegistryRootForTesting(const QString &key);
 // Where the application's store lives, for messages.
 QString Location(const QString &application);
 
+// After a write failed: the system's reason why the store can't be written now (its file may not
+// be written, its folder is no folder, the disk is full), found by trying to write beside it as
+// a save does; "" where no reason shows (a Windows store, a failure that has passed).
+QString WriteProblem(const QString &application);
+
 } // namespace SettingsStore

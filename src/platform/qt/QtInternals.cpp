@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLineEdit>
 
 QComboBox *QtInternals::fileTypeCombo(const QFileDialog *dialog)
 {
@@ -13,6 +15,16 @@ QComboBox *QtInternals::fileTypeCombo(const QFileDialog *dialog)
 QFileSystemModel *QtInternals::fileSystemModel(const QFileDialog *dialog)
 {
     return dialog->findChild<QFileSystemModel *>();
+}
+
+QLineEdit *QtInternals::fileNameEdit(const QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+QGridLayout *QtInternals::fileDialogGrid(const QFileDialog *dialog)
+{
+    return qobject_cast<QGridLayout *>(dialog->layout());
 }
 
 QtInternals::EditItem QtInternals::editItem(const QAction *action)

@@ -5,7 +5,8 @@ class TextBox;
 
 // Lines as the file has them: a long line shown in several pieces (LinePieces) is one line, and
 // a block of joined lines (JoinedLines) holds several.
-// Lines and columns count from 1; a column counts characters of the text, a tab as one.
+// Lines and columns count from 1; a column counts characters of the text, a tab as one and a
+// character outside the Basic Multilingual Plane (an emoji, a pair of UTF-16 units) as one.
 namespace TextLines {
 
 struct Place

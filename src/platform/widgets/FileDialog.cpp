@@ -1,5 +1,6 @@
 #include "platform/widgets/FileDialog.h"
 
+#include "platform/desktop/DesktopRecent.h"
 #include "platform/qt/QtInternals.h"
 
 #include <QApplication>
@@ -7,12 +8,61 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace {
+
+// How long a name is as the file system counts it: bytes of the system's encoding, UTF-16 units
+// on Windows.
+qsizetype nameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name.size();
+#else
+    return QFile::encodeName(name).size();
+#endif
+}
+
+// The longest name a file in `folder` can have, or 0 where the system does not say.
+qsizetype longestName(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return 255;
+#else
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? longest : 0;
+#endif
+}
+
+// The system's dialog takes "*.*" as it is written, so a name without a dot (README, Makefile)
+// would not show under "All Files (*.*)". It is given "*" instead; it shows a filter's label
+// without the patterns, so the label reads the same.
+QStringList everyNameForTheSystemDialog(QStringList filters)
+{
+    for (QString &filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        if (open < 0 || !filter.endsWith(QLatin1Char(')')))
+            continue;
+        QStringList patterns = filter.mid(open + 1).chopped(1).split(QLatin1Char(' '));
+        for (QString &pattern : patterns) {
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        filter = filter.left(open + 1) + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
 
 FileDialog::Handler &installedHandler()
 {
@@ -29,6 +79,16 @@ public:
         : QFileDialog(parent)
         , m_request(request)
     { }
+
+    // Whether Qt shows its own dialog rather than the system's (it makes its controls only then).
+    bool showsQtDialog() const { return QtInternals::fileNameEdit(this); }
+
+    // The name the dialog itself returned, before the default extension was added to it.
+    QString returned() const
+    {
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.constFirst();
+    }
 
     QString chosen() const
     {
@@ -64,6 +124,7 @@ protected:
     {
         QFileDialog::showEvent(event);
         listEveryNameUnderAllFiles();
+        tellWhyANameIsRefused();
     }
 
 private:
@@ -86,6 +147,34 @@ private:
         apply();
     }
 
+    // Qt's dialog greys out Save for a name longer than the file system takes, without a word:
+    // a line below the controls says why.
+    void tellWhyANameIsRefused()
+    {
+        QLineEdit *edit = QtInternals::fileNameEdit(this);
+        QGridLayout *grid = QtInternals::fileDialogGrid(this);
+        if (!edit || !grid || m_nameProblem)
+            return;
+        m_nameProblem = new QLabel(this);
+        m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
+        m_nameProblem->setWordWrap(true);
+        m_nameProblem->hide();
+        grid->addWidget(m_nameProblem, grid->rowCount(), 0, 1, grid->columnCount());
+        const auto check = [this, edit] {
+            const QString name = QFileInfo(edit->text()).fileName();
+            const qsizetype length = nameLength(name);
+            const qsizetype longest = longestName(directory().absolutePath());
+            m_nameProblem->setVisible(longest > 0 && length > longest);
+            m_nameProblem->setText(
+                tr("This name is %1 bytes long; a file name here can be at most %2 bytes long.")
+                    .arg(length)
+                    .arg(longest));
+        };
+        connect(edit, &QLineEdit::textChanged, this, check);
+        connect(this, &QFileDialog::directoryEntered, this, check);
+        check();
+    }
+
     QString named(const QString &path) const
     {
         if (QFileInfo(path).isDir())
@@ -106,6 +195,7 @@ private:
     FileDialog::Request m_request;
     QString m_chosen;
     bool m_listsEveryName = false;
+    QLabel *m_nameProblem = nullptr;
 };
 
 // Qt's dialog writes its history, last folder and view to the user's "QtProject" settings as it
@@ -166,7 +256,9 @@ std::optional<QString> showRealDialog(const FileDialog::Request &request)
 {
     const QtDialogSettingsKeeper keeper;
     NamingDialog dialog(QApplication::activeWindow(), request);
-    dialog.setNameFilters(nameFiltersFrom(request.filter));
+    const bool systemDialog = !dialog.showsQtDialog();
+    const QStringList filters = nameFiltersFrom(request.filter);
+    dialog.setNameFilters(systemDialog ? everyNameForTheSystemDialog(filters) : filters);
     const bool open = request.kind == FileDialog::Kind::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -176,6 +268,10 @@ std::optional<QString> showRealDialog(const FileDialog::Request &request)
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return std::nullopt;
+    // The system's dialog put the name it returned into the desktop's recent list; the file
+    // written has the default extension added.
+    if (systemDialog && !open && dialog.returned() != dialog.chosen())
+        DesktopRecent::ForgetUnlessAFile(dialog.returned());
     return QDir::toNativeSeparators(dialog.chosen());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -19,6 +21,9 @@ QMdiSubWindow *addChildWindow(QMdiArea *area, QWidget *widget);
 
 // Makes `window` the active one, restored first when it is an icon: the typing goes to it.
 void activate(QMdiArea *area, QMdiSubWindow *window);
+
+// Where a window added by addChildWindow is, or was before it was minimised or maximised.
+QRect normalPlace(const QMdiSubWindow *window);
 
 // How far new and cascaded windows step from the one before: a title bar's height.
 int staggerStep(const QMdiSubWindow *window);

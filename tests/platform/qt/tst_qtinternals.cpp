@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -66,6 +69,16 @@ void tst_QtInternals::fileDialogPartsAreFound()
     QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All Files (*)"));
     QCOMPARE(model->nameFilters(), QStringList {QStringLiteral("*")});
     QCOMPARE(QDir(model->rootPath()), QDir(folder.path()));
+
+    // What is typed in the name field is the file chosen; the grid holds the dialog's controls.
+    QLineEdit *fileName = QtInternals::fileNameEdit(&dialog);
+    QVERIFY2(fileName, "no \"fileNameEdit\" in Qt's file dialog");
+    QTest::keyClicks(fileName, QStringLiteral("notes.txt"));
+    QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("notes.txt"));
+    QGridLayout *grid = QtInternals::fileDialogGrid(&dialog);
+    QVERIFY2(grid, "Qt's file dialog is not laid out in a grid");
+    QVERIFY(grid->indexOf(fileName) >= 0);
+    QVERIFY(grid->indexOf(types) >= 0);
 }
 
 // Each item the program does its own way is in the menu, once.
@@ -135,11 +148,9 @@ void tst_QtInternals::partsTheTestsReachForAreFound()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *fileName = dialog.findChild<QLineEdit *>(QtTestInternals::FileNameEdit);
-    QVERIFY2(fileName, "no file name field in Qt's file dialog");
-    // What is typed there is the file chosen.
-    QTest::keyClicks(fileName, QStringLiteral("notes.txt"));
-    QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("notes.txt"));
+    auto *buttons = dialog.findChild<QDialogButtonBox *>(QtTestInternals::FileDialogButtons);
+    QVERIFY2(buttons, "no button box in Qt's file dialog");
+    QVERIFY(buttons->button(QDialogButtonBox::Open));
 
     QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("The text"));
     box.show();

@@ -4,20 +4,28 @@
 #include "app/frmMDI.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/desktop/Program.h"
+#include "platform/qt/QtInternals.h"
 #include "platform/widgets/FileDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,7 +58,7 @@ QStringList listedNames(const QFileSystemModel *model, const QDir &folder)
 
 void typeName(QFileDialog *dialog, const QString &name)
 {
-    auto *edit = dialog->findChild<QLineEdit *>(QtTestInternals::FileNameEdit);
+    QLineEdit *edit = QtInternals::fileNameEdit(dialog);
     if (!edit) {
         dialog->reject();
         return;
@@ -78,6 +86,7 @@ private slots:
     void nextDialogOpensWhereTheLastFileWasChosen();
     void firstDialogFolder_data();
     void firstDialogFolder();
+    void realDialogTellsWhyANameIsTooLong();
     void realDialogLeavesQtSettingsAsTheyWere_data();
     void realDialogLeavesQtSettingsAsTheyWere();
 
@@ -319,6 +328,52 @@ void tst_FileDialog::realDialogLeavesQtSettingsAsTheyWere()
     } else {
         QVERIFY(qt.childGroups().contains(QStringLiteral("FileDialog")));
     }
+}
+
+void tst_FileDialog::realDialogTellsWhyANameIsTooLong()
+{
+    FileDialog::setHandler({});
+    QDir::setCurrent(files.path());
+#ifdef Q_OS_WIN
+    const long longest = 255;
+#else
+    const long longest = ::pathconf(QFile::encodeName(files.path()).constData(), _PC_NAME_MAX);
+#endif
+    if (longest <= 0 || longest > 1000)
+        QSKIP("the file system names no longest name");
+    bool refused = false;
+    bool told = false;
+    QString why;
+    bool toldOfAShortName = true;
+    whenDialogShows([&](QFileDialog *shown) {
+        QLineEdit *edit = QtInternals::fileNameEdit(shown);
+        auto *buttons = shown->findChild<QDialogButtonBox *>(QtTestInternals::FileDialogButtons);
+        auto *line = shown->findChild<QLabel *>(QStringLiteral("nameProblem"));
+        if (!edit || !buttons || !line) {
+            shown->reject();
+            return;
+        }
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QString(int(longest) + 1, QLatin1Char('n')));
+        refused = !buttons->button(QDialogButtonBox::Save)->isEnabled();
+        told = line->isVisible();
+        why = line->text();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        toldOfAShortName = line->isVisible();
+        shown->reject();
+    });
+    FileDialog dialog;
+    dialog.Filter = Filter;
+    dialog.DefaultExt = QStringLiteral("TXT");
+    QVERIFY(!dialog.ShowSave());
+    QVERIFY(refused);
+    QVERIFY(told);
+    QCOMPARE(why,
+        QStringLiteral("This name is %1 bytes long; a file name here can be at most %2 bytes long.")
+            .arg(longest + 1)
+            .arg(longest));
+    QVERIFY(!toldOfAShortName);
 }
 
 QTEST_MAIN(tst_FileDialog)
