@@ -160,18 +160,105 @@ QString Replacing::Pattern::replacement(const Match &match, const QString &with)
     return result;
 }
 
-int Replacing::ReplaceAll(
-    TextBox *box, const Pattern &pattern, const QString &with, int start, int end)
+bool Replacing::Pattern::spansLines() const
 {
-    SearchableText *searchable = SearchableText::of(box);
-    const QStringView text = searchable->text();
-    QList<TextBox::Range> ranges;
-    QStringList texts;
-    pattern.findAll(text, start, end, [&](const Match &match) {
-        ranges.append({int(match.start), int(match.length)});
-        texts.append(pattern.replacement(match, with));
-    });
-    if (!ranges.isEmpty())
-        box->replaceRanges(ranges, texts);
-    return int(ranges.size());
+    return m_options.regularExpression || m_needle.contains(QLatin1Char('\n'));
+}
+
+namespace {
+
+qsizetype stepSize = Replacing::StepSize;
+
+// The text of a step that reads the text from `at` on and searches it from `from`, positions in
+// the text as it was, `delta` being how much longer the text is now before them: about a step's
+// characters, ending after a line break past `from`, past `end` or at the end of the text, so no
+// match of a pattern that does not span lines is cut and the character after each match is there.
+QString stepText(const TextBox *box, qsizetype at, qsizetype from, qsizetype delta, qsizetype end,
+    qsizetype textEnd)
+{
+    QString text = box->textMid(int(at + delta), int(stepSize));
+    while (at + text.size() <= end && at + text.size() < textEnd) {
+        const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'));
+        if (at + lineEnd >= from) {
+            text.truncate(lineEnd + 1);
+            break;
+        }
+        // A line longer than a step is read whole.
+        text += box->textMid(int(at + delta + text.size()), int(stepSize));
+    }
+    return text;
+}
+
+} // namespace
+
+void Replacing::setStepSize(qsizetype characters)
+{
+    stepSize = characters;
+}
+
+int Replacing::ReplaceAll(
+    TextBox *box, const Pattern &pattern, const QString &with, int start, int end, const GoOn &goOn)
+{
+    // Positions count in the text as it was; `delta` is how much longer the text is now before
+    // the ranges of the next step.
+    qsizetype delta = 0;
+    int count = 0;
+    TextBox::UndoStep undoStep = TextBox::UndoStep::New;
+    const auto replace = [&](QList<TextBox::Range> ranges, const QStringList &texts) {
+        if (ranges.isEmpty())
+            return;
+        qsizetype added = 0;
+        for (qsizetype i = 0; i < ranges.size(); ++i) {
+            added += texts.at(i).size() - ranges.at(i).length;
+            ranges[i].start += int(delta);
+        }
+        box->replaceRanges(ranges, texts, undoStep);
+        undoStep = TextBox::UndoStep::JoinPrevious;
+        count += int(ranges.size());
+        delta += added;
+    };
+
+    if (pattern.spansLines()) {
+        // A copy of the whole text is searched, and the matches replaced a step at a time.
+        QList<TextBox::Range> ranges;
+        QStringList texts;
+        pattern.findAll(box->Text(), start, end, [&](const Match &match) {
+            ranges.append({int(match.start), int(match.length)});
+            texts.append(pattern.replacement(match, with));
+        });
+        for (qsizetype first = 0; first < ranges.size();) {
+            qsizetype last = first;
+            while (
+                last < ranges.size() && ranges.at(last).start < ranges.at(first).start + stepSize)
+                ++last;
+            replace(ranges.mid(first, last - first), texts.mid(first, last - first));
+            first = last;
+            if (first < ranges.size() && goOn && !goOn(ranges.at(first).start))
+                break;
+        }
+        return count;
+    }
+
+    // Any other pattern reads the text a step at a time, as it still is after the steps before.
+    const qsizetype textEnd = box->textLength();
+    for (qsizetype from = start;;) {
+        // One character before `from`, for the whole-word rule.
+        const qsizetype textStart = qMax(qsizetype(0), from - 1);
+        const QString text = stepText(box, textStart, from, delta, end, textEnd);
+        const qsizetype stepEnd = textStart + text.size();
+        QList<TextBox::Range> ranges;
+        QStringList texts;
+        pattern.findAll(text, from - textStart, qMin(qsizetype(end), stepEnd) - textStart,
+            [&](const Match &match) {
+                ranges.append({int(textStart + match.start), int(match.length)});
+                texts.append(pattern.replacement(match, with));
+            });
+        replace(ranges, texts);
+        if (stepEnd >= qMin(qsizetype(end) + 1, textEnd))
+            break;
+        from = stepEnd;
+        if (goOn && !goOn(from))
+            break;
+    }
+    return count;
 }

@@ -57,6 +57,10 @@ public:
     // break and a tab, "\\" for a backslash.
     QString replacement(const Match &match, const QString &with) const;
 
+    // Whether a match may span lines, so a search for it reads the whole text: a regular
+    // expression may; plain text without a line break may not.
+    bool spansLines() const;
+
 private:
     Match findPlain(QStringView text, qsizetype from, qsizetype end) const;
     Match findExpression(QStringView text, qsizetype from, qsizetype end) const;
@@ -69,7 +73,17 @@ private:
 };
 
 // Replaces every match between `start` and `end` of the box's text, as one step to undo, and
-// returns how many it replaced.
-int ReplaceAll(TextBox *box, const Pattern &pattern, const QString &with, int start, int end);
+// returns how many it replaced. It goes a step of the text at a time, so the caller can keep the
+// window answering: after each step but the last, `goOn` is told how far it got (a position in
+// the text as it was before) and says whether to go on. Stopped, the steps done stay replaced,
+// still one step to undo.
+using GoOn = std::function<bool(qsizetype reached)>;
+int ReplaceAll(TextBox *box, const Pattern &pattern, const QString &with, int start, int end,
+    const GoOn &goOn = {});
+
+// About how many characters of the text a step reads: some 20 ms of work. Tests lower it, to
+// take many steps through a small text.
+constexpr qsizetype StepSize = qsizetype(1) << 20;
+void setStepSize(qsizetype characters);
 
 } // namespace Replacing

@@ -8,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -198,7 +200,31 @@ void frmReplace::cmdReplaceAll_Click()
     const int start = inSelection ? box->SelStart() : 0;
     const int end = inSelection ? start + box->SelLength() : box->textLength();
     const int lengthAfter = box->textLength() - end;
-    const int count = Replacing::ReplaceAll(box, *pattern, txtReplace->text(), start, end);
+    // A long Replace All shows its progress after half a second, with Cancel; until then only
+    // input waits, so the windows are still drawn. Cancel stops at once and keeps what is
+    // replaced, as one step to undo: bringing the whole text back would take a while itself,
+    // and Undo does it when asked.
+    QProgressDialog progress(tr("Replacing..."), tr("Cancel"), start, qMax(start + 1, end), this);
+    progress.setWindowTitle(tr("Replace All"));
+    progress.setAccessibleName(tr("Replace All progress"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    const QPointer<TextBox> replacing = box;
+    const int count = Replacing::ReplaceAll(
+        box, *pattern, txtReplace->text(), start, end, [&progress, &replacing](qsizetype reached) {
+            progress.setValue(int(reached));
+            if (!progress.isVisible())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return replacing && !progress.wasCanceled();
+        });
+    if (!replacing)
+        return;
+    if (progress.wasCanceled()) {
+        report(
+            tr("Stopped after %1 replacements; Undo brings the text back as it was.").arg(count));
+        return;
+    }
     if (inSelection && count > 0) {
         // The selection stays on the text it covered, now replaced.
         box->setSelStart(start);

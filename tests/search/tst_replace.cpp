@@ -8,6 +8,7 @@
 #include "platform/text/TextLines.h"
 #include "search/FindCommands.h"
 #include "search/GoToLine.h"
+#include "search/Replacing.h"
 #include "search/Search.h"
 #include "search/frmFind.h"
 #include "search/frmReplace.h"
@@ -16,10 +17,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -74,6 +77,45 @@ QString longLine(int pieces)
     return QString(TextBox::MaxBlockLength * pieces + 10, QLatin1Char('x'));
 }
 
+// A text big enough that its lines share blocks, with words that a search for "cat" finds or
+// must not find (other cases, inside longer words), a line longer than a step of Replace All
+// and one shown in pieces.
+QString bigText()
+{
+    const QStringList words {QStringLiteral("cat"), QStringLiteral("Cat"), QStringLiteral("CAT"),
+        QStringLiteral("concat"), QStringLiteral("cat_1"), QStringLiteral("catalog"),
+        QStringLiteral("x")};
+    QString text;
+    for (int line = 0; text.size() < 300000; ++line) {
+        for (int word = 0; word < 8; ++word)
+            text += words.at((line * 5 + word * 3) % words.size()) + QLatin1Char(' ');
+        if (line == 1000)
+            text += QString(5000, QLatin1Char('y')) + QStringLiteral(" cat");
+        if (line == 2000)
+            text += longLine(2) + QStringLiteral(" cat ");
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The same expression as Replace All's, for a reference by QString::replace.
+QRegularExpression reference(const QString &pattern, bool matchCase)
+{
+    QRegularExpression::PatternOptions flags
+        = QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    if (!matchCase)
+        flags |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(pattern, flags);
+}
+
+qsizetype matchCount(const QString &text, const QRegularExpression &expression)
+{
+    qsizetype count = 0;
+    for (auto matches = expression.globalMatch(text); matches.hasNext(); matches.next())
+        ++count;
+    return count;
+}
+
 } // namespace
 
 class tst_Replace : public QObject
@@ -90,6 +132,9 @@ private slots:
     void emptyMatchesStepByWholeCharacters();
     void findNextStepsOverAnEmptyMatchAsReplaceAllDoes_data();
     void findNextStepsOverAnEmptyMatchAsReplaceAllDoes();
+    void replaceAllInStepsEqualsOneReplace_data();
+    void replaceAllInStepsEqualsOneReplace();
+    void cancelledReplaceAllKeepsWhatItReplaced();
     void replaceAllInSelectionKeepsOutsideAlone();
     void replaceReplacesTheMatchAndFindsTheNext();
     void findNextWrapsOnlyWhenAsked();
@@ -110,6 +155,7 @@ private:
 
 void tst_Replace::cleanup()
 {
+    Replacing::setStepSize(Replacing::StepSize);
     program.end();
     QVERIFY(ProgramFixture::visibleTopLevels().isEmpty());
 }
@@ -300,6 +346,126 @@ void tst_Replace::replaceAllIsOneUndoStep()
     document->mnuERedo->trigger();
     QVERIFY(!document->Text1->Text().contains("one"));
     QCOMPARE(document->Text1->Text().count("1"), 150);
+}
+
+void tst_Replace::replaceAllInStepsEqualsOneReplace_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("regex");
+    // The same search as an expression for QString::replace, and its replacement.
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("replacement");
+
+    QTest::newRow("any case") << "cat"
+                              << "dog" << false << false << false << "cat"
+                              << "dog";
+    QTest::newRow("match case, longer") << "cat"
+                                        << "a longer word" << true << false << false << "cat"
+                                        << "a longer word";
+    QTest::newRow("whole word") << "cat"
+                                << "dog" << false << true << false << "(?<!\\w)cat(?!\\w)"
+                                << "dog";
+    QTest::newRow("whole word, match case, shorter")
+        << "Cat"
+        << "C" << true << true << false << "(?<!\\w)Cat(?!\\w)"
+        << "C";
+    QTest::newRow("expression with groups") << "(c)a(t)"
+                                            << "\\2\\1" << false << false << true << "(c)a(t)"
+                                            << "\\2\\1";
+    QTest::newRow("expression at line starts") << "^cat "
+                                               << "" << true << false << true << "^cat "
+                                               << "";
+}
+
+void tst_Replace::replaceAllInStepsEqualsOneReplace()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, regex);
+    QFETCH(QString, expression);
+    QFETCH(QString, replacement);
+
+    // Steps far shorter than the text and than some of its lines, so matches lie at the ends
+    // of steps and a line is read across several.
+    Replacing::setStepSize(997);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    const QString text = bigText();
+    setText(document, text, 0);
+    QVERIFY(document->Text1->joinsLines());
+    QVERIFY(document->Text1->showsPieces());
+    QVERIFY(focusText(document));
+    const QRegularExpression same = reference(expression, matchCase);
+    QString expected = text;
+    expected.replace(same, replacement);
+    QVERIFY(expected != text);
+
+    frmReplace *dialog = openReplace(document, find, with, {matchCase, wholeWord, regex});
+    QVERIFY(dialog);
+    click(dialog->cmdReplaceAll);
+    QCOMPARE(dialog->lblResult->text(),
+        QStringLiteral("Replaced %1 occurrences.").arg(matchCount(text, same)));
+    QVERIFY(document->Text1->Text() == expected);
+
+    // One Undo brings back the whole text; Redo does it all again.
+    document->mnuEUndo->trigger();
+    QVERIFY(document->Text1->Text() == text);
+    document->mnuERedo->trigger();
+    QVERIFY(document->Text1->Text() == expected);
+    QVERIFY(program.messages.isEmpty());
+}
+
+void tst_Replace::cancelledReplaceAllKeepsWhatItReplaced()
+{
+    Replacing::setStepSize(997);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    const QString text = bigText();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    const QString typed = document->Text1->Text();
+    frmReplace *dialog = openReplace(document, "cat", "dog", {.wholeWord = true});
+    QVERIFY(dialog);
+    // Cancel as soon as the events run between two steps.
+    QTimer::singleShot(0, dialog, [dialog] {
+        auto *progress = dialog->findChild<QProgressDialog *>();
+        QVERIFY(progress);
+        auto *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+    });
+    click(dialog->cmdReplaceAll);
+    const QRegularExpression report(QStringLiteral(
+        "^Stopped after (\\d+) replacements; Undo brings the text back as it was.$"));
+    const QRegularExpressionMatch stopped = report.match(dialog->lblResult->text());
+    QVERIFY2(stopped.hasMatch(), qPrintable(dialog->lblResult->text()));
+    const int replaced = stopped.captured(1).toInt();
+    const QRegularExpression word = reference(QStringLiteral("(?<!\\w)cat(?!\\w)"), false);
+    QVERIFY(replaced > 0);
+    QVERIFY(replaced < matchCount(text, word));
+
+    // The first matches are replaced, the others as they were.
+    QString expected;
+    qsizetype from = 0;
+    auto matches = word.globalMatch(text);
+    for (int i = 0; i < replaced; ++i) {
+        const QRegularExpressionMatch match = matches.next();
+        expected += QStringView(text).sliced(from, match.capturedStart() - from);
+        expected += QStringLiteral("dog");
+        from = match.capturedEnd();
+    }
+    expected += QStringView(text).sliced(from);
+    QVERIFY(document->Text1->Text() == expected);
+    // The progress went with the command.
+    QVERIFY(!dialog->findChild<QProgressDialog *>());
+
+    document->mnuEUndo->trigger();
+    QVERIFY(document->Text1->Text() == typed);
 }
 
 void tst_Replace::replaceAllInSelectionKeepsOutsideAlone()

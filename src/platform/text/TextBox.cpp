@@ -473,7 +473,7 @@ int TextBox::textLength() const
     return toText(document()->characterCount() - 1);
 }
 
-void TextBox::replaceRanges(const QList<Range> &ranges, const QStringList &texts)
+void TextBox::replaceRanges(const QList<Range> &ranges, const QStringList &texts, UndoStep step)
 {
     finishLoading();
     // Document positions are taken before any edit; editing from the last range backwards
@@ -485,7 +485,10 @@ void TextBox::replaceRanges(const QList<Range> &ranges, const QStringList &texts
         inDocument.append({start, toDocument(range.start + range.length) - start});
     }
     QTextCursor cursor(document());
-    cursor.beginEditBlock();
+    if (step == UndoStep::JoinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     for (qsizetype i = inDocument.size() - 1; i >= 0; --i) {
         cursor.setPosition(inDocument.at(i).start);
         cursor.setPosition(

@@ -67,15 +67,18 @@ public:
     int textLength() const;
 
     // Replaces each range of the text (start and length, in order, not overlapping) with the
-    // text of the same index, as one step to undo. The caret stays where it was in the text
-    // around the ranges.
+    // text of the same index, as one step to undo, or as part of the step to undo before it: a
+    // long edit done in several calls, between which the event loop runs, stays one step. The
+    // caret stays where it was in the text around the ranges.
     struct Range
     {
         int start;
         int length;
         friend bool operator==(const Range &, const Range &) = default;
     };
-    void replaceRanges(const QList<Range> &ranges, const QStringList &texts);
+    enum class UndoStep { New, JoinPrevious };
+    void replaceRanges(
+        const QList<Range> &ranges, const QStringList &texts, UndoStep step = UndoStep::New);
 
     // The text position of a position in document(), whose display breaks count, and back.
     int textPosition(int documentPosition) const { return toText(documentPosition); }
