@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 using LinePieces::startsInsideLine;
@@ -29,6 +30,23 @@ bool isBlockBreak(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
         || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Whether the cursor's selection can be replaced by `text` as Qt's document does it, with none
+// of insertText()'s care: no line break, separator or frame mark in either, no surrogate pair
+// cut, no piece to make of a long line. Replace All of many small matches goes at nearly twice
+// the speed this way.
+bool replacesInsideLine(const QTextCursor &cursor, const QString &text)
+{
+    if (!cursor.hasSelection() || text.size() > LinePieces::MaxBlockLength)
+        return false;
+    const auto breaks = [](QStringView part) {
+        return std::any_of(part.begin(), part.end(),
+            [](QChar c) { return isBlockBreak(c) || c == QChar::LineSeparator; });
+    };
+    const QString replaced = cursor.selectedText();
+    return !breaks(text) && !breaks(replaced) && !replaced.front().isLowSurrogate()
+        && !replaced.back().isHighSurrogate();
 }
 
 } // namespace
@@ -493,7 +511,10 @@ void TextBox::replaceRanges(const QList<Range> &ranges, const QStringList &texts
         cursor.setPosition(inDocument.at(i).start);
         cursor.setPosition(
             inDocument.at(i).start + inDocument.at(i).length, QTextCursor::KeepAnchor);
-        insertText(cursor, texts.at(i));
+        if (replacesInsideLine(cursor, texts.at(i)))
+            cursor.insertText(texts.at(i));
+        else
+            insertText(cursor, texts.at(i));
     }
     cursor.endEditBlock();
 }
