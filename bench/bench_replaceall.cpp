@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -82,6 +83,8 @@ struct Figures
     double longestGapMs = 0;
     double beforeMiB = 0;
     double peakMiB = 0;
+    // Whether a progress dialog was up at some turn.
+    bool sawProgress = false;
 };
 
 // Runs `run`, then the events it left behind, timing the whole and the longest gap between two
@@ -98,6 +101,8 @@ Figures measure(const std::function<void()> &run)
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         figures.longestGapMs = qMax(figures.longestGapMs, double(sinceTurn.nsecsElapsed()) / 1e6);
         sinceTurn.restart();
+        if (qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+            figures.sawProgress = true;
     });
     QElapsedTimer timer;
     timer.start();
@@ -167,6 +172,8 @@ int main(int argc, char *argv[])
     if (box->textLength() != lengthBefore - Occurrences)
         fail("Replace All left a text of the wrong length");
     print("Replace All, 500,000 words in 100 MiB", replacing);
+    if (replacing.ms > 1000 && !replacing.sawProgress)
+        fail("Replace All ran a second without showing its progress");
 
     const Figures undoing = measure([frame] {
         if (frame)
