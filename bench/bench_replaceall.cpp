@@ -1,8 +1,8 @@
-// Times Replace All of a word that occurs 500,000 times in a 100 MiB document in the real program
-// (offscreen), and its undo: how long each takes, the longest the event loop went without a turn
-// while it ran, and the peak memory over the memory before it. Also the peak memory of a Find of
-// a missing word in that document. A run that does not do what it should (a count, the text
-// after the undo) stops the benchmark with an error instead of a figure.
+// Times, in the real program (offscreen) with a 100 MiB document: Find of a missing word, Find
+// Next in the Replace dialog, Replace All of a word that occurs 500,000 times, and its undo. For
+// each: how long it takes, the longest the event loop went without a turn while it ran, and the
+// peak memory over the memory before it. A run that does not do what it should (a count, the
+// text after the undo, a progress dialog) stops the benchmark with an error instead of a figure.
 #include "BenchSettings.h"
 #include "app/frmMDI.h"
 #include "documents/window/frmNotePad.h"
@@ -163,6 +163,11 @@ int main(int argc, char *argv[])
     const int lengthBefore = box->textLength();
     FindCommands::ShowReplace(box);
     frmReplace *dialog = frmReplace::loaded();
+    dialog->txtFind->setText(QStringLiteral("absent"));
+    const Figures findNext = measure([dialog] { dialog->cmdFindNext->click(); });
+    if (box->SelLength() != 0)
+        fail("Find Next found a word that is not there");
+    print("Find Next in Replace, a missing word", findNext);
     dialog->txtFind->setText(QStringLiteral("targt"));
     dialog->txtReplace->setText(QStringLiteral("goal"));
     dialog->chkWord->setChecked(true);

@@ -191,6 +191,31 @@ QString stepText(const TextBox *box, qsizetype at, qsizetype from, qsizetype del
 
 } // namespace
 
+Replacing::Match Replacing::FindIn(
+    TextBox *box, const Pattern &pattern, qsizetype from, qsizetype end)
+{
+    if (pattern.spansLines())
+        return pattern.find(SearchableText::of(box)->text(), from, end);
+    const qsizetype textEnd = box->textLength();
+    end = qMin(end, textEnd);
+    if (from > end)
+        return {};
+    for (;;) {
+        // One character before `from`, for the whole-word rule.
+        const qsizetype textStart = qMax(qsizetype(0), from - 1);
+        const QString text = stepText(box, textStart, from, 0, end, textEnd);
+        const qsizetype stepEnd = textStart + text.size();
+        Match match = pattern.find(text, from - textStart, qMin(end, stepEnd) - textStart);
+        if (match.found()) {
+            match.start += textStart;
+            return match;
+        }
+        if (stepEnd >= qMin(end + 1, textEnd))
+            return {};
+        from = stepEnd;
+    }
+}
+
 void Replacing::setStepSize(qsizetype characters)
 {
     stepSize = characters;

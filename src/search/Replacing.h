@@ -81,6 +81,11 @@ using GoOn = std::function<bool(qsizetype reached)>;
 int ReplaceAll(TextBox *box, const Pattern &pattern, const QString &with, int start, int end,
     const GoOn &goOn = {});
 
+// The first match of the box's text that starts at or after `from` and ends at or before `end`.
+// A pattern that does not span lines reads the text a step at a time, so no copy of a big text
+// is made; one that does searches the kept text of SearchableText.
+Match FindIn(TextBox *box, const Pattern &pattern, qsizetype from, qsizetype end);
+
 // About how many characters of the text a step reads: some 20 ms of work. Tests lower it, to
 // take many steps through a small text.
 constexpr qsizetype StepSize = qsizetype(1) << 20;

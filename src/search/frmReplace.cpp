@@ -138,16 +138,15 @@ std::optional<Replacing::Pattern> frmReplace::readPattern()
 
 bool frmReplace::findNext(TextBox *box, const Replacing::Pattern &pattern)
 {
-    SearchableText *searchable = SearchableText::of(box);
-    const QStringView text = searchable->text();
     const qsizetype caret = box->SelStart() + box->SelLength();
+    const qsizetype length = box->textLength();
     // An empty match at the caret itself would be found again and again: the next is the one a
-    // Replace All comes to after it.
-    Replacing::Match match = pattern.find(text, caret, text.size());
+    // Replace All comes to after it. (Plain text is never empty.)
+    Replacing::Match match = Replacing::FindIn(box, pattern, caret, length);
     if (match.found() && match.length == 0 && match.start == caret && box->SelLength() == 0)
-        match = pattern.findAfterEmpty(text, caret, text.size());
+        match = pattern.findAfterEmpty(SearchableText::of(box)->text(), caret, length);
     if (!match.found() && chkWrap->isChecked())
-        match = pattern.find(text, 0, text.size());
+        match = Replacing::FindIn(box, pattern, 0, length);
     if (!match.found()) {
         report(tr("Cannot find \"%1\".").arg(txtFind->text()));
         return false;
@@ -173,11 +172,9 @@ void frmReplace::cmdReplace_Click()
     if (!pattern)
         return;
     // The selection is replaced only when it is a match itself; then the next one is found.
-    SearchableText *searchable = SearchableText::of(box);
-    const QStringView text = searchable->text();
     const int start = box->SelStart();
     const int end = start + box->SelLength();
-    const Replacing::Match match = pattern->find(text, start, end);
+    const Replacing::Match match = Replacing::FindIn(box, *pattern, start, end);
     if (match.found() && match.start == start && match.length == end - start) {
         const QString replacement = pattern->replacement(match, txtReplace->text());
         box->replaceRanges({{start, end - start}}, {replacement});

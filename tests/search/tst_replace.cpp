@@ -135,6 +135,7 @@ private slots:
     void replaceAllInStepsEqualsOneReplace_data();
     void replaceAllInStepsEqualsOneReplace();
     void cancelledReplaceAllKeepsWhatItReplaced();
+    void findNextInStepsFindsTheNextMatch();
     void replaceAllInSelectionKeepsOutsideAlone();
     void replaceReplacesTheMatchAndFindsTheNext();
     void findNextWrapsOnlyWhenAsked();
@@ -466,6 +467,42 @@ void tst_Replace::cancelledReplaceAllKeepsWhatItReplaced()
 
     document->mnuEUndo->trigger();
     QVERIFY(document->Text1->Text() == typed);
+}
+
+void tst_Replace::findNextInStepsFindsTheNextMatch()
+{
+    // Find Next reads a plain text a step at a time: from carets all over a big text, each
+    // finds the next whole word, the last wraps round to the first.
+    Replacing::setStepSize(997);
+    program.start();
+    frmNotePad *document = program.activeDocument();
+    const QString text = bigText();
+    setText(document, text, 0);
+    QVERIFY(focusText(document));
+    frmReplace *dialog = openReplace(document, "Cat", "", {.matchCase = true, .wholeWord = true});
+    QVERIFY(dialog);
+    const QRegularExpression word = reference(QStringLiteral("(?<!\\w)Cat(?!\\w)"), true);
+    const QRegularExpressionMatch first = word.match(text);
+    QVERIFY(first.hasMatch());
+    for (qsizetype caret = 0; caret <= text.size(); caret += 23431) {
+        QRegularExpressionMatch next = word.match(text, caret);
+        if (!next.hasMatch())
+            next = first;
+        document->Text1->setSelStart(int(caret));
+        click(dialog->cmdFindNext);
+        QCOMPARE(document->Text1->SelStart(), int(next.capturedStart()));
+        QCOMPARE(document->Text1->SelText(), QStringLiteral("Cat"));
+    }
+    // Replace replaces a selection that is a match, and only then.
+    QTest::keyClicks(dialog->txtReplace, "Dog");
+    const int at = document->Text1->SelStart();
+    click(dialog->cmdReplace);
+    QCOMPARE(document->Text1->textMid(at, 3), QStringLiteral("Dog"));
+    document->Text1->setSelStart(at + 1);
+    document->Text1->setSelLength(2);
+    const QString before = document->Text1->Text();
+    click(dialog->cmdReplace);
+    QVERIFY(document->Text1->Text() == before);
 }
 
 void tst_Replace::replaceAllInSelectionKeepsOutsideAlone()
