@@ -183,12 +183,16 @@ public:
         m_start = Clock::now();
         m_pid = fork();
         if (m_pid == 0) {
+            // A process group of its own, so that stop() ends what it started too (the session
+            // bus of dbus-run-session and the services it starts).
+            setpgid(0, 0);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
             execvp(program[0], program);
             _exit(127);
         }
+        setpgid(m_pid, m_pid);
         m_measured = m_pid;
     }
 
@@ -282,6 +286,10 @@ public:
             kill(m_measured, SIGKILL);
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
+        // What the program left running in its group.
+        kill(-m_pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(-m_pid, SIGKILL);
         m_pid = 0;
     }
 

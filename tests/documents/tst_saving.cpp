@@ -14,6 +14,7 @@
 #include "platform/files/FileReplacement.h"
 #include "platform/text/TextBox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -217,6 +218,9 @@ private slots:
     void fileChangedBeforeTheSave();
     void readingIsBounded_data();
     void readingIsBounded();
+    void fileOverTheFormerBoundComesBack();
+    void readingStopsAtItsBound_data();
+    void readingStopsAtItsBound();
     void fileSwappedForALinkAsksFirst_data();
     void fileSwappedForALinkAsksFirst();
     void longNamesSave_data();
@@ -603,7 +607,7 @@ void tst_Saving::readingIsBounded_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
-    const QString tooBig = "\nThe file is larger than 256 MB, the most a document can hold.";
+    const QString tooBig = "\nThe file is larger than 1 GiB, the most a document can hold.";
     // Reports a size of 0 and goes on for hundreds of gigabytes.
     QTest::newRow("a file that never ends") << "/proc/self/pagemap" << tooBig;
     QTest::newRow("a sparse file too big to hold") << "sparse.txt" << tooBig;
@@ -622,7 +626,7 @@ void tst_Saving::readingIsBounded()
     if (path == "sparse.txt") {
         path = temp(path);
         QFile sparse(path);
-        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 30));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(FileReading::Limit + 1));
     } else if (path == "fifo") {
         path = temp(path);
         QVERIFY(::mkfifo(qPrintable(path), 0666) == 0);
@@ -636,6 +640,83 @@ void tst_Saving::readingIsBounded()
     QCOMPARE(program.messages.size(), 1);
     QCOMPARE(program.messages[0].prompt, "Can't open file: " + path + reason);
     QCOMPARE(OpenDocuments().size(), documents);
+}
+
+// A file of a little over 256 MiB, over the bound the program once had and four times under the
+// one it has: it opens, comes in in steps, and a save writes it back byte for byte. The same
+// path as 1 GiB takes (a big ASCII file decoded a run of lines at a time), at a size CI holds.
+void tst_Saving::fileOverTheFormerBoundComesBack()
+{
+    // Whole lines, as a save ends the last one with a break.
+    constexpr qint64 formerBound = qint64(256) << 20;
+    const QString path = temp("big.txt");
+    QCryptographicHash written(QCryptographicHash::Sha1);
+    qint64 size = 0;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Numbered lines, so that a line lost, doubled or moved shows in the digest.
+        QByteArray chunk;
+        for (qint64 line = 0; size <= formerBound; ++line) {
+            chunk += QByteArray::number(line).rightJustified(10, '0');
+            chunk += " the quick brown fox jumps over the lazy dog\n";
+            if (chunk.size() >= (1 << 20) || size + chunk.size() > formerBound) {
+                QCOMPARE(file.write(chunk), chunk.size());
+                written.addData(chunk);
+                size += chunk.size();
+                chunk.clear();
+            }
+        }
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
+    program.messages.clear();
+    frmNotePad *document = loaded(path);
+    QVERIFY(document);
+    QCOMPARE(program.messages.size(), 0);
+    const QString copy = temp("copy.txt");
+    QCOMPARE(save(document, copy), QString());
+    QFile saved(copy);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.size(), size);
+    QCryptographicHash read(QCryptographicHash::Sha1);
+    QVERIFY(read.addData(&saved));
+    QCOMPARE(read.result().toHex(), written.result().toHex());
+}
+
+// Reading takes a file of exactly its bound and refuses one byte more, whatever size the file
+// says it has, and names the bound exactly.
+void tst_Saving::readingStopsAtItsBound_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    const qint64 mebi = qint64(1) << 20;
+    QTest::newRow("at a bound of 1 MiB") << mebi << mebi << QString();
+    QTest::newRow("a byte over 1 MiB")
+        << mebi << mebi + 1 << "The file is larger than 1 MiB, the most a document can hold.";
+    QTest::newRow("at a bound of bytes") << mebi + 3 << mebi + 3 << QString();
+    QTest::newRow("a byte over a bound of bytes")
+        << mebi + 3 << mebi + 4
+        << "The file is larger than 1048579 bytes, the most a document can hold.";
+    QTest::newRow("the document's bound")
+        << FileReading::Limit << FileReading::Limit + 1
+        << "The file is larger than 1 GiB, the most a document can hold.";
+}
+
+void tst_Saving::readingStopsAtItsBound()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    const QString path = temp("sized.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+    file.close();
+    const FileReading::Content content = FileReading::readAll(path, limit);
+    QCOMPARE(content.reason, reason);
+    QCOMPARE(content.bytes.has_value(), reason.isEmpty());
+    if (content.bytes)
+        QCOMPARE(content.bytes->size(), size);
 }
 
 void tst_Saving::fileSwappedForALinkAsksFirst_data()

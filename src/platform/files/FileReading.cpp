@@ -66,9 +66,7 @@ FileReading::Content readNow(const QString &path, qint64 limit)
     // A file another program holds open and shares with nobody says so here (on Windows).
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {std::nullopt, file.errorString()};
-    const QString tooBig
-        = QStringLiteral("The file is larger than %1 MB, the most a document can hold.")
-              .arg(limit >> 20);
+    const QString tooBig = FileReading::tooBigReason(limit);
     // The size a file reports is only a hint: some report 0 and never end. Some also take only
     // whole records, so the buffer grows in 64 KiB steps.
     constexpr qint64 bump = 1 << 16;
@@ -93,6 +91,16 @@ FileReading::Content readNow(const QString &path, qint64 limit)
 }
 
 } // namespace
+
+QString FileReading::tooBigReason(qint64 limit)
+{
+    constexpr qint64 mebi = qint64(1) << 20;
+    constexpr qint64 gibi = qint64(1) << 30;
+    const QString size = limit % gibi == 0 ? QStringLiteral("%1 GiB").arg(limit / gibi)
+        : limit % mebi == 0                ? QStringLiteral("%1 MiB").arg(limit / mebi)
+                                           : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("The file is larger than %1, the most a document can hold.").arg(size);
+}
 
 QString FileReading::notAFile(const QString &path)
 {

@@ -9,9 +9,14 @@
 // is refused instead of exhausting memory.
 namespace FileReading {
 
-// The most a document may hold: far above any text file people edit (the benchmarks' biggest is
-// 20 MB), far below what would exhaust a desktop's memory once shown.
-constexpr qint64 Limit = qint64(256) << 20;
+// The most a document may hold, 1 GiB: far above any text file people edit, and below the
+// ceiling of the text box's positions, which are int (2^31 - 1 characters; see the code map's
+// "How a file's bytes travel"). Once shown, 1 GiB of ASCII is 2 GiB of UTF-16 text.
+constexpr qint64 Limit = qint64(1) << 30;
+
+// The message of a file refused by `limit`, which it names in the unit it is a whole number of:
+// "1 GiB", "256 MiB", or bytes.
+QString tooBigReason(qint64 limit);
 
 struct Content
 {
