@@ -23,6 +23,7 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <memory>
@@ -644,11 +645,15 @@ void tst_Saving::readingIsBounded()
 
 // A file of a little over 256 MiB, over the bound the program once had and four times under the
 // one it has: it opens, comes in in steps, and a save writes it back byte for byte. The same
-// path as 1 GiB takes (a big ASCII file decoded a run of lines at a time), at a size CI holds.
+// path as 1 GiB takes (read in parts, a big ASCII file decoded a run of lines at a time), at a
+// size CI holds; PELWICK_BIG_FILE_MIB=1000 takes it to 1 GB and more (2.7 GiB of memory).
 void tst_Saving::fileOverTheFormerBoundComesBack()
 {
-    // Whole lines, as a save ends the last one with a break.
-    constexpr qint64 formerBound = qint64(256) << 20;
+    const qint64 mebibytes = qEnvironmentVariableIntValue("PELWICK_BIG_FILE_MIB") > 0
+        ? qEnvironmentVariableIntValue("PELWICK_BIG_FILE_MIB")
+        : 256;
+    // Whole lines up to the first past this size, as a save ends the last one with a break.
+    const qint64 past = std::min(mebibytes << 20, FileReading::Limit - 4096);
     const QString path = temp("big.txt");
     QCryptographicHash written(QCryptographicHash::Sha1);
     qint64 size = 0;
@@ -657,10 +662,10 @@ void tst_Saving::fileOverTheFormerBoundComesBack()
         QVERIFY(file.open(QIODevice::WriteOnly));
         // Numbered lines, so that a line lost, doubled or moved shows in the digest.
         QByteArray chunk;
-        for (qint64 line = 0; size <= formerBound; ++line) {
+        for (qint64 line = 0; size <= past; ++line) {
             chunk += QByteArray::number(line).rightJustified(10, '0');
             chunk += " the quick brown fox jumps over the lazy dog\n";
-            if (chunk.size() >= (1 << 20) || size + chunk.size() > formerBound) {
+            if (chunk.size() >= (1 << 20) || size + chunk.size() > past) {
                 QCOMPARE(file.write(chunk), chunk.size());
                 written.addData(chunk);
                 size += chunk.size();
