@@ -646,7 +646,7 @@ void tst_Saving::readingIsBounded()
 // A file of a little over 256 MiB, over the bound the program once had and four times under the
 // one it has: it opens, comes in in steps, and a save writes it back byte for byte. The same
 // path as 1 GiB takes (read in parts, a big ASCII file decoded a run of lines at a time), at a
-// size CI holds; PELWICK_BIG_FILE_MIB=1000 takes it to 1 GB and more (2.7 GiB of memory).
+// size CI holds; PELWICK_BIG_FILE_MIB=1000 takes it to 1 GB and more (13 s, 2.3 GiB of memory).
 void tst_Saving::fileOverTheFormerBoundComesBack()
 {
     const qint64 mebibytes = qEnvironmentVariableIntValue("PELWICK_BIG_FILE_MIB") > 0
