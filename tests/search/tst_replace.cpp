@@ -319,8 +319,8 @@ void tst_Replace::findNextStepsOverAnEmptyMatchAsReplaceAllDoes()
     QVERIFY(dialog);
     for (const auto &[start, length] : found) {
         click(dialog->cmdFindNext);
-        QCOMPARE(
-            QPair(document->Text1->SelStart(), document->Text1->SelLength()), QPair(start, length));
+        QCOMPARE(qMakePair(document->Text1->SelStart(), document->Text1->SelLength()),
+            qMakePair(start, length));
     }
     QCOMPARE(document->Text1->Text(), text);
 }
