@@ -56,6 +56,8 @@ private slots:
     void unchangedFileKeepsNoCopyOfItsText_data();
     void unchangedFileKeepsNoCopyOfItsText();
     void fileChangedOnDiskIsSnapshotted();
+    void typedBeforeTheFirstStepOfALoad();
+    void recoveredSnapshotOfAnUnchangedFile();
     void craftedSizesAreRefused_data();
     void craftedSizesAreRefused();
     void readsJournalsOfTheVersionBefore();
@@ -677,6 +679,57 @@ void tst_Journal::fileChangedOnDiskIsSnapshotted()
         RecoveryJournal::SyncMs * 3);
     QVERIFY(!readJournal(window->journal()).state.base);
     QVERIFY(QFileInfo(window->journal()->fileName()).size() < 400);
+}
+
+// A key typed while a big file is still coming in, before even its first step: the journal counts
+// no beginning as the whole file, and reads back as the text, also once that is recovered and
+// typed into again.
+void tst_Journal::typedBeforeTheFirstStepOfALoad()
+{
+    QByteArray lines;
+    while (lines.size() < 4 * 1024 * 1024)
+        lines += "a line of the file, with its break\r\n";
+    frmNotePad *window = openFile(lines);
+    QVERIFY(window->Text1->isLoading());
+    QTest::keyClick(window->Text1, Qt::Key_Z);
+    QVERIFY(window->Text1->isLoading());
+    window->journal()->flush();
+    JournalFile::Contents contents = readJournal(window->journal());
+    QVERIFY(contents.complete);
+    JournalFile::State now = RecoveryJournal::stateOf(window->document(), window->Text1);
+    QCOMPARE(contents.state.text.size(), now.text.size());
+    QVERIFY(contents.state.text == now.text);
+    QVERIFY(contents.state.breaks == now.breaks);
+
+    frmNotePad *reopened = OpenRecoveredDocument(contents.state);
+    QVERIFY(focusText(reopened));
+    reopened->Text1->setSelStart(5);
+    QTest::keyClicks(reopened->Text1, u"end"_s);
+    reopened->journal()->flush();
+    contents = readJournal(reopened->journal());
+    QVERIFY(contents.complete);
+    now = RecoveryJournal::stateOf(reopened->document(), reopened->Text1);
+    QCOMPARE(contents.state.text.size(), now.text.size());
+    QVERIFY(contents.state.text == now.text);
+}
+
+// A recovered snapshot of a file that is still as it was read holds the journal's text, not the
+// file's: what the journal goes on with counts from that text, and reads back as it.
+void tst_Journal::recoveredSnapshotOfAnUnchangedFile()
+{
+    frmNotePad *window = openFile("first\nsecond\n"_ba);
+    JournalFile::State state = RecoveryJournal::stateOf(window->document(), window->Text1);
+    state.text = u"recovered\n"_s;
+    state.breaks = QByteArray(1, JournalFile::TypedBreak);
+    frmNotePad *reopened = OpenRecoveredDocument(state);
+    QVERIFY(focusText(reopened));
+    QTest::qWait(10);
+    reopened->Text1->setSelStart(9);
+    QTest::keyClicks(reopened->Text1, u" text"_s);
+    reopened->journal()->flush();
+    const JournalFile::Contents contents = readJournal(reopened->journal());
+    QVERIFY(contents.complete);
+    QCOMPARE(contents.state.text, u"recovered text\n"_s);
 }
 
 void tst_Journal::craftedSizesAreRefused_data()

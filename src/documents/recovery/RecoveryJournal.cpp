@@ -205,6 +205,10 @@ void RecoveryJournal::modifiedChanged(bool modified)
         return;
     }
     m_countTimer.stop();
+    // A text is never counted while it still comes in, but its beginning is, as it is set, before
+    // the steps start: that is no count of the file's text.
+    if (m_text->isLoading())
+        m_fileCounted = false;
     m_needsSnapshot = true;
     endReading();
     schedule();
@@ -581,7 +585,9 @@ bool RecoveryJournal::appendEdit()
     edit.breakEnd = m_breakCount - breaksAfter;
     if (edit.end < edit.start || edit.end > m_textLength || edit.breakEnd < edit.breakStart
         || edit.breakEnd > m_breakCount) {
-        // The change could not be placed: the whole text is written instead.
+        // The change could not be placed: the whole text is written instead, not the part the
+        // edits touched, whose counts are as doubtful (and whose edit would not place either).
+        m_base.reset();
         return writeSnapshot();
     }
     edit.caret = m_text->SelStart();
@@ -698,6 +704,8 @@ void RecoveryJournal::restore(const JournalFile::State &state, int slot)
     LineBreakMarks::SetText(text, state.text, breaks, state.format.lineBreak);
     document.setMixedLineBreaks(TextFile::mixesLineBreaks(breaks));
     document.setModified(true);
+    // The text counted as it was set is the journal's, not the file's.
+    m_fileCounted = false;
     text->setSelStart(int(std::min<qsizetype>(state.caret, std::numeric_limits<int>::max())));
     text->ensureCursorVisible();
 }
