@@ -222,6 +222,7 @@ private slots:
     void fileOverTheFormerBoundComesBack();
     void readingStopsAtItsBound_data();
     void readingStopsAtItsBound();
+    void aFifoWhenOpenedIsRefusedAtOnce();
     void fileSwappedForALinkAsksFirst_data();
     void fileSwappedForALinkAsksFirst();
     void longNamesSave_data();
@@ -722,6 +723,26 @@ void tst_Saving::readingStopsAtItsBound()
     QCOMPARE(content.bytes.has_value(), reason.isEmpty());
     if (content.bytes)
         QCOMPARE(content.bytes->size(), size);
+}
+
+// A path that is a FIFO when the reading opens it, as one swapped in after the check for a file
+// would be, is refused at once: the open does not wait for a writer.
+void tst_Saving::aFifoWhenOpenedIsRefusedAtOnce()
+{
+    const QString path = temp("pipe");
+    QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+    auto reading = std::async(std::launch::async, [path] { return FileReading::readAll(path); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A writer ends the waiting open, so that the test fails instead of hanging.
+        QFile writer(path);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        writer.close();
+        reading.wait();
+        QFAIL("reading the FIFO waited for a writer");
+    }
+    const FileReading::Content content = reading.get();
+    QVERIFY(!content.bytes);
+    QCOMPARE(content.reason, QStringLiteral("It is a pipe (FIFO), not a file."));
 }
 
 void tst_Saving::fileSwappedForALinkAsksFirst_data()

@@ -12,6 +12,8 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -101,12 +103,44 @@ void FileReading::dropReadAhead()
 
 namespace {
 
+#ifdef Q_OS_UNIX
+// Opens `path` for reading only when it is a regular file when opened: a path checked before and
+// swapped for a FIFO since would otherwise hold the open, and the thread, until a writer came.
+bool openRegularFile(QFile &file, const QString &path, QString &reason)
+{
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat status
+    { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        reason = FileReading::notAFile(path);
+        if (reason.isEmpty())
+            reason = QCoreApplication::translate("FileReading", "It is not a file.");
+        return false;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return file.open(
+        descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+}
+#endif
+
 FileReading::Content readNow(const QString &path, qint64 limit)
 {
-    QFile file(path);
+    QFile file;
+#ifdef Q_OS_UNIX
+    if (QString reason; !openRegularFile(file, path, reason))
+        return {std::nullopt, reason.isEmpty() ? file.errorString() : reason};
+#else
+    file.setFileName(path);
     // A file another program holds open and shares with nobody says so here (on Windows).
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {std::nullopt, file.errorString()};
+#endif
     const QString tooBig = FileReading::tooBigReason(limit);
     // The size a file reports is only a hint: some report 0 and never end. Some also take only
     // whole records, so the buffer grows in 64 KiB steps.
