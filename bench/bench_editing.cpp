@@ -5,6 +5,7 @@
 // near its start. Prints the median of several runs; a run that does not do what it should
 // (a count, a place) stops the benchmark with an error instead of a figure.
 #include "BenchSettings.h"
+#include "BenchTexts.h"
 #include "app/frmMDI.h"
 #include "documents/window/StatusBar.h"
 #include "documents/window/frmNotePad.h"
@@ -51,20 +52,7 @@ constexpr int Keystrokes = 200;
 // "marker" once in the first line.
 QString bigText()
 {
-    const QString row
-        = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
-                         "eiusmod tempor\n");
-    QString text;
-    text.reserve(BigSize + row.size());
-    while (text.size() < BigSize)
-        text += row;
-    text.truncate(BigSize);
-    const qsizetype step = BigSize / Occurrences;
-    for (qsizetype i = 0; i < Occurrences; ++i) {
-        // Each replaces a word of the same length at the start of a line.
-        const qsizetype line = (i * step / row.size()) * row.size();
-        text.replace(line + 6, 5, QStringLiteral("targt"));
-    }
+    QString text = targetLines(BigSize, Occurrences);
     text.replace(0, 5, QStringLiteral("mark "));
     return text;
 }

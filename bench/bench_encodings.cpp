@@ -2,6 +2,7 @@
 // alone, TextFile::decode (which finds the encoding and decodes), and opening the file in the
 // real program (offscreen) until its beginning is drawn. Prints medians.
 #include "BenchSettings.h"
+#include "BenchTexts.h"
 #include "app/frmMDI.h"
 #include "documents/codec/CharsetDetection.h"
 #include "documents/codec/LegacyEncodings.h"
@@ -57,21 +58,6 @@ QByteArray prose(const QStringList &lines, TextFile::Encoding encoding)
         return text.toUtf8().left(FileSize);
     QByteArray encoded = *LegacyEncodings::encode(text, encoding);
     return encoded.left(encoded.lastIndexOf('\n', FileSize) + 1);
-}
-
-void endProgram()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void startProgram()
-{
-    endProgram();
-    StartProgram();
-    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // platform: start-up, new documents, loading and writing files, typing into big documents.
 // Times are medians of several runs, except where a row says it is one sample.
 #include "BenchSettings.h"
+#include "BenchTexts.h"
 #include "app/frmMDI.h"
 #include "documents/model/Document.h"
 #include "documents/storage/DocumentFiles.h"
@@ -97,21 +98,6 @@ QByteArray oneLine(qint64 size, bool spaces)
             bytes[i] = ' ';
     }
     return bytes;
-}
-
-void endProgram()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void startProgram()
-{
-    endProgram();
-    StartProgram();
-    QCoreApplication::processEvents();
 }
 
 // The time to type one character into the middle of the active document and show it.

@@ -4,6 +4,7 @@
 // peak memory over the memory before it. A run that does not do what it should (a count, the
 // text after the undo, a progress dialog) stops the benchmark with an error instead of a figure.
 #include "BenchSettings.h"
+#include "BenchTexts.h"
 #include "app/frmMDI.h"
 #include "documents/window/frmNotePad.h"
 #include "platform/text/TextBox.h"
@@ -37,23 +38,9 @@ constexpr int Occurrences = 500000;
     std::exit(1);
 }
 
-// Lines of 80 characters of filler words with "targt" spread evenly `Occurrences` times.
 QString hugeText()
 {
-    const QString row
-        = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
-                         "eiusmod tempor\n");
-    QString text;
-    text.reserve(HugeSize + row.size());
-    while (text.size() < HugeSize)
-        text += row;
-    text.truncate(HugeSize);
-    const qsizetype step = HugeSize / Occurrences;
-    for (qsizetype i = 0; i < Occurrences; ++i) {
-        const qsizetype line = (i * step / row.size()) * row.size();
-        text.replace(line + 6, 5, QStringLiteral("targt"));
-    }
-    return text;
+    return targetLines(HugeSize, Occurrences);
 }
 
 // A figure of /proc/self/status, in MiB.

@@ -176,10 +176,13 @@ QString FileReading::tooBigReason(qint64 limit)
 {
     constexpr qint64 mebi = qint64(1) << 20;
     constexpr qint64 gibi = qint64(1) << 30;
-    const QString size = limit % gibi == 0 ? QStringLiteral("%1 GiB").arg(limit / gibi)
-        : limit % mebi == 0                ? QStringLiteral("%1 MiB").arg(limit / mebi)
-                                           : QStringLiteral("%1 bytes").arg(limit);
-    return QStringLiteral("The file is larger than %1, the most a document can hold.").arg(size);
+    const QString size = limit % gibi == 0
+        ? QCoreApplication::translate("FileReading", "%1 GiB").arg(limit / gibi)
+        : limit % mebi == 0 ? QCoreApplication::translate("FileReading", "%1 MiB").arg(limit / mebi)
+                            : QCoreApplication::translate("FileReading", "%1 bytes").arg(limit);
+    return QCoreApplication::translate(
+        "FileReading", "The file is larger than %1, the most a document can hold.")
+        .arg(size);
 }
 
 QString FileReading::notAFile(const QString &path)
